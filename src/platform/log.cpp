@@ -18,8 +18,8 @@ bool Log::contains(std::string_view fragment) const {
 }
 
 size_t Log::count(LogLevel level) const {
-    return static_cast<size_t>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& line) { return line.level == level; }));
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                             [&](const LogLine& line) { return line.level == level; }));
 }
 
 Log& log() {

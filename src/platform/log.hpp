@@ -16,7 +16,7 @@ struct LogLine {
 /// The engine log: every line the game and the runtime write, kept in memory so tests can read it,
 /// and echoed to standard error. One log per process; main thread only.
 class Log {
-public:
+  public:
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -32,7 +32,7 @@ public:
     /// Whether lines are also written to standard error (on by default).
     void setEcho(bool echo) { echo_ = echo; }
 
-private:
+  private:
     std::vector<LogLine> lines_;
     bool echo_ = true;
 };

@@ -1,0 +1,20 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ad::parseArguments(args, error);
+    if (!options) {
+        std::cerr << "arrowdash: " << error << '\n' << ad::usage();
+        return 2;
+    }
+    if (options->showHelp) {
+        std::cout << ad::usage();
+        return 0;
+    }
+    return options->headless ? ad::runHeadless(*options) : ad::runWindowed(*options);
+}

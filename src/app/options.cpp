@@ -1,0 +1,79 @@
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace ad {
+
+const char* usage() {
+    return "usage: arrowdash [--headless] [--data-dir DIR] [--seed N] [--script FILE|-] [--quit-after "
+           "SECONDS]\n"
+           "  --headless          run with no window and no audio device, 60 frames per game second\n"
+           "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
+           "  --seed N            seed every random draw\n"
+           "  --script FILE|-     drive the headless run with a script (- reads standard input)\n"
+           "  --quit-after S      leave the windowed game after S seconds\n";
+}
+
+std::filesystem::path userDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "arrowdash";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "arrowdash";
+    return std::filesystem::current_path() / "arrowdash-data";
+}
+
+std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, std::string& error) {
+    AppOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.showHelp = true;
+        } else if (arg == "--data-dir") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            options.dataDir = *v;
+        } else if (arg == "--seed") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), options.seed);
+            if (ec != std::errc() || end != v->data() + v->size()) {
+                error = "--seed needs a whole number, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--script") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            options.script = *v;
+        } else if (arg == "--quit-after") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const float seconds = std::strtof(v->c_str(), &end);
+            if (end == v->c_str() || *end != '\0' || !(seconds >= 0)) {
+                error = "--quit-after needs a number of seconds, not '" + *v + "'";
+                return std::nullopt;
+            }
+            options.quitAfterSeconds = seconds;
+        } else {
+            error = "unknown argument '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    if (!options.script.empty() && !options.headless) {
+        error = "--script needs --headless";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace ad

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ad {
+
+/// What the command line asked for.
+struct AppOptions {
+    bool headless = false;
+    std::filesystem::path dataDir;  // empty: the user's data folder
+    uint64_t seed = 5489u;
+    std::string script;  // a file, "-" for standard input, or empty
+    std::optional<float> quitAfterSeconds;
+    bool showHelp = false;
+};
+
+/// Parses the arguments; on a bad one returns nothing and sets `error`.
+std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, std::string& error);
+/// The usage text.
+const char* usage();
+/// `$XDG_DATA_HOME/arrowdash`, or `~/.local/share/arrowdash`.
+std::filesystem::path userDataDir();
+
+/// The headless runner: the game with no window and no audio device, driven by a script.
+int runHeadless(const AppOptions& options);
+/// The windowed game.
+int runWindowed(const AppOptions& options);
+
+}  // namespace ad

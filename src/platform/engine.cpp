@@ -1,0 +1,115 @@
+#include "platform/engine.hpp"
+
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+
+namespace ad {
+
+namespace {
+Engine* currentEngine = nullptr;
+// Catch-up limit: after a long frame the game slows down rather than spiralling.
+constexpr int kMaxStepsPerFrame = 8;
+}  // namespace
+
+Engine::Engine(Options options)
+    : options_(std::move(options)), random_(options_.seed), resources_(options_.assetsDir / "resources") {
+    currentEngine = this;
+    settings_ = options_.dataDir.empty() ? std::make_unique<SettingsStore>()
+                                         : std::make_unique<SettingsStore>(options_.dataDir);
+    scene_ = std::make_unique<Scene>(*this);
+    registerBuiltinComponents(components_);
+}
+
+Engine::~Engine() {
+    // Objects go before the systems they live in; timed sequences die with their owners.
+    scene_.reset();
+    systems_.clear();
+    settings_.reset();
+    if (currentEngine == this) currentEngine = nullptr;
+}
+
+Engine* Engine::current() {
+    return currentEngine;
+}
+
+void Engine::registerScene(std::string name, SceneBuilder build) {
+    sceneBuilders_[std::move(name)] = std::move(build);
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!sceneBuilders_.contains(name)) {
+        log().error("unknown scene '" + std::string(name) + "'");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+bool Engine::loadSceneNow(std::string_view name) {
+    auto it = sceneBuilders_.find(name);
+    if (it == sceneBuilders_.end()) {
+        log().error("unknown scene '" + std::string(name) + "'");
+        return false;
+    }
+    for (auto& s : systems_) s->beforeSceneLoad();
+    scene_->clearForLoad();
+    activeScene_ = it->first;
+    scene_->beginBuild();
+    it->second(*this);
+    scene_->endBuild();
+    return true;
+}
+
+SceneObject* Engine::instantiate(const Template* source, Vec3 position, Quat rotation, SceneObject* parent) {
+    if (!source) return nullptr;
+    scene_->beginBuild();
+    SceneObject* root = buildFromTemplate(*this, *source, parent);
+    if (root) {
+        root->setName(root->name() + "(Clone)");
+        root->transform().setPosition(position);
+        root->transform().setRotation(rotation);
+    }
+    scene_->endBuild();
+    return root;
+}
+
+void Engine::physicsSteps() {
+    physicsClock_ += time_.deltaTime();
+    int steps = 0;
+    while (physicsClock_ + 1e-7 >= Time::kFixedStep) {
+        physicsClock_ -= Time::kFixedStep;
+        if (++steps > kMaxStepsPerFrame) {
+            physicsClock_ = 0;
+            break;
+        }
+        time_.setInFixedStep(true);
+        scene_->runFixedUpdates();
+        for (auto& s : systems_) s->fixedStep(Time::kFixedStep);
+        time_.setInFixedStep(false);
+        // Objects made by contact calls get their first call before the next step.
+        scene_->runStarts();
+    }
+}
+
+void Engine::frame(float unscaledSeconds) {
+    time_.beginFrame(unscaledSeconds);
+    scheduler_.setClock(time_.frameCount(), time_.time());
+    // Objects created between frames (a scene build, a script) start before they can be touched.
+    scene_->runStarts();
+    physicsSteps();
+    scene_->runStarts();
+    scene_->runUpdates();
+    for (auto& s : systems_) s->afterUpdate();
+    scheduler_.runFrame(time_.frameCount(), time_.time());
+    scene_->flushDestroys();
+    if (!pendingScene_.empty()) {
+        const std::string next = std::exchange(pendingScene_, {});
+        loadSceneNow(next);
+    }
+    for (auto& s : systems_) s->endFrame();
+    if (draw_) draw_();
+    scheduler_.runEndOfFrame(time_.frameCount());
+    scene_->flushDestroys();
+    input_.endFrame();
+}
+
+}  // namespace ad

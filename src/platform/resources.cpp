@@ -1,0 +1,91 @@
+#include "platform/resources.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.hpp"
+
+namespace ad {
+
+std::string Template::name() const {
+    if (root.is_object()) {
+        auto it = root.find("name");
+        if (it != root.end() && it->is_string()) return it->get<std::string>();
+    }
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Resources::isSafePath(std::string_view logicalPath, std::string* why) {
+    auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (logicalPath.empty()) return refuse("the path is empty");
+    if (logicalPath.find('\0') != std::string_view::npos) return refuse("the path contains a NUL character");
+    if (logicalPath.find('\\') != std::string_view::npos) return refuse("the path contains a backslash");
+    if (logicalPath.front() == '/') return refuse("the path starts with '/'");
+    size_t start = 0;
+    while (start <= logicalPath.size()) {
+        const size_t slash = logicalPath.find('/', start);
+        const std::string_view part = logicalPath.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part == "..") return refuse("the path contains '..'");
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+namespace {
+
+// The printable form of a path in a log line: a NUL would cut the line short.
+std::string printable(std::string_view path) {
+    std::string out;
+    for (char ch : path) out += ch == '\0' ? std::string("\\0") : std::string(1, ch);
+    return out;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> Resources::file(std::string_view relativePath) const {
+    std::string why;
+    if (!isSafePath(relativePath, &why)) {
+        log().error("resource '" + printable(relativePath) + "' refused: " + why);
+        return std::nullopt;
+    }
+    return root_ / std::filesystem::path(std::string(relativePath));
+}
+
+std::optional<std::string> Resources::loadText(std::string_view logicalPath) const {
+    auto path = file(std::string(logicalPath) + ".json");
+    if (!path) return std::nullopt;
+    auto text = readFile(*path);
+    if (!text) log().error("resource '" + std::string(logicalPath) + "' not found (" + path->string() + ")");
+    return text;
+}
+
+const Template* Resources::loadTemplate(std::string_view logicalPath) {
+    if (auto it = templates_.find(logicalPath); it != templates_.end()) return it->second.get();
+    auto text = loadText(logicalPath);
+    if (!text) return nullptr;
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        log().error("template '" + std::string(logicalPath) + "' is not a JSON object");
+        return nullptr;
+    }
+    auto made = std::make_unique<Template>(Template{std::string(logicalPath), std::move(parsed)});
+    const Template* result = made.get();
+    templates_.emplace(std::string(logicalPath), std::move(made));
+    return result;
+}
+
+}  // namespace ad

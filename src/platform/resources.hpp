@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace ad {
+
+/// A parsed template: a JSON hierarchy of objects and components, and the resource path it came from.
+struct Template {
+    std::string path;  // logical path, e.g. "Prefabs/Level7"
+    nlohmann::json root;
+    /// The template's root object name.
+    std::string name() const;
+};
+
+/// The game's resources under `assets/resources/`, by logical path ("Levels/Level1/Level7" is the file
+/// `Levels/Level1/Level7.json`). Unsafe or missing paths return nothing, with an error line in the log.
+class Resources {
+  public:
+    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+
+    /// True for a relative path with no "..", no leading '/', no backslash and no NUL; `why` says what is
+    /// wrong.
+    static bool isSafePath(std::string_view logicalPath, std::string* why = nullptr);
+
+    /// The text at `logicalPath` (with ".json" added), or nothing.
+    std::optional<std::string> loadText(std::string_view logicalPath) const;
+    /// The template at `logicalPath`, parsed once and cached; nullptr when missing or not valid JSON.
+    const Template* loadTemplate(std::string_view logicalPath);
+    /// A file under the resources folder by a relative path with its extension ("Sprites/arrow.png").
+    std::optional<std::filesystem::path> file(std::string_view relativePath) const;
+
+    const std::filesystem::path& root() const { return root_; }
+    /// Forgets cached templates (after content changed on disk).
+    void clearCache() { templates_.clear(); }
+
+  private:
+    std::filesystem::path root_;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+};
+
+}  // namespace ad

@@ -1,0 +1,206 @@
+#include "platform/scene.hpp"
+
+#include <algorithm>
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+
+namespace ad {
+
+Scene::~Scene() {
+    // Tear down roots first so children go with their parents and every onDestroy runs.
+    while (!roots_.empty()) destroyNow(roots_.back());
+    objects_.clear();
+}
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+    SceneObject& object = *objects_.back();
+    if (parent) {
+        object.parent_ = parent;
+        parent->children_.push_back(&object);
+    } else {
+        roots_.push_back(&object);
+    }
+    return object;
+}
+
+void Scene::registerComponent(Component* component) {
+    components_.push_back(component);
+    if (buildDepth_ > 0) {
+        unwoken_.push_back(component);
+    } else {
+        wake(component);
+    }
+}
+
+void Scene::wake(Component* component) {
+    if (component->awoken_) return;
+    component->awoken_ = true;
+    component->awake();
+    component->object().refreshLiveState();
+}
+
+void Scene::endBuild() {
+    if (--buildDepth_ > 0) return;
+    // Wake in creation order; a component destroyed by an earlier awake is skipped.
+    std::vector<Component*> batch;
+    batch.swap(unwoken_);
+    std::vector<Handle> handles;
+    handles.reserve(batch.size());
+    for (Component* c : batch) handles.push_back(c->handle());
+    for (const Handle& h : handles)
+        if (auto* c = static_cast<Component*>(Object::resolve(h))) wake(c);
+}
+
+void Scene::addRoot(SceneObject* object) {
+    roots_.push_back(object);
+}
+
+void Scene::removeRoot(SceneObject* object) {
+    std::erase(roots_, object);
+}
+
+void Scene::destroy(SceneObject* object) {
+    if (!object || object->destroyRequested_) return;
+    object->destroyRequested_ = true;
+    pendingDestroy_.push_back(object);
+}
+
+void Scene::destroy(SceneObject* object, float seconds) {
+    if (!object) return;
+    Ref<SceneObject> target(object);
+    engine_.scheduler().callLater(
+        [this, target] {
+            if (SceneObject* o = target.get()) destroy(o);
+        },
+        seconds);
+}
+
+void Scene::destroyImmediate(SceneObject* object) {
+    if (!object) return;
+    destroyNow(object);
+}
+
+void Scene::destroyNow(SceneObject* object) {
+    // Children first, so every component still sees its parents in onDestroy.
+    while (!object->children_.empty()) destroyNow(object->children_.back());
+    for (auto& c : object->components_) {
+        Component* component = c.get();
+        if (component->live_) {
+            component->live_ = false;
+            component->onDisable();
+        }
+        engine_.scheduler().stopOwner(component->handle());
+        if (component->awoken_) component->onDestroy();
+        auto it = std::find(components_.begin(), components_.end(), component);
+        if (it != components_.end()) *it = nullptr;
+        std::erase(unwoken_, component);
+    }
+    object->detachFromParent();
+    std::erase(keptAlive_, object);
+    std::erase(pendingDestroy_, object);
+    auto it =
+        std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
+    if (it != objects_.end()) it->reset();
+    needsCompact_ = true;
+}
+
+void Scene::flushDestroys() {
+    while (!pendingDestroy_.empty()) {
+        SceneObject* object = pendingDestroy_.front();
+        destroyNow(object);  // removes it from pendingDestroy_
+    }
+    if (needsCompact_) compact();
+}
+
+void Scene::compact() {
+    std::erase(components_, nullptr);
+    std::erase_if(objects_, [](const auto& o) { return !o; });
+    needsCompact_ = false;
+}
+
+void Scene::keepAlive(SceneObject* root) {
+    if (!root) return;
+    if (root->parent()) {
+        log().warning("keep-alive applies to root objects; moving " + root->path() + " to the root");
+        root->setParent(nullptr);
+    }
+    if (!isKeptAlive(root)) keptAlive_.push_back(root);
+}
+
+bool Scene::isKeptAlive(const SceneObject* object) const {
+    while (object && object->parent()) object = object->parent();
+    return std::find(keptAlive_.begin(), keptAlive_.end(), object) != keptAlive_.end();
+}
+
+void Scene::clearForLoad() {
+    std::vector<SceneObject*> doomed;
+    for (SceneObject* root : roots_)
+        if (!isKeptAlive(root)) doomed.push_back(root);
+    for (SceneObject* root : doomed) destroyNow(root);
+    compact();
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o && o->tag_ == tag && o->activeInHierarchy() && !o->destroyRequested_) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> found;
+    for (const auto& o : objects_)
+        if (o && o->tag_ == tag && o->activeInHierarchy() && !o->destroyRequested_) found.push_back(o.get());
+    return found;
+}
+
+SceneObject* Scene::findPath(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* root : roots_) {
+        if (root->name() != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (SceneObject* found = root->find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        SceneObject* found = findPath(nameOrPath);
+        return found && found->activeInHierarchy() ? found : nullptr;
+    }
+    for (const auto& o : objects_)
+        if (o && o->name() == nameOrPath && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+void Scene::runStarts() {
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->start();
+    }
+}
+
+void Scene::runFixedUpdates() {
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+    }
+}
+
+void Scene::runUpdates() {
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+}
+
+}  // namespace ad

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ad {
+
+class Component;
+class Engine;
+class SceneObject;
+
+/// Every live scene object and the lifecycle lists of their components. Owned by the Engine.
+/// Objects are created here and destroyed through here; a plain destroy waits for the end of the frame.
+class Scene {
+  public:
+    explicit Scene(Engine& engine) : engine_(engine) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// A new empty object, at the root or under `parent`.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    /// Destroys `object` and its children at the end of this frame.
+    void destroy(SceneObject* object);
+    /// Destroys `object` after `seconds` of game time.
+    void destroy(SceneObject* object, float seconds);
+    /// Destroys `object` and its children now. Not for use on the object whose code is running.
+    void destroyImmediate(SceneObject* object);
+    /// Keeps a root object (and its children) alive when another scene is loaded.
+    void keepAlive(SceneObject* root);
+    bool isKeptAlive(const SceneObject* object) const;
+
+    /// The first active object with `tag`, in creation order, or nullptr.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    /// An active object by name, or by path from a root ("Canvas/Panel/Text"); nullptr when there is none.
+    SceneObject* find(std::string_view nameOrPath) const;
+    /// An object by path from a root, active or not.
+    SceneObject* findPath(std::string_view path) const;
+
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+
+    /// While a build is open, new components wait to be woken until the outermost build ends, so that a
+    /// template copy or a scene built by code has every object and field in place before any `awake`.
+    void beginBuild() { ++buildDepth_; }
+    void endBuild();
+
+    /// Every live component in creation order (entries may be null after an immediate destroy).
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Frame phases, called by the Engine.
+    void runStarts();
+    void runFixedUpdates();
+    void runUpdates();
+    void flushDestroys();
+    /// Destroys everything not kept alive (a scene load).
+    void clearForLoad();
+
+    Engine& engine() const { return engine_; }
+
+    // Used by SceneObject.
+    void registerComponent(Component* component);
+    void addRoot(SceneObject* object);
+    void removeRoot(SceneObject* object);
+
+  private:
+    void destroyNow(SceneObject* object);
+    void wake(Component* component);
+    void compact();
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;
+    std::vector<Component*> unwoken_;
+    std::vector<SceneObject*> pendingDestroy_;
+    std::vector<SceneObject*> keptAlive_;
+    int buildDepth_ = 0;
+    bool needsCompact_ = false;
+};
+
+}  // namespace ad

@@ -1,0 +1,147 @@
+#include "platform/script.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_dump.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui/button.hpp"
+
+namespace ad {
+
+namespace {
+
+std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(line)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<long> parseCount(const std::string& text) {
+    long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+// The rest of the line after the command word, so paths may hold spaces ("Canvas/Level Map").
+std::string restOfLine(const std::vector<std::string>& args, size_t from) {
+    std::string joined;
+    for (size_t i = from; i < args.size(); ++i) joined += (i > from ? " " : "") + args[i];
+    return joined;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
+    addCommand("wait", [this](const auto& args) -> std::optional<std::string> {
+        if (args.size() != 1) return "usage: wait SECONDS";
+        auto seconds = parseNumber(args[0]);
+        if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
+        // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
+        runFrames(static_cast<long>(std::ceil(*seconds / kFrameSeconds - 1e-6)));
+        return std::nullopt;
+    });
+    addCommand("frames", [this](const auto& args) -> std::optional<std::string> {
+        if (args.size() != 1) return "usage: frames N";
+        auto count = parseCount(args[0]);
+        if (!count) return "frames needs a whole number, not '" + args[0] + "'";
+        runFrames(*count);
+        return std::nullopt;
+    });
+    addCommand("tap", [this](const auto& args) -> std::optional<std::string> {
+        Vec2 at{540, 960};
+        if (args.size() == 2) {
+            auto x = parseNumber(args[0]);
+            auto y = parseNumber(args[1]);
+            if (!x || !y) return "tap takes canvas pixel coordinates X Y";
+            at = {static_cast<float>(*x), static_cast<float>(*y)};
+        } else if (!args.empty()) {
+            return "usage: tap [X Y]";
+        }
+        engine_.input().pressPointer(at);
+        runFrames(1);
+        engine_.input().releasePointer(at);
+        return std::nullopt;
+    });
+    addCommand("key", [this](const auto& args) -> std::optional<std::string> {
+        if (args.size() != 1) return "usage: key NAME";
+        engine_.input().pressKey(args[0]);
+        runFrames(1);
+        return std::nullopt;
+    });
+    addCommand("press", [this](const auto& args) -> std::optional<std::string> {
+        if (args.empty()) return "usage: press PATH";
+        const std::string path = restOfLine(args, 0);
+        SceneObject* object = engine_.scene().findPath(path);
+        if (!object) return "no object at '" + path + "'";
+        Button* button = object->getComponent<Button>();
+        if (!button) return "'" + path + "' has no button";
+        if (!button->press()) return "the button at '" + path + "' is inactive or not interactable";
+        return std::nullopt;
+    });
+    addCommand("dump", [this](const auto& args) -> std::optional<std::string> {
+        if (args.empty()) return "usage: dump prefs | dump scene [PATH] | dump log";
+        if (args[0] == "prefs" && args.size() == 1) {
+            out_ << engine_.settings().toJson().dump() << '\n';
+        } else if (args[0] == "scene") {
+            if (args.size() == 1) {
+                out_ << dumpScene(engine_.scene()).dump() << '\n';
+            } else {
+                const std::string path = restOfLine(args, 1);
+                SceneObject* object = engine_.scene().findPath(path);
+                if (!object) return "no object at '" + path + "'";
+                out_ << dumpObject(*object).dump() << '\n';
+            }
+        } else if (args[0] == "log" && args.size() == 1) {
+            for (const LogLine& line : log().lines()) out_ << nlohmann::json(line.text).dump() << '\n';
+        } else {
+            return "usage: dump prefs | dump scene [PATH] | dump log";
+        }
+        out_.flush();
+        return std::nullopt;
+    });
+    addCommand("quit", [this](const auto& args) -> std::optional<std::string> {
+        if (!args.empty()) return "usage: quit";
+        quit_ = true;
+        return std::nullopt;
+    });
+}
+
+void ScriptRunner::runFrames(long count) {
+    for (long i = 0; i < count && !engine_.quitRequested(); ++i) engine_.frame(kFrameSeconds);
+}
+
+std::optional<std::string> ScriptRunner::runLine(std::string_view line) {
+    const auto parts = words(line);
+    if (parts.empty()) return std::nullopt;
+    auto it = commands_.find(parts[0]);
+    if (it == commands_.end()) return "unknown command '" + parts[0] + "'";
+    return it->second(std::vector<std::string>(parts.begin() + 1, parts.end()));
+}
+
+std::optional<ScriptRunner::Failure> ScriptRunner::run(std::istream& script) {
+    int number = 0;
+    for (std::string line; !quit_ && std::getline(script, line);) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (auto error = runLine(line)) return Failure{number, *error};
+        if (engine_.quitRequested()) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ad

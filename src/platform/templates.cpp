@@ -1,0 +1,302 @@
+#include "platform/templates.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+
+namespace ad {
+
+// ---- FieldReader ----
+
+const nlohmann::json* FieldReader::raw(std::string_view key) const {
+    if (!fields_.is_object()) return nullptr;
+    auto it = fields_.find(key);
+    return it == fields_.end() ? nullptr : &*it;
+}
+
+bool FieldReader::has(std::string_view key) const {
+    return raw(key) != nullptr;
+}
+
+void FieldReader::error(std::string_view message) const {
+    log().error(where_ + ": " + std::string(message));
+}
+
+float FieldReader::number(std::string_view key, float fallback) const {
+    const auto* v = raw(key);
+    if (!v) return fallback;
+    if (v->is_number()) return v->get<float>();
+    error("field '" + std::string(key) + "' must be a number");
+    return fallback;
+}
+
+int FieldReader::integer(std::string_view key, int fallback) const {
+    const auto* v = raw(key);
+    if (!v) return fallback;
+    if (v->is_number_integer()) return v->get<int>();
+    error("field '" + std::string(key) + "' must be an integer");
+    return fallback;
+}
+
+bool FieldReader::boolean(std::string_view key, bool fallback) const {
+    const auto* v = raw(key);
+    if (!v) return fallback;
+    if (v->is_boolean()) return v->get<bool>();
+    error("field '" + std::string(key) + "' must be true or false");
+    return fallback;
+}
+
+std::string FieldReader::string(std::string_view key, std::string_view fallback) const {
+    const auto* v = raw(key);
+    if (!v) return std::string(fallback);
+    if (v->is_string()) return v->get<std::string>();
+    error("field '" + std::string(key) + "' must be a string");
+    return std::string(fallback);
+}
+
+std::vector<std::string> FieldReader::strings(std::string_view key) const {
+    std::vector<std::string> out;
+    const auto* v = raw(key);
+    if (!v) return out;
+    if (!v->is_array()) {
+        error("field '" + std::string(key) + "' must be a list of strings");
+        return out;
+    }
+    for (const auto& item : *v) {
+        if (item.is_string()) {
+            out.push_back(item.get<std::string>());
+        } else {
+            error("field '" + std::string(key) + "' must be a list of strings");
+        }
+    }
+    return out;
+}
+
+namespace {
+bool numberList(const nlohmann::json& v, size_t minSize, size_t maxSize) {
+    if (!v.is_array() || v.size() < minSize || v.size() > maxSize) return false;
+    for (const auto& item : v)
+        if (!item.is_number()) return false;
+    return true;
+}
+}  // namespace
+
+Vec3 FieldReader::vec3(std::string_view key, Vec3 fallback) const {
+    const auto* v = raw(key);
+    if (!v) return fallback;
+    if (!numberList(*v, 2, 3)) {
+        error("field '" + std::string(key) + "' must be [x, y] or [x, y, z]");
+        return fallback;
+    }
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : fallback.z};
+}
+
+Color FieldReader::color(std::string_view key, Color fallback) const {
+    const auto* v = raw(key);
+    if (!v) return fallback;
+    if (!numberList(*v, 3, 4)) {
+        error("field '" + std::string(key) + "' must be [r, g, b] or [r, g, b, a]");
+        return fallback;
+    }
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
+            v->size() > 3 ? (*v)[3].get<float>() : 1.0f};
+}
+
+SceneObject* FieldReader::object(std::string_view key) const {
+    const auto* v = raw(key);
+    if (!v) return nullptr;
+    if (!v->is_string()) {
+        error("field '" + std::string(key) + "' must be a path inside the template");
+        return nullptr;
+    }
+    const std::string path = v->get<std::string>();
+    if (path.empty() || path == ".") return &root_;
+    SceneObject* found = root_.find(path);
+    if (!found) error("field '" + std::string(key) + "': no object at '" + path + "'");
+    return found;
+}
+
+const Template* FieldReader::templ(std::string_view key) const {
+    const auto* v = raw(key);
+    if (!v) return nullptr;
+    if (!v->is_string()) {
+        error("field '" + std::string(key) + "' must be a template path");
+        return nullptr;
+    }
+    const Template* t = engine_.resources().loadTemplate(v->get<std::string>());
+    if (!t) error("field '" + std::string(key) + "': template '" + v->get<std::string>() + "' not loaded");
+    return t;
+}
+
+// ---- ComponentRegistry ----
+
+const ComponentRegistry::Builder* ComponentRegistry::find(std::string_view type) const {
+    auto it = builders_.find(type);
+    return it == builders_.end() ? nullptr : &it->second;
+}
+
+// ---- Building ----
+
+namespace {
+
+constexpr int kMaxNesting = 16;
+
+struct PendingComponents {
+    SceneObject* object;
+    const nlohmann::json* list;
+    SceneObject* templateRoot;
+    std::string source;
+};
+
+class TemplateBuilder {
+  public:
+    explicit TemplateBuilder(Engine& engine) : engine_(engine) {}
+
+    SceneObject* build(const Template& source, SceneObject* parent, int depth) {
+        if (!source.root.is_object()) {
+            log().error(source.path + ": the template is not a JSON object");
+            return nullptr;
+        }
+        return node(source.root, source.path, parent, nullptr, depth);
+    }
+
+    void addComponents() {
+        // Every object exists before any component is built, so fields can refer to any of them.
+        for (const PendingComponents& p : pending_) {
+            for (size_t i = 0; i < p.list->size(); ++i) {
+                const nlohmann::json& entry = (*p.list)[i];
+                const std::string where =
+                    p.source + ": " + p.object->path() + " component " + std::to_string(i);
+                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+                    log().error(where + ": a component needs a \"type\" string");
+                    continue;
+                }
+                const std::string type = entry["type"].get<std::string>();
+                const ComponentRegistry::Builder* builder = engine_.components().find(type);
+                if (!builder) {
+                    log().error(where + ": unknown component type '" + type + "'");
+                    continue;
+                }
+                (*builder)(*p.object,
+                           FieldReader(engine_, entry, *p.templateRoot, where + " (" + type + ")"));
+            }
+        }
+    }
+
+  private:
+    SceneObject* node(const nlohmann::json& json, const std::string& source, SceneObject* parent,
+                      SceneObject* templateRoot, int depth) {
+        if (depth > kMaxNesting) {
+            log().error(source + ": templates nested deeper than " + std::to_string(kMaxNesting));
+            return nullptr;
+        }
+        // A node may stand for a copy of another template, with its own name and placement.
+        if (auto ref = json.find("template"); ref != json.end()) {
+            if (!ref->is_string()) {
+                log().error(source + ": \"template\" must be a resource path");
+                return nullptr;
+            }
+            const Template* inner = engine_.resources().loadTemplate(ref->get<std::string>());
+            if (!inner || !inner->root.is_object()) {
+                log().error(source + ": nested template '" + ref->get<std::string>() + "' not loaded");
+                return nullptr;
+            }
+            SceneObject* object = node(inner->root, inner->path, parent, nullptr, depth + 1);
+            if (object) applyHeader(json, source, *object);
+            return object;
+        }
+        const std::string name = json.value("name", std::string("Object"));
+        SceneObject& object = engine_.scene().create(name, parent);
+        SceneObject* root = templateRoot ? templateRoot : &object;
+        applyHeader(json, source, object);
+        if (auto comps = json.find("components"); comps != json.end()) {
+            if (comps->is_array()) {
+                pending_.push_back({&object, &*comps, root, source});
+            } else {
+                log().error(source + ": " + object.path() + ": \"components\" must be a list");
+            }
+        }
+        if (auto kids = json.find("children"); kids != json.end()) {
+            if (!kids->is_array()) {
+                log().error(source + ": " + object.path() + ": \"children\" must be a list");
+            } else {
+                for (const auto& kid : *kids) {
+                    if (kid.is_object()) {
+                        node(kid, source, &object, root, depth);
+                    } else {
+                        log().error(source + ": " + object.path() + ": each child must be an object");
+                    }
+                }
+            }
+        }
+        return &object;
+    }
+
+    static void applyHeader(const nlohmann::json& json, const std::string& source, SceneObject& object) {
+        auto bad = [&](const char* field, const char* expected) {
+            log().error(source + ": " + object.path() + ": \"" + field + "\" must be " + expected);
+        };
+        if (auto v = json.find("name"); v != json.end()) {
+            if (v->is_string())
+                object.setName(v->get<std::string>());
+            else
+                bad("name", "a string");
+        }
+        if (auto v = json.find("tag"); v != json.end()) {
+            if (v->is_string())
+                object.setTag(v->get<std::string>());
+            else
+                bad("tag", "a string");
+        }
+        if (auto v = json.find("layer"); v != json.end()) {
+            if (v->is_string())
+                object.setLayer(v->get<std::string>());
+            else
+                bad("layer", "a layer name");
+        }
+        if (auto v = json.find("active"); v != json.end()) {
+            if (v->is_boolean())
+                object.setActive(v->get<bool>());
+            else
+                bad("active", "true or false");
+        }
+        if (auto v = json.find("position"); v != json.end()) {
+            if (numberList(*v, 2, 3))
+                object.transform().setLocalPosition({(*v)[0].get<float>(), (*v)[1].get<float>(),
+                                                     v->size() > 2 ? (*v)[2].get<float>() : 0.0f});
+            else
+                bad("position", "[x, y] or [x, y, z]");
+        }
+        if (auto v = json.find("rotation"); v != json.end()) {
+            if (v->is_number())
+                object.transform().setLocalRotation(Quat::fromEulerZ(v->get<float>()));
+            else
+                bad("rotation", "an angle in degrees");
+        }
+        if (auto v = json.find("scale"); v != json.end()) {
+            if (numberList(*v, 2, 3))
+                object.transform().setLocalScale({(*v)[0].get<float>(), (*v)[1].get<float>(),
+                                                  v->size() > 2 ? (*v)[2].get<float>() : 1.0f});
+            else
+                bad("scale", "[x, y] or [x, y, z]");
+        }
+    }
+
+    Engine& engine_;
+    std::vector<PendingComponents> pending_;
+};
+
+}  // namespace
+
+SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent) {
+    TemplateBuilder builder(engine);
+    SceneObject* root = builder.build(source, parent, 0);
+    if (root) builder.addComponents();
+    return root;
+}
+
+void registerBuiltinComponents(ComponentRegistry& registry) {
+    (void)registry;
+}
+
+}  // namespace ad

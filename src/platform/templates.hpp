@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.hpp"
+#include "platform/resources.hpp"
+
+namespace ad {
+
+class Component;
+class Engine;
+class SceneObject;
+
+/// Reads the fields of one component entry of a template. A field of the wrong type or a reference that
+/// does not resolve is reported in the log with where it came from, and reads as the fallback.
+class FieldReader {
+  public:
+    FieldReader(Engine& engine, const nlohmann::json& fields, SceneObject& root, std::string where)
+        : engine_(engine), fields_(fields), root_(root), where_(std::move(where)) {}
+
+    bool has(std::string_view key) const;
+    float number(std::string_view key, float fallback) const;
+    int integer(std::string_view key, int fallback) const;
+    bool boolean(std::string_view key, bool fallback) const;
+    std::string string(std::string_view key, std::string_view fallback = "") const;
+    std::vector<std::string> strings(std::string_view key) const;
+    /// [x, y] or [x, y, z].
+    Vec3 vec3(std::string_view key, Vec3 fallback) const;
+    /// [r, g, b] or [r, g, b, a], channels 0..1.
+    Color color(std::string_view key, Color fallback) const;
+    /// An object of this copy by path from the template's root ("" or "." is the root itself).
+    SceneObject* object(std::string_view key) const;
+    /// A template by resource path ("Prefabs/Character/3").
+    const Template* templ(std::string_view key) const;
+    /// The raw JSON value, or nullptr.
+    const nlohmann::json* raw(std::string_view key) const;
+
+    /// Logs an error about this entry.
+    void error(std::string_view message) const;
+    Engine& engine() const { return engine_; }
+    SceneObject& root() const { return root_; }
+
+  private:
+    Engine& engine_;
+    const nlohmann::json& fields_;
+    SceneObject& root_;
+    std::string where_;
+};
+
+/// Maps component type names used in templates to the code that adds and fills them.
+class ComponentRegistry {
+  public:
+    using Builder = std::function<void(SceneObject&, const FieldReader&)>;
+
+    void add(std::string type, Builder build) { builders_[std::move(type)] = std::move(build); }
+    /// Registers T under `type`; `fill` copies the template's fields into the new component.
+    template <class T>
+    void add(std::string type, std::function<void(T&, const FieldReader&)> fill) {
+        add(std::move(type), [fill](SceneObject& object, const FieldReader& fields) {
+            T& component = addTo<T>(object);
+            if (fill) fill(component, fields);
+        });
+    }
+    const Builder* find(std::string_view type) const;
+
+  private:
+    template <class T>
+    static T& addTo(SceneObject& object);
+    std::map<std::string, Builder, std::less<>> builders_;
+};
+
+/// Builds the objects and components of `source` under `parent` (or at the root). Components are woken by
+/// the caller's build scope. Returns the new root, or nullptr when the template is unusable.
+SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent);
+
+/// Registers the runtime's own component types (colliders, sprites, widgets …).
+void registerBuiltinComponents(ComponentRegistry& registry);
+
+}  // namespace ad
+
+#include "platform/scene_object.hpp"
+
+template <class T>
+T& ad::ComponentRegistry::addTo(SceneObject& object) {
+    return object.addComponent<T>();
+}

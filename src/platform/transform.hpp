@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/math.hpp"
+
+namespace ad {
+
+class SceneObject;
+
+/// Position, rotation and scale of a scene object, local to its parent; world values go through the parent
+/// chain. Units are world units and degrees. Lives inside its SceneObject.
+class Transform {
+  public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    Vec3 localPosition() const { return position_; }
+    void setLocalPosition(Vec3 p);
+    Quat localRotation() const { return rotation_; }
+    void setLocalRotation(Quat q);
+    Vec3 localScale() const { return scale_; }
+    void setLocalScale(Vec3 s);
+
+    /// World position.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    /// World rotation.
+    Quat rotation() const;
+    void setRotation(Quat world);
+    /// World rotation about the screen axis, in [0, 360).
+    float eulerZ() const { return rotation().eulerZ(); }
+    /// Product of the scales up the parent chain (ignores rotation, as sprite sizes do).
+    Vec3 lossyScale() const;
+
+    /// Moves by `delta` expressed in the object's own frame (turned with the object, not scaled).
+    void translate(Vec3 delta);
+    /// Moves by `delta` in world axes.
+    void translateWorld(Vec3 delta) { setPosition(position() + delta); }
+
+    /// A point from this object's local space to world space, and back.
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    /// Bumped on every change of this transform or of an ancestor; lets systems skip unchanged objects.
+    unsigned version() const;
+
+    SceneObject& object() const { return owner_; }
+
+  private:
+    void touch() { ++version_; }
+
+    SceneObject& owner_;
+    Vec3 position_;
+    Quat rotation_;
+    Vec3 scale_{1, 1, 1};
+    unsigned version_ = 0;
+};
+
+}  // namespace ad

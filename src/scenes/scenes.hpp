@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace ad {
+
+class Engine;
+
+/// The scene a run starts with.
+inline constexpr std::string_view kFirstScene = "LevelGame";
+
+/// Registers the game's scenes and template component types with `engine`.
+void registerGame(Engine& engine);
+
+}  // namespace ad
