@@ -17,7 +17,7 @@ namespace ad {
 /// Writes are visible at once and become durable at `flush` (one SQLite transaction) or at an orderly close;
 /// a kill loses only what was not flushed. Main thread only.
 class SettingsStore {
-public:
+  public:
     /// A store that lives in memory only (nothing is written anywhere).
     SettingsStore();
     /// Opens or creates `<dataDir>/settings.sqlite3`. A file that cannot be opened or read is moved aside to
@@ -50,7 +50,7 @@ public:
     /// The database file, or empty for an in-memory store.
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     using Value = std::variant<int, float, std::string>;
 
     template <class T>
@@ -59,12 +59,18 @@ private:
     bool open();
     void moveAside();
     void close();
+    bool writePending();
+    /// Records why the file could not be used or written; always returns false.
+    bool fail(int rc, const std::string& what);
+    bool fail(const std::string& reason);
 
     std::map<std::string, Value, std::less<>> entries_;
     std::set<std::string, std::less<>> dirty_;
     bool cleared_ = false;
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    std::string problem_;  // the reason behind the last failed open or flush
+    bool inUse_ = false;   // that failure was a lock held elsewhere, not a broken file
 };
 
 }  // namespace ad

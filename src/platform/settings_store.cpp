@@ -1,0 +1,375 @@
+#include "platform/settings_store.hpp"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.hpp"
+
+namespace ad {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
+    "('int','float','string')), value NOT NULL)";
+constexpr const char* kPut = "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)";
+
+// Everything SQLite may leave beside the database; they only make sense together.
+constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
+
+// Finalizes on every exit path, so close() never meets a live statement.
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return {};
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+const char* kindName(int index) {
+    static constexpr std::array<const char*, 3> names = {"int", "float", "string"};
+    return names[static_cast<size_t>(index)];
+}
+
+const char* sqlTypeName(int type) {
+    switch (type) {
+        case SQLITE_INTEGER:
+            return "integer";
+        case SQLITE_FLOAT:
+            return "real";
+        case SQLITE_TEXT:
+            return "text";
+        case SQLITE_BLOB:
+            return "blob";
+        default:
+            return "null";
+    }
+}
+
+// UTC, second resolution, safe in a file name: 20261222T214500Z.
+std::string utcStamp() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+bool present(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+fs::path withSuffix(const fs::path& path, const char* suffix) {
+    return fs::path(path.string() + suffix);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::SettingsStore(const fs::path& dataDir) : file_(dataDir / "settings.sqlite3") {
+    std::error_code ec;
+    if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+    if (ec) log().error("settings: cannot create the folder " + dataDir.string() + " (" + ec.message() + ")");
+
+    if (open()) return;
+    // Closing the last connection would checkpoint and delete the -wal: keep it for the file set aside.
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    close();
+    if (inUse_) {
+        // Another copy of the game holds the file: it is not broken, so leave it alone.
+        log().error("settings: " + file_.string() + " is in use (" + problem_ +
+                    "); settings will not be saved this session");
+        return;
+    }
+    moveAside();
+    if (open()) return;
+    log().error("settings: cannot create " + file_.string() + " (" + problem_ +
+                "); settings will not be saved this session");
+    close();
+}
+
+SettingsStore::~SettingsStore() {
+    // The destructor is the orderly quit; nothing may escape it.
+    try {
+        flush();
+    } catch (...) {
+    }
+    close();
+}
+
+template <class T>
+const T* SettingsStore::find(std::string_view key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+int SettingsStore::getInt(std::string_view key, int fallback) const {
+    const int* value = find<int>(key);
+    return value ? *value : fallback;
+}
+
+float SettingsStore::getFloat(std::string_view key, float fallback) const {
+    const float* value = find<float>(key);
+    return value ? *value : fallback;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view fallback) const {
+    const std::string* value = find<std::string>(key);
+    return value ? *value : std::string(fallback);
+}
+
+void SettingsStore::setInt(std::string_view key, int value) {
+    set(key, value);
+}
+
+void SettingsStore::setFloat(std::string_view key, float value) {
+    // SQLite binds NaN as NULL, which the NOT NULL column refuses: one NaN would fail every later flush.
+    if (std::isnan(value)) {
+        log().warning("settings: ignored NaN for '" + std::string(key) + "'");
+        return;
+    }
+    set(key, value);
+}
+
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+    set(key, std::string(value));
+}
+
+void SettingsStore::set(std::string_view key, Value value) {
+    entries_.insert_or_assign(std::string(key), std::move(value));
+    // An in-memory store never flushes, so there is nothing to track.
+    if (!file_.empty()) dirty_.emplace(key);
+}
+
+bool SettingsStore::hasKey(std::string_view key) const {
+    return entries_.find(key) != entries_.end();
+}
+
+void SettingsStore::deleteAll() {
+    entries_.clear();
+    dirty_.clear();
+    cleared_ = !file_.empty();
+}
+
+void SettingsStore::flush() {
+    if (file_.empty() || (!cleared_ && dirty_.empty())) return;
+    if (!db_) {
+        log().error("settings: not saved, " + file_.string() + " is not open");
+        return;
+    }
+    if (writePending()) {
+        dirty_.clear();
+        cleared_ = false;
+        return;
+    }
+    log().error("settings: could not save to " + file_.string() + " (" + problem_ +
+                "); the changes stay pending");
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SettingsStore::writePending() {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "begin");
+    if (cleared_) {
+        rc = sqlite3_exec(db_, "DELETE FROM entries", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "clear");
+    }
+
+    Statement put;
+    rc = sqlite3_prepare_v2(db_, kPut, -1, &put.handle, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "prepare");
+    for (const std::string& key : dirty_) {
+        const auto it = entries_.find(key);
+        if (it == entries_.end()) continue;  // deleteAll drops dirty keys too; nothing to write
+        const Value& value = it->second;
+
+        sqlite3_reset(put.handle);
+        rc = sqlite3_bind_text(put.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(put.handle, 2, kindName(static_cast<int>(value.index())), -1,
+                                   SQLITE_STATIC);
+        if (rc == SQLITE_OK) {
+            if (const int* i = std::get_if<int>(&value)) {
+                rc = sqlite3_bind_int64(put.handle, 3, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                rc = sqlite3_bind_double(put.handle, 3, static_cast<double>(*f));
+            } else {
+                const auto& s = std::get<std::string>(value);
+                rc = sqlite3_bind_text(put.handle, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            }
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(put.handle);
+        if (rc != SQLITE_DONE) return fail(rc, "write '" + key + "'");
+    }
+
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "commit");
+    return true;
+}
+
+nlohmann::json SettingsStore::toJson() const {
+    auto out = nlohmann::json::object();
+    for (const auto& [key, value] : entries_) {
+        nlohmann::json entry = {{"kind", kindName(static_cast<int>(value.index()))}};
+        std::visit([&](const auto& v) { entry["value"] = v; }, value);
+        out[key] = std::move(entry);
+    }
+    return out;
+}
+
+bool SettingsStore::fail(int rc, const std::string& what) {
+    problem_ = what + ": " + sqlite3_errmsg(db_) + " (code " + std::to_string(rc) + ")";
+    const int primary = rc & 0xff;
+    inUse_ = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    return false;
+}
+
+bool SettingsStore::fail(const std::string& reason) {
+    problem_ = reason;
+    inUse_ = false;
+    return false;
+}
+
+bool SettingsStore::open() {
+    problem_.clear();
+    inUse_ = false;
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "open");
+    sqlite3_extended_result_codes(db_, 1);
+
+    {
+        // The first statement reads the header: garbage shows up here as SQLITE_NOTADB.
+        Statement check;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.handle, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check.handle);
+        if (rc != SQLITE_ROW) return fail(rc, "quick_check");
+        const std::string answer = columnText(check.handle, 0);
+        if (answer != "ok") return fail("quick_check answered: " + answer);
+    }
+    {
+        // WAL plus synchronous=FULL: a committed flush survives a kill or a power cut.
+        Statement mode;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode.handle, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode.handle);
+        if (rc != SQLITE_ROW) return fail(rc, "journal_mode");
+        const std::string answer = columnText(mode.handle, 0);
+        if (answer != "wal") log().warning("settings: " + file_.string() + " runs in journal mode " + answer);
+    }
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "synchronous");
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "create table");
+
+    {
+        // CREATE TABLE IF NOT EXISTS keeps whatever table is already there, so check it is ours.
+        Statement info;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(entries)", -1, &info.handle, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "table_info");
+        std::vector<std::string> columns;
+        bool keyIsPrimary = false;
+        bool requiredNotNull = true;
+        while ((rc = sqlite3_step(info.handle)) == SQLITE_ROW) {
+            std::string name = columnText(info.handle, 1);
+            if (name == "key") keyIsPrimary = sqlite3_column_int(info.handle, 5) == 1;
+            if (name == "kind" || name == "value") requiredNotNull &= sqlite3_column_int(info.handle, 3) == 1;
+            columns.push_back(std::move(name));
+        }
+        if (rc != SQLITE_DONE) return fail(rc, "table_info");
+        const std::vector<std::string> expected = {"key", "kind", "value"};
+        if (columns != expected || !keyIsPrimary || !requiredNotNull)
+            return fail("the entries table has the wrong shape");
+    }
+
+    // Load into a local map so a bad row leaves the store empty, not half-filled.
+    std::map<std::string, Value, std::less<>> loaded;
+    Statement rows;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &rows.handle, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "read entries");
+    while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
+        if (sqlite3_column_type(rows.handle, 0) != SQLITE_TEXT)
+            return fail("a row has a key that is not text");
+        std::string key = columnText(rows.handle, 0);
+        const std::string kind = columnText(rows.handle, 1);
+        const int type = sqlite3_column_type(rows.handle, 2);
+        if (kind == "int" && type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(rows.handle, 2);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return fail("row '" + key + "' holds an int out of range");
+            loaded.insert_or_assign(std::move(key), static_cast<int>(v));
+        } else if (kind == "float" && type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(rows.handle, 2);
+            // Casting a finite double beyond float range is undefined, so refuse it.
+            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+                return fail("row '" + key + "' holds a float out of range");
+            loaded.insert_or_assign(std::move(key), static_cast<float>(v));
+        } else if (kind == "string" && type == SQLITE_TEXT) {
+            loaded.insert_or_assign(std::move(key), columnText(rows.handle, 2));
+        } else {
+            return fail("row '" + key + "' holds a " + sqlTypeName(type) + " value for kind '" + kind + "'");
+        }
+    }
+    if (rc != SQLITE_DONE) return fail(rc, "read entries");
+    entries_ = std::move(loaded);
+    return true;
+}
+
+void SettingsStore::moveAside() {
+    bool any = false;
+    for (const char* suffix : kCompanions) any |= present(withSuffix(file_, suffix));
+    if (!any) return;  // nothing to keep; the constructor reports if a fresh file fails too
+
+    // Never overwrite an earlier broken file: it may be the one someone wants to look at.
+    const std::string base = file_.string() + ".broken-" + utcStamp();
+    std::string target = base;
+    auto taken = [](const std::string& name) {
+        for (const char* suffix : kCompanions)
+            if (present(name + suffix)) return true;
+        return false;
+    };
+    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
+
+    for (const char* suffix : kCompanions) {
+        const fs::path from = withSuffix(file_, suffix);
+        if (!present(from)) continue;
+        std::error_code ec;
+        fs::rename(from, target + suffix, ec);
+        if (ec) log().error("settings: cannot move " + from.string() + " aside (" + ec.message() + ")");
+    }
+    log().error("settings: " + file_.string() + " is unusable (" + problem_ + "); moved it to " + target +
+                " and starting with empty settings");
+}
+
+void SettingsStore::close() {
+    // close_v2 also copes with a handle that failed to open.
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+}  // namespace ad
