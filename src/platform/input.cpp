@@ -8,6 +8,12 @@ void Input::pressPointer(Vec2 position) {
     pointerPosition_ = position;
     pointerDown_ = true;
     pointerHeld_ = true;
+    pointerOnScreen_ = true;
+}
+
+void Input::pressTap() {
+    pointerDown_ = true;
+    pointerOnScreen_ = false;
 }
 
 void Input::releasePointer(Vec2 position) {
@@ -19,6 +25,7 @@ void Input::releasePointer(Vec2 position) {
 void Input::endFrame() {
     pointerDown_ = false;
     pointerUp_ = false;
+    pointerOnScreen_ = true;
     keysDown_.clear();
 }
 

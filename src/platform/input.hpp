@@ -17,6 +17,8 @@ class Input {
     bool pointerUp(int button = 0) const { return button == 0 && pointerUp_; }
     bool pointerHeld(int button = 0) const { return button == 0 && pointerHeld_; }
     Vec2 pointerPosition() const { return pointerPosition_; }
+    /// False for a tap that came from a key (Space): it steers the game but presses no widget.
+    bool pointerOnScreen() const { return pointerOnScreen_; }
 
     /// The key went down this frame. Names: "escape" (the Back key), "a" … "z", "0" … "9", "space",
     /// "return", "f1" … "f12"; any case.
@@ -24,6 +26,8 @@ class Input {
 
     // Filled by the front end or the script runner before the frame runs.
     void pressPointer(Vec2 position);
+    /// A tap with no place on the screen (the Space key).
+    void pressTap();
     void movePointer(Vec2 position) { pointerPosition_ = position; }
     void releasePointer(Vec2 position);
     void pressKey(std::string_view name) { keysDown_.insert(canonicalKey(name)); }
@@ -37,6 +41,7 @@ class Input {
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     bool pointerHeld_ = false;
+    bool pointerOnScreen_ = true;
     Vec2 pointerPosition_{540, 960};
     std::unordered_set<std::string> keysDown_;
 };

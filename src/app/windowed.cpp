@@ -1,0 +1,94 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <iostream>
+
+#include "app/options.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/sdl/scene_renderer.hpp"
+#include "platform/sdl/window.hpp"
+#include "scenes/scenes.hpp"
+
+namespace ad {
+
+namespace {
+
+// SDL and its satellite libraries, opened for the life of the windowed game.
+struct SdlSession {
+    bool ok = false;
+    SdlSession() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            log().error(std::string("cannot start SDL: ") + SDL_GetError());
+            return;
+        }
+        if (TTF_Init() != 0) log().error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+            log().error(std::string("cannot start SDL_image: ") + IMG_GetError());
+        ok = true;
+    }
+    ~SdlSession() {
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+    }
+};
+
+// Sleeps until `frameStart` + one frame of the target rate; vsync usually does most of the waiting.
+void paceFrame(Uint64 frameStart, int targetFrameRate) {
+    if (targetFrameRate <= 0) return;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double budget = 1.0 / targetFrameRate;
+    for (;;) {
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        const double left = budget - spent;
+        if (left <= 0) return;
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+    }
+}
+
+}  // namespace
+
+int runWindowed(const AppOptions& options) {
+    SdlSession sdl;
+    if (!sdl.ok) return 1;
+
+    Engine::Options engineOptions;
+    engineOptions.dataDir = options.dataDir.empty() ? userDataDir() : options.dataDir;
+    engineOptions.seed = options.seed;
+    engineOptions.headless = false;
+    Engine engine(engineOptions);
+
+    sdl::Window window;
+    if (!window.open("arrowdash", 540, 960)) return 1;
+    sdl::SceneRenderer renderer(window.renderer());
+    engine.setDrawHook([&] { renderer.draw(engine, window.viewport()); });
+
+    registerGame(engine);
+    engine.loadSceneNow(kFirstScene);
+
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 started = SDL_GetPerformanceCounter();
+    Uint64 last = started;
+    while (window.pollEvents(engine) && !engine.quitRequested()) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (options.quitAfterSeconds &&
+            static_cast<double>(now - started) / frequency >= *options.quitAfterSeconds)
+            break;
+        if (window.focused()) {
+            engine.frame(static_cast<float>(static_cast<double>(now - last) / frequency));
+        } else {
+            // Away from the window no game time passes; keep showing the last picture.
+            renderer.draw(engine, window.viewport());
+            SDL_Delay(30);
+        }
+        renderer.present();
+        last = now;
+        paceFrame(now, engine.time().targetFrameRate());
+    }
+    // Leaving the loop is an orderly quit: the engine's store commits what it holds as it closes.
+    return 0;
+}
+
+}  // namespace ad

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "platform/sdl/viewport.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace ad {
+class Engine;
+}
+
+namespace ad::sdl {
+
+/// The game window: a resizable portrait window with a vsync renderer, high-DPI aware. Turns SDL events
+/// into the engine's input. One per process; main thread only.
+class Window {
+  public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Opens a window of `width` x `height` points. Returns false (with an error line) when SDL cannot.
+    bool open(const std::string& title, int width, int height);
+
+    /// Handles pending events: pointer, touch, keys, focus, resize, quit. Returns false once the player
+    /// quits.
+    bool pollEvents(Engine& engine);
+    /// False while the window has lost the focus (the game pauses then).
+    bool focused() const { return focused_; }
+    void toggleFullscreen();
+
+    /// The letterboxed game frame in drawable pixels, for this frame's drawing.
+    Viewport viewport() const;
+    SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+
+  private:
+    void handle(const SDL_Event& event, Engine& engine);
+    Vec2 canvasFromWindow(float wx, float wy) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool focused_ = true;
+    bool quit_ = false;
+};
+
+}  // namespace ad::sdl
