@@ -62,7 +62,7 @@ int runWindowed(const AppOptions& options) {
 
     sdl::Window window;
     if (!window.open("arrowdash", 540, 960)) return 1;
-    sdl::SceneRenderer renderer(window.renderer());
+    sdl::SceneRenderer renderer(window.renderer(), engine.config());
     engine.setDrawHook([&] { renderer.draw(engine, window.viewport()); });
 
     registerGame(engine);

@@ -12,7 +12,10 @@ constexpr int kMaxStepsPerFrame = 8;
 }  // namespace
 
 Engine::Engine(Options options)
-    : options_(std::move(options)), random_(options_.seed), resources_(options_.assetsDir / "resources") {
+    : options_(std::move(options)),
+      random_(options_.seed),
+      resources_(options_.assetsDir / "resources"),
+      config_(options_.assetsDir / "settings.json") {
     currentEngine = this;
     settings_ = options_.dataDir.empty() ? std::make_unique<SettingsStore>()
                                          : std::make_unique<SettingsStore>(options_.dataDir);

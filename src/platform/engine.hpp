@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/config.hpp"
 #include "platform/input.hpp"
 #include "platform/math.hpp"
 #include "platform/random.hpp"
@@ -67,6 +68,8 @@ class Engine {
     SettingsStore& settings() { return *settings_; }
     Resources& resources() { return resources_; }
     ComponentRegistry& components() { return components_; }
+    /// The fixed settings of `<assets>/settings.json`.
+    const Config& config() const { return config_; }
     const Options& options() const { return options_; }
 
     /// Adds a system; the engine owns it.
@@ -115,6 +118,7 @@ class Engine {
     Scheduler scheduler_;
     Resources resources_;
     ComponentRegistry components_;
+    Config config_;
     std::unique_ptr<SettingsStore> settings_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unique_ptr<Scene> scene_;

@@ -1,0 +1,37 @@
+#include "platform/config.hpp"
+
+#include <fstream>
+
+#include "platform/log.hpp"
+
+namespace ad {
+
+Config::Config(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        log().error("settings file " + file.string() + " not found; using built-in values");
+        return;
+    }
+    auto parsed = nlohmann::json::parse(in, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        log().error("settings file " + file.string() + " is not a JSON object; using built-in values");
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+bool Config::has(std::string_view key) const {
+    return values_.contains(key);
+}
+
+std::string Config::string(std::string_view key, std::string_view fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(fallback);
+    if (!it->is_string()) {
+        log().error("setting '" + std::string(key) + "' must be a string");
+        return std::string(fallback);
+    }
+    return it->get<std::string>();
+}
+
+}  // namespace ad
