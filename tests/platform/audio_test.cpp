@@ -82,7 +82,7 @@ class AudioTest : public ::testing::Test {
 
 struct WavCase {
     const char* label;
-    test::WavSpec spec;
+    test::WavShape shape;
     double seconds;          // < 0: the clip must be refused
     const char* logExpects;  // a fragment of the log line, or "" for none
 };
@@ -91,7 +91,7 @@ class WavHeaderTest : public AudioTest, public ::testing::WithParamInterface<Wav
 
 TEST_P(WavHeaderTest, LengthComesFromTheHeaderOrTheClipIsRefused) {
     const WavCase& c = GetParam();
-    test::writeSound(assets_, c.label, c.spec);
+    test::writeSound(assets_, c.label, c.shape);
     const AudioClip* found = clip(c.label);
     if (c.seconds < 0) {
         EXPECT_EQ(found, nullptr);

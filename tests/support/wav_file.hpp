@@ -10,7 +10,7 @@
 namespace ad::test {
 
 /// The shape of a WAV file to write; the defaults make half a second of 16-bit mono silence at 8 kHz.
-struct WavSpec {
+struct WavShape {
     uint16_t tag = 1;  // 1 PCM, 3 float, others are compressed formats
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -28,36 +28,36 @@ inline void putLe(std::string& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-inline std::string wavBytes(const WavSpec& spec) {
-    const int align = spec.blockAlign >= 0 ? spec.blockAlign : spec.channels * spec.bits / 8;
+inline std::string wavBytes(const WavShape& shape) {
+    const int align = shape.blockAlign >= 0 ? shape.blockAlign : shape.channels * shape.bits / 8;
     std::string body = "WAVE";
-    if (spec.listChunkFirst) {
+    if (shape.listChunkFirst) {
         body += "LIST";
         putLe(body, 3, 4);
         body += "abc";
         body += '\0';
     }
-    if (spec.withFormat) {
+    if (shape.withFormat) {
         body += "fmt ";
-        putLe(body, spec.extensible ? 40 : 16, 4);
-        putLe(body, spec.extensible ? 0xFFFE : spec.tag, 2);
-        putLe(body, spec.channels, 2);
-        putLe(body, spec.rate, 4);
-        putLe(body, static_cast<uint64_t>(spec.rate) * static_cast<uint64_t>(align), 4);
+        putLe(body, shape.extensible ? 40 : 16, 4);
+        putLe(body, shape.extensible ? 0xFFFE : shape.tag, 2);
+        putLe(body, shape.channels, 2);
+        putLe(body, shape.rate, 4);
+        putLe(body, static_cast<uint64_t>(shape.rate) * static_cast<uint64_t>(align), 4);
         putLe(body, static_cast<uint64_t>(align), 2);
-        putLe(body, spec.bits, 2);
-        if (spec.extensible) {
+        putLe(body, shape.bits, 2);
+        if (shape.extensible) {
             putLe(body, 22, 2);            // extension size
-            putLe(body, spec.bits, 2);     // valid bits
+            putLe(body, shape.bits, 2);    // valid bits
             putLe(body, 0, 4);             // channel mask
-            putLe(body, spec.tag, 2);      // sub-format GUID, first two bytes
+            putLe(body, shape.tag, 2);     // sub-format GUID, first two bytes
             body += std::string(14, 'g');  // rest of the GUID
         }
     }
-    if (spec.withData) {
-        const uint64_t bytes = static_cast<uint64_t>(spec.frames) * static_cast<uint64_t>(align);
+    if (shape.withData) {
+        const uint64_t bytes = static_cast<uint64_t>(shape.frames) * static_cast<uint64_t>(align);
         body += "data";
-        putLe(body, spec.declaredDataBytes >= 0 ? static_cast<uint64_t>(spec.declaredDataBytes) : bytes, 4);
+        putLe(body, shape.declaredDataBytes >= 0 ? static_cast<uint64_t>(shape.declaredDataBytes) : bytes, 4);
         body += std::string(bytes, '\0');
     }
     std::string out = "RIFF";
@@ -73,8 +73,8 @@ inline void writeFile(const std::filesystem::path& file, const std::string& byte
 
 /// Writes `<assets>/sounds/NAME.wav`.
 inline void writeSound(const std::filesystem::path& assets, const std::string& name,
-                       const WavSpec& spec = {}) {
-    writeFile(assets / "sounds" / (name + ".wav"), wavBytes(spec));
+                       const WavShape& shape = {}) {
+    writeFile(assets / "sounds" / (name + ".wav"), wavBytes(shape));
 }
 
 /// A fresh folder under the system's temp folder, named for the running test.
