@@ -1,5 +1,6 @@
 #include "platform/templates.hpp"
 
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
@@ -297,6 +298,7 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
     (void)registry;
+    registerAudioComponents(registry);
 }
 
 }  // namespace ad
