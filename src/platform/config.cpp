@@ -7,11 +7,9 @@
 namespace ad {
 
 Config::Config(const std::filesystem::path& file) {
+    // No file means every setting takes its built-in value; only a broken one is worth a line.
     std::ifstream in(file);
-    if (!in) {
-        log().error("settings file " + file.string() + " not found; using built-in values");
-        return;
-    }
+    if (!in) return;
     auto parsed = nlohmann::json::parse(in, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         log().error("settings file " + file.string() + " is not a JSON object; using built-in values");
