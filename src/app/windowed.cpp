@@ -5,8 +5,10 @@
 #include <iostream>
 
 #include "app/options.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/scene_renderer.hpp"
 #include "platform/sdl/window.hpp"
 #include "scenes/scenes.hpp"
@@ -59,6 +61,7 @@ int runWindowed(const AppOptions& options) {
     engineOptions.seed = options.seed;
     engineOptions.headless = false;
     Engine engine(engineOptions);
+    openDeviceAudio(engine);
 
     sdl::Window window;
     if (!window.open("arrowdash", 540, 960)) return 1;
@@ -76,6 +79,7 @@ int runWindowed(const AppOptions& options) {
         if (options.quitAfterSeconds &&
             static_cast<double>(now - started) / frequency >= *options.quitAfterSeconds)
             break;
+        audio(engine).setSuspended(!window.focused());
         if (window.focused()) {
             engine.frame(static_cast<float>(static_cast<double>(now - last) / frequency));
         } else {

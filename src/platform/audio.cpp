@@ -259,13 +259,24 @@ const AudioClip* AudioSystem::clip(std::string_view name) {
 
 void AudioSystem::replaceBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) return;
-    const bool wasPaused = paused();
     backend_ = std::move(backend);
-    if (wasPaused) backend_->pauseAll();
+    if (paused_ || suspended_) backend_->pauseAll();
 }
 
 void AudioSystem::setPaused(bool paused) {
-    if (paused)
+    paused_ = paused;
+    applyPause();
+}
+
+void AudioSystem::setSuspended(bool suspended) {
+    suspended_ = suspended;
+    applyPause();
+}
+
+void AudioSystem::applyPause() {
+    const bool hold = paused_ || suspended_;
+    if (hold == backend_->paused()) return;
+    if (hold)
         backend_->pauseAll();
     else
         backend_->resumeAll();

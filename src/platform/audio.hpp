@@ -167,7 +167,10 @@ class AudioSystem : public EngineSystem {
 
     /// Pauses or resumes every sound (see AudioBackend for what happens to plays while paused).
     void setPaused(bool paused);
-    bool paused() const { return backend_->paused(); }
+    /// The game's own pause (the sound switch), whatever the window does.
+    bool paused() const { return paused_; }
+    /// Holds every sound while the window is away, on top of the game's pause; main thread only.
+    void setSuspended(bool suspended);
 
     /// A free voice for a new source; give it back with closeVoice.
     int openVoice();
@@ -182,6 +185,9 @@ class AudioSystem : public EngineSystem {
     AudioLibrary library_;
     std::unique_ptr<AudioBackend> backend_;
     std::vector<bool> voicesInUse_;
+    bool paused_ = false;
+    bool suspended_ = false;
+    void applyPause();
 };
 
 /// The audio system of `engine`, created on first use with SilentAudio unless a back end was installed.

@@ -402,3 +402,28 @@ TEST_F(AudioTest, TemplateFieldsAndTheirErrors) {
 
 }  // namespace
 }  // namespace ad
+
+namespace ad {
+namespace {
+
+// The window's suspension and the game's sound switch are two reasons to hold sound: lifting one
+// must not lift the other.
+TEST(AudioSuspension, FocusAndSoundSwitchPauseIndependently) {
+    log().setEcho(false);
+    Engine engine(Engine::Options{});
+    AudioSystem& system = audio(engine);
+    system.setPaused(true);
+    system.setSuspended(true);
+    system.setSuspended(false);
+    EXPECT_TRUE(system.backend().paused()) << "the sound switch still holds sound";
+    system.setPaused(false);
+    EXPECT_FALSE(system.backend().paused());
+    system.setSuspended(true);
+    system.setPaused(false);
+    EXPECT_TRUE(system.backend().paused()) << "the window is still away";
+    EXPECT_FALSE(system.paused());
+    log().setEcho(true);
+}
+
+}  // namespace
+}  // namespace ad
