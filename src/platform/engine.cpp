@@ -97,6 +97,8 @@ void Engine::frame(float unscaledSeconds) {
     scene_->runStarts();
     physicsSteps();
     scene_->runStarts();
+    // By index: a system may be created lazily from inside this call (a press reaching the event system).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeUpdate();
     scene_->runUpdates();
     for (auto& s : systems_) s->afterUpdate();
     scheduler_.runFrame(time_.frameCount(), time_.time());
