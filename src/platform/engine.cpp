@@ -53,7 +53,7 @@ bool Engine::loadSceneNow(std::string_view name) {
         log().error("unknown scene '" + std::string(name) + "'");
         return false;
     }
-    for (auto& s : systems_) s->beforeSceneLoad();
+    forEachSystem([](EngineSystem& s) { s.beforeSceneLoad(); });
     scene_->clearForLoad();
     activeScene_ = it->first;
     scene_->beginBuild();
@@ -86,7 +86,7 @@ void Engine::physicsSteps() {
         }
         time_.setInFixedStep(true);
         scene_->runFixedUpdates();
-        for (auto& s : systems_) s->fixedStep(Time::kFixedStep);
+        forEachSystem([](EngineSystem& s) { s.fixedStep(Time::kFixedStep); });
         time_.setInFixedStep(false);
         // Objects made by contact calls get their first call before the next step.
         scene_->runStarts();
@@ -100,15 +100,17 @@ void Engine::frame(float unscaledSeconds) {
     scene_->runStarts();
     physicsSteps();
     scene_->runStarts();
+    // By index: a system may be created lazily from inside this call (a press reaching the event system).
+    forEachSystem([](EngineSystem& s) { s.beforeUpdate(); });
     scene_->runUpdates();
-    for (auto& s : systems_) s->afterUpdate();
+    forEachSystem([](EngineSystem& s) { s.afterUpdate(); });
     scheduler_.runFrame(time_.frameCount(), time_.time());
     scene_->flushDestroys();
     if (!pendingScene_.empty()) {
         const std::string next = std::exchange(pendingScene_, {});
         loadSceneNow(next);
     }
-    for (auto& s : systems_) s->endFrame();
+    forEachSystem([](EngineSystem& s) { s.endFrame(); });
     if (draw_) draw_();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();

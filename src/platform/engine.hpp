@@ -29,6 +29,9 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     /// One physics step of `seconds` game time, after the components' fixedUpdate calls.
     virtual void fixedStep(float /*seconds*/) {}
+    /// Once per frame, after the physics steps and before-first-frame calls, just before the every-frame
+    /// calls (the UI turns the pointer into presses and drags here, so components see the outcome).
+    virtual void beforeUpdate() {}
     /// After the every-frame calls, before timed sequences resume.
     virtual void afterUpdate() {}
     /// Once per frame, after destroys and before drawing.
@@ -110,6 +113,11 @@ class Engine {
 
   private:
     void physicsSteps();
+    /// Calls `call` on every system; by index, since a call may create another system.
+    template <class F>
+    void forEachSystem(F call) {
+        for (size_t i = 0; i < systems_.size(); ++i) call(*systems_[i]);
+    }
 
     Options options_;
     Time time_;

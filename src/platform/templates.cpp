@@ -4,6 +4,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace ad {
 
@@ -297,8 +298,8 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
 }
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
-    (void)registry;
     registerAudioComponents(registry);
+    registerUiComponents(registry);
 }
 
 }  // namespace ad

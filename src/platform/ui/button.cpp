@@ -2,6 +2,7 @@
 
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/image.hpp"
 
 namespace ad {
 
@@ -27,6 +28,17 @@ bool Button::press() {
     auto listeners = listeners_;
     for (auto& listener : listeners) listener();
     return true;
+}
+
+void Button::setTargetGraphic(SceneObject* target) {
+    target_ = target;
+    targetSet_ = target != nullptr;
+}
+
+Image* Button::targetGraphic() const {
+    if (!targetSet_) return object().getComponent<Image>();
+    SceneObject* target = target_.get();
+    return target ? target->getComponent<Image>() : nullptr;
 }
 
 }  // namespace ad
