@@ -122,7 +122,8 @@ void UiSystem::beforeUpdate() {
     pressOnWidget_ = false;
     const Input& input = engine_.input();
     const Vec2 at = input.pointerPosition();
-    if (input.pointerDown()) pointerPressed(at);
+    // A tap from the keyboard steers the game but has no place on the screen to press.
+    if (input.pointerDown() && input.pointerOnScreen()) pointerPressed(at);
     if (tracking_ && (input.pointerHeld() || input.pointerUp())) pointerMoved(at);
     if (input.pointerUp()) pointerReleased(at);
 }
