@@ -50,7 +50,7 @@ bool Engine::loadSceneNow(std::string_view name) {
         log().error("unknown scene '" + std::string(name) + "'");
         return false;
     }
-    for (auto& s : systems_) s->beforeSceneLoad();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeSceneLoad();
     scene_->clearForLoad();
     activeScene_ = it->first;
     scene_->beginBuild();
@@ -83,7 +83,7 @@ void Engine::physicsSteps() {
         }
         time_.setInFixedStep(true);
         scene_->runFixedUpdates();
-        for (auto& s : systems_) s->fixedStep(Time::kFixedStep);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(Time::kFixedStep);
         time_.setInFixedStep(false);
         // Objects made by contact calls get their first call before the next step.
         scene_->runStarts();
@@ -98,14 +98,15 @@ void Engine::frame(float unscaledSeconds) {
     physicsSteps();
     scene_->runStarts();
     scene_->runUpdates();
-    for (auto& s : systems_) s->afterUpdate();
+    // By index: a call may add a system (the first of its kind made by a contact or an animation event).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
     scheduler_.runFrame(time_.frameCount(), time_.time());
     scene_->flushDestroys();
     if (!pendingScene_.empty()) {
         const std::string next = std::exchange(pendingScene_, {});
         loadSceneNow(next);
     }
-    for (auto& s : systems_) s->endFrame();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame();
     if (draw_) draw_();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();
