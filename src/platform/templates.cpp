@@ -3,6 +3,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/visual_components.hpp"
 
 namespace ad {
 
@@ -296,7 +297,7 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
 }
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
-    (void)registry;
+    registerVisualComponents(registry);
 }
 
 }  // namespace ad
