@@ -4,7 +4,7 @@ namespace ad {
 
 class ComponentRegistry;
 
-/// Registers the template types of what is seen: "Camera" and "SpriteRenderer".
+/// Registers the template types of what is seen: "Animator", "Camera" and "SpriteRenderer".
 void registerVisualComponents(ComponentRegistry& registry);
 
 }  // namespace ad
