@@ -28,16 +28,19 @@ struct Sprite {
 
 /// Finds sprites by name ("GreenArrow" is `assets/sprites/GreenArrow.png`); per-sprite settings come from
 /// `assets/sprites/sprites.json` ({"Name": {"pixelsPerUnit": 64, "pivot": [0.5, 0.5]}}). Headless: it reads
-/// only PNG headers; the renderer loads the pixels.
+/// only PNG headers; the renderer loads the pixels. Main thread only.
 class SpriteLibrary {
-public:
+  public:
     explicit SpriteLibrary(std::filesystem::path folder);
 
-    /// The sprite named `name`, loaded on first use; nullptr (and an error line) when there is none.
+    /// The sprite named `name`, loaded on first use; nullptr when there is none, with one error line per
+    /// name.
     const Sprite* find(std::string_view name);
     const std::filesystem::path& folder() const { return folder_; }
 
-private:
+  private:
+    void readSettings();
+
     std::filesystem::path folder_;
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
     bool settingsRead_ = false;

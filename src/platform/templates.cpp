@@ -5,6 +5,7 @@
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui/widgets.hpp"
+#include "platform/visual_components.hpp"
 
 namespace ad {
 
@@ -207,8 +208,8 @@ class TemplateBuilder {
             if (object) applyHeader(json, source, *object);
             return object;
         }
-        const std::string name = json.value("name", std::string("Object"));
-        SceneObject& object = engine_.scene().create(name, parent);
+        // The header (name included) is checked in applyHeader; a wrong type there is logged, not thrown.
+        SceneObject& object = engine_.scene().create("Object", parent);
         SceneObject* root = templateRoot ? templateRoot : &object;
         applyHeader(json, source, object);
         if (auto comps = json.find("components"); comps != json.end()) {
@@ -300,6 +301,7 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
 void registerBuiltinComponents(ComponentRegistry& registry) {
     registerAudioComponents(registry);
     registerUiComponents(registry);
+    registerVisualComponents(registry);
 }
 
 }  // namespace ad

@@ -89,6 +89,7 @@ TEST_F(TemplateTest, BadComponentEntriesAreReportedWithWhereTheyCameFrom) {
     EXPECT_TRUE(
         log().contains("Prefabs/Piece: Piece/Broken component 0: unknown component type 'NoSuchComponent'"));
     EXPECT_TRUE(log().contains("Piece/Broken component 1 (Probe): field 'speed' must be a number"));
+    EXPECT_TRUE(log().contains("Piece/Broken/Object: \"name\" must be a string"));
     // The rest of the entry still builds with its defaults.
     auto* probe = copy->child("Broken")->getComponent<Probe>();
     ASSERT_NE(probe, nullptr);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace ad {
+
+class Camera;
+class ComponentRegistry;
+class Engine;
+struct Sprite;
+
+/// Draws one sprite at its object's transform: tinted by a colour, stacked by a sorting order, optionally
+/// mirrored. The sprite is owned by the engine's SpriteLibrary.
+class SpriteRenderer : public Component {
+  public:
+    /// The sprite drawn, or nullptr for none.
+    const Sprite* sprite() const { return sprite_; }
+    /// Sets the sprite (nullptr draws nothing); it must come from this engine's SpriteLibrary.
+    void setSprite(const Sprite* sprite) { sprite_ = sprite; }
+    /// Looks the sprite up by name; on a miss the sprite becomes none and false is returned (the library
+    /// logs).
+    bool setSprite(std::string_view name);
+
+    /// Tint multiplied into the picture, channels 0..1.
+    Color color() const { return color_; }
+    void setColor(Color color) { color_ = color; }
+    /// Higher orders draw over lower ones.
+    int order() const { return order_; }
+    void setOrder(int order) { order_ = order; }
+    bool flipX() const { return flipX_; }
+    void setFlipX(bool flip) { flipX_ = flip; }
+    bool flipY() const { return flipY_; }
+    void setFlipY(bool flip) { flipY_ = flip; }
+
+    /// Size drawn in world units: the sprite's size times the object's lossy scale (absolute values);
+    /// zero without a sprite.
+    Vec2 worldSize() const;
+
+    void describe(nlohmann::json& node) const override;
+
+  private:
+    const Sprite* sprite_ = nullptr;
+    Color color_;
+    int order_ = 0;
+    bool flipX_ = false;
+    bool flipY_ = false;
+};
+
+/// One sprite as a camera sees it. Positions and sizes are viewport fractions (0..1, y up); a viewport of the
+/// camera's aspect has square pixels, so `size` times the viewport's pixel size is the quad in pixels.
+struct SpriteDraw {
+    const SpriteRenderer* renderer = nullptr;
+    const Sprite* sprite = nullptr;
+    Vec2 centre;         // the quad's centre
+    Vec2 size;           // the quad's width and height before rotation
+    float rotation = 0;  // degrees counter-clockwise on screen
+    Color color;
+    bool flipX = false;  // includes a negative x scale
+    bool flipY = false;  // includes a negative y scale
+};
+
+/// The active sprites `camera` can see in a viewport of `aspect`, back to front: sorting order, then z
+/// (toward the viewer drawn later), then creation order. Pointers are valid until the end of the frame.
+std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, float aspect);
+
+/// Registers the template type "SpriteRenderer" {"sprite": "Name", "color": [r, g, b, a], "order": 3,
+/// "flipX": false, "flipY": false}.
+void registerSpriteComponents(ComponentRegistry& registry);
+
+}  // namespace ad
