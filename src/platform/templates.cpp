@@ -2,6 +2,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
 
 namespace ad {
@@ -296,7 +297,7 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
 }
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
-    (void)registry;
+    registerPhysicsComponents(registry);
 }
 
 }  // namespace ad
