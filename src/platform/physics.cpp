@@ -205,13 +205,24 @@ void PhysicsWorld::remove(Rigidbody& body) {
 }
 
 void PhysicsWorld::record(bool begin, b2Fixture* a, b2Fixture* b) {
-    if (!begin && quietEnds_ > 0) return;
     const Collider* ca = colliderOf(a);
     const Collider* cb = colliderOf(b);
     events_.push_back({begin, ca->handle(), cb->handle(), ca->visit_, cb->visit_});
 }
 
-void PhysicsWorld::pushTransforms() {
+void PhysicsWorld::pushTransforms(bool checkLayers) {
+    if (checkLayers) {
+        // Only pairs that exist can be wrong after a layer change (new ones read layers as they form), and
+        // every pair involves a body: its contact list is all there is to check.
+        for (Rigidbody* r : bodies_) {
+            for (b2ContactEdge* e = r->body_->GetContactList(); e; e = e->next) {
+                colliderOf(e->contact->GetFixtureA())->syncLayer();
+                colliderOf(e->contact->GetFixtureB())->syncLayer();
+            }
+        }
+    }
+    const uint64_t changes = Transform::changeCount();
+    if (changes == syncedChanges_) return;
     for (Rigidbody* r : bodies_) {
         const Transform& t = r->transform();
         const unsigned version = t.version();
@@ -221,7 +232,8 @@ void PhysicsWorld::pushTransforms() {
         r->body_->SetTransform(p, worldAngle(t));
         r->syncedPosition_ = {p.x, p.y};
     }
-    for (Collider* c : colliders_) c->syncBeforeStep();
+    for (Collider* c : colliders_) c->syncTransform();
+    syncedChanges_ = changes;
 }
 
 void PhysicsWorld::pullTransforms() {
@@ -234,10 +246,12 @@ void PhysicsWorld::pullTransforms() {
         r->syncedPosition_ = {p.x, p.y};
         r->syncedVersion_ = t.version();
     }
+    // Nothing else ran since the push: every body matches its transform again.
+    syncedChanges_ = Transform::changeCount();
 }
 
 void PhysicsWorld::fixedStep(float seconds) {
-    pushTransforms();
+    pushTransforms(true);
     world_->Step(seconds, kVelocityIterations, kPositionIterations);
     pullTransforms();
     dispatchContacts();
@@ -288,7 +302,7 @@ std::optional<RaycastHit> PhysicsWorld::lineCast(Vec2 from, Vec2 to, uint32_t la
         return std::nullopt;
     }
     // Casts see objects where the game has put them, even between steps.
-    pushTransforms();
+    pushTransforms(false);
     const CastFilter accepts{layerMask};
 
     // Box2D's ray misses a polygon it starts in, so look for one holding the start point first.
@@ -411,7 +425,7 @@ void Collider::enterWorld() {
 
 void Collider::leaveWorld() {
     if (!fixture_) return;
-    PhysicsWorld::QuietEnds quiet(*world_);
+    // Box2D reports the ends of touching pairs here; they are dropped at dispatch, as this visit is over.
     if (rider_) {
         body_->DestroyFixture(fixture_);
     } else {
@@ -446,11 +460,13 @@ void Collider::setTrigger(bool trigger) {
     createFixture();
 }
 
-void Collider::syncBeforeStep() {
-    if (object().layer() != builtLayer_) {
-        builtLayer_ = object().layer();
-        fixture_->Refilter();
-    }
+void Collider::syncLayer() {
+    if (object().layer() == builtLayer_) return;
+    builtLayer_ = object().layer();
+    fixture_->Refilter();
+}
+
+void Collider::syncTransform() {
     const unsigned version = transform().version();
     if (version == syncedVersion_) return;
     syncedVersion_ = version;

@@ -39,7 +39,8 @@ struct RaycastHit {
 
 /// The 2D physics of the scene: one Box2D world with no gravity, a collision matrix between layers, contact
 /// calls after each step and line casts. Created on first use through `physics(engine)`; lives as long as the
-/// engine. Main thread only, never inside Box2D callbacks (there are none outside this file).
+/// engine. Main thread only; game code never runs inside Box2D's step, so every call here is allowed from any
+/// component hook, contact calls included.
 class PhysicsWorld : public EngineSystem {
   public:
     PhysicsWorld();
@@ -51,7 +52,8 @@ class PhysicsWorld : public EngineSystem {
     bool layersCollide(int a, int b) const;
 
     /// The closest collider of an active object on a layer in `layerMask` that the segment from `from` to
-    /// `to` (world units) meets, triggers included. A collider holding `from` is hit at fraction 0.
+    /// `to` (world units) meets, triggers included, with every transform as it stands now. A collider holding
+    /// `from` is hit at fraction 0. Objects waiting for their destroy are left out.
     std::optional<RaycastHit> lineCast(Vec2 from, Vec2 to, uint32_t layerMask = Layers::defaultCastMask());
 
     /// Colliders in the world now (on active objects, enabled).
@@ -71,24 +73,12 @@ class PhysicsWorld : public EngineSystem {
         uint32_t visitA, visitB;
     };
 
-    // While alive, contact ends reported by Box2D are dropped (a collider leaving the world).
-    class QuietEnds {
-      public:
-        explicit QuietEnds(PhysicsWorld& world) : world_(world) { ++world_.quietEnds_; }
-        ~QuietEnds() { --world_.quietEnds_; }
-        QuietEnds(const QuietEnds&) = delete;
-        QuietEnds& operator=(const QuietEnds&) = delete;
-
-      private:
-        PhysicsWorld& world_;
-    };
-
     void add(Collider& collider);
     void remove(Collider& collider);
     void add(Rigidbody& body);
     void remove(Rigidbody& body);
 
-    void pushTransforms();
+    void pushTransforms(bool checkLayers);
     void pullTransforms();
     void dispatchContacts();
     void deliver(const ContactEvent& event, bool toA);
@@ -101,7 +91,7 @@ class PhysicsWorld : public EngineSystem {
     std::vector<Rigidbody*> bodies_;
     std::vector<ContactEvent> events_;
     std::array<uint32_t, Layers::kCount> matrix_;
-    int quietEnds_ = 0;
+    uint64_t syncedChanges_ = 0;  // Transform::changeCount() when every body last matched its transform
 };
 
 /// The physics world of `engine`, created on first use.
@@ -123,6 +113,7 @@ class Rigidbody : public Component {
 
     /// Linear velocity in world units per second (zero for a static body in the world).
     Vec2 velocity() const;
+    /// Box2D moves a body at most 2 units per step: speeds above 100 units per second are clipped.
     void setVelocity(Vec2 velocity);
 
     void onEnable() override;
@@ -144,15 +135,17 @@ class Rigidbody : public Component {
     size_t index_ = 0;
 };
 
-/// A shape on its object that takes part in contacts and line casts. Solid colliders only meet triggers;
-/// a pair with at least one trigger calls onTriggerEnter / onTriggerExit on the components of both objects
-/// after the step. Without a Rigidbody on its object it gets a static body of its own. It is in the world
-/// while it is enabled and its object is active; leaving that way ends its pairs without exit calls.
+/// A shape on its object that takes part in contacts and line casts. Solid colliders only meet triggers,
+/// and a pair needs a dynamic body on one side. A pair's start and end call onTriggerEnter / onTriggerExit on
+/// the active components of both objects after the step, in the order they happened; a collider that has
+/// left by then (or whose object waits for its destroy) gets and causes no more calls. Without a Rigidbody
+/// on its object it gets a static body of its own. It is in the world while it is enabled and its object
+/// is active; leaving that way ends its pairs without exit calls.
 class Collider : public Component {
   public:
     bool isTrigger() const { return trigger_; }
-    /// Allowed at any time; a pair already touching reports its end now and a fresh start after the next
-    /// step.
+    /// Allowed at any time. Re-creates the shape: a pair already touching ends, and after the next step its
+    /// exit calls come, then a fresh start if the pair still meets under the new mode.
     void setTrigger(bool trigger);
 
     /// The world box around the collider as its object stands now (Box2D's polygon skin included).
@@ -177,7 +170,8 @@ class Collider : public Component {
     void enterWorld();
     void leaveWorld();
     void createFixture();
-    void syncBeforeStep();
+    void syncLayer();
+    void syncTransform();
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
@@ -188,12 +182,12 @@ class Collider : public Component {
     uint32_t visit_ = 0;   // counts entries into the world, so stale contact events are recognised
     unsigned syncedVersion_ = 0;
     Vec2 builtScale_;
-    int builtLayer_ = 0;
+    int builtLayer_ = 0;  // the layer its pairs were last filtered by
     size_t index_ = 0;
 };
 
-/// A rectangle collider: `size` in world units at scale 1 (scaled by the object's lossy scale), centred at
-/// `offset` in the object's frame.
+/// A rectangle collider: `size` in world units at scale 1, centred at `offset` in the object's frame (both
+/// scaled by the object's lossy scale). Changes keep touching pairs touching where the shapes still meet.
 class BoxCollider : public Collider {
   public:
     Vec2 size() const { return size_; }

@@ -409,6 +409,15 @@ TEST_F(PhysicsTest, StaticCollidersFollowTheirParentAndTheirScale) {
     hit = world().lineCast({0, 5}, {10, 5});
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->point.x, 5, 1e-4f);
+
+    // Moved under another parent with its local placement kept: only the parent link changed.
+    SceneObject& column = engine.scene().create("Column");
+    column.transform().setPosition({0, -5, 0});
+    t.setParent(&column, false);
+    EXPECT_FALSE(world().lineCast({0, 5}, {10, 5}).has_value());
+    hit = world().lineCast({0, -5}, {10, -5});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->point.x, 2.5f, 1e-4f);
 }
 
 TEST_F(PhysicsTest, ScalingKeepsTouchingPairsAndEndsThemWhenTheyPart) {
