@@ -71,6 +71,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         scene_.addRoot(this);
     }
     ++parentChanges_;
+    transform_.noteParentChange();
     if (keepWorld) {
         transform_.setPosition(worldPosition);
         transform_.setRotation(worldRotation);

@@ -99,7 +99,7 @@ class SceneObject : public Object {
     Scene& scene() const { return scene_; }
     /// True once a destroy has been requested (it completes at the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
-    /// Counts re-parentings, so transform versions notice a move to another parent.
+    /// Counts re-parentings.
     unsigned parentChanges() const { return parentChanges_; }
 
   private:

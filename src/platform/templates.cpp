@@ -3,6 +3,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui/widgets.hpp"
 #include "platform/visual_components.hpp"
@@ -300,6 +301,7 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
     registerAudioComponents(registry);
+    registerPhysicsComponents(registry);
     registerUiComponents(registry);
     registerVisualComponents(registry);
 }

@@ -1,5 +1,7 @@
 #include "platform/transform.hpp"
 
+#include <algorithm>
+
 #include "platform/scene_object.hpp"
 
 namespace ad {
@@ -63,9 +65,10 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 }
 
 unsigned Transform::version() const {
-    unsigned sum = version_;
-    for (const SceneObject* p = owner_.parent(); p; p = p->parent()) sum += p->transform().version_;
-    return sum + owner_.parentChanges();
+    uint64_t latest = stamp_;
+    for (const SceneObject* p = owner_.parent(); p; p = p->parent())
+        latest = std::max(latest, p->transform().stamp_);
+    return static_cast<unsigned>(latest);
 }
 
 }  // namespace ad

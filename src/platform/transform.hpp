@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/math.hpp"
 
 namespace ad {
@@ -39,19 +41,27 @@ class Transform {
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
 
-    /// Bumped on every change of this transform or of an ancestor; lets systems skip unchanged objects.
+    /// Changes on every change of this transform, of an ancestor or of the parent link, and never comes back
+    /// to an earlier value (short of 2^32 changes); lets systems skip unchanged objects.
     unsigned version() const;
+    /// Counts changes of every transform in the process: a system that reads the same count as last time
+    /// knows no version has changed since. Main thread only.
+    static uint64_t changeCount() { return changeCount_; }
+    /// Marks a change that does not go through this class (a new parent).
+    void noteParentChange() { touch(); }
 
     SceneObject& object() const { return owner_; }
 
   private:
-    void touch() { ++version_; }
+    // Stamps come from one process-wide count, so the latest stamp up a parent chain only ever grows.
+    void touch() { stamp_ = ++changeCount_; }
 
     SceneObject& owner_;
     Vec3 position_;
     Quat rotation_;
     Vec3 scale_{1, 1, 1};
-    unsigned version_ = 0;
+    uint64_t stamp_ = 0;
+    static inline uint64_t changeCount_ = 0;
 };
 
 }  // namespace ad
