@@ -59,11 +59,7 @@ class HeadlessCamera {
 }  // namespace
 
 int runHeadless(const AppOptions& options) {
-    Engine::Options engineOptions;
-    engineOptions.dataDir = options.dataDir.empty() ? userDataDir() : options.dataDir;
-    engineOptions.seed = options.seed;
-    engineOptions.headless = true;
-    Engine engine(engineOptions);
+    Engine engine(engineOptions(options, /*headless=*/true));
     registerGame(engine);
     engine.loadSceneNow(kFirstScene);
 

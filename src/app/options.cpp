@@ -23,6 +23,14 @@ std::filesystem::path userDataDir() {
     return std::filesystem::current_path() / "arrowdash-data";
 }
 
+Engine::Options engineOptions(const AppOptions& options, bool headless) {
+    Engine::Options engine;
+    engine.dataDir = options.dataDir.empty() ? userDataDir() : options.dataDir;
+    engine.seed = options.seed;
+    engine.headless = headless;
+    return engine;
+}
+
 std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, std::string& error) {
     AppOptions options;
     for (size_t i = 0; i < args.size(); ++i) {

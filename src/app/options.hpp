@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.hpp"
+
 namespace ad {
 
 /// What the command line asked for.
@@ -24,6 +26,10 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
 const char* usage();
 /// `$XDG_DATA_HOME/arrowdash`, or `~/.local/share/arrowdash`.
 std::filesystem::path userDataDir();
+
+/// The engine settings the command line asks for: the data folder (the user's when none is given) and the
+/// seed.
+Engine::Options engineOptions(const AppOptions& options, bool headless);
 
 /// The headless runner: the game with no window and no audio device, driven by a script.
 int runHeadless(const AppOptions& options);

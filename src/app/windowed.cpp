@@ -56,11 +56,7 @@ int runWindowed(const AppOptions& options) {
     SdlSession sdl;
     if (!sdl.ok) return 1;
 
-    Engine::Options engineOptions;
-    engineOptions.dataDir = options.dataDir.empty() ? userDataDir() : options.dataDir;
-    engineOptions.seed = options.seed;
-    engineOptions.headless = false;
-    Engine engine(engineOptions);
+    Engine engine(engineOptions(options, /*headless=*/false));
     openDeviceAudio(engine);
 
     sdl::Window window;
