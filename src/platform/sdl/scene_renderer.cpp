@@ -1,30 +1,217 @@
 #include "platform/sdl/scene_renderer.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.hpp"
 #include "platform/config.hpp"
 #include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/sprite.hpp"
+#include "platform/sprite_renderer.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace ad::sdl {
 
 namespace {
+
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The frame's colour when no camera is in the scene.
+constexpr SDL_Color kNoCamera{40, 44, 52, 255};
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
+}
+
+SDL_Color toSdl(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+Color operator*(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A canvas-pixel rectangle in drawable pixels, grown outward to whole pixels.
+SDL_Rect clipRect(const Rect& canvas, const Viewport& viewport, float scale) {
+    const float left = std::floor(viewport.x + canvas.x * scale);
+    const float top = std::floor(viewport.y + canvas.y * scale);
+    const float right = std::ceil(viewport.x + (canvas.x + canvas.w) * scale);
+    const float bottom = std::ceil(viewport.y + (canvas.y + canvas.h) * scale);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// A quad of `w` x `h` pixels about (cx, cy), turned `clockwise` degrees (screen, y down), in one colour:
+// what a sprite whose picture cannot be loaded draws instead.
+void fillQuad(SDL_Renderer* renderer, float cx, float cy, float w, float h, float clockwise,
+              SDL_Color color) {
+    const float radians = clockwise * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float corners[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[i][0], y = corners[i][1];
+        vertices[i] = SDL_Vertex{{cx + x * c - y * s, cy + x * s + y * c}, color, {0, 0}};
+    }
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, nullptr, vertices, 4, kIndices, 6);
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const Config& config)
     : renderer_(renderer),
       text_(renderer, config.string("font", kDefaultFont), config.string("fontBold", kDefaultBoldFont)) {}
 
+SceneRenderer::~SceneRenderer() {
+    for (auto& [file, texture] : textures_)
+        if (texture) SDL_DestroyTexture(texture);
+}
+
+SDL_Texture* SceneRenderer::texture(const Sprite& sprite) {
+    if (auto it = textures_.find(sprite.file); it != textures_.end()) return it->second;
+    SDL_Texture* loaded = IMG_LoadTexture(renderer_, sprite.file.string().c_str());
+    if (loaded) {
+        SDL_SetTextureBlendMode(loaded, SDL_BLENDMODE_BLEND);
+    } else {
+        log().error("sprite '" + sprite.name + "': cannot load '" + sprite.file.string() + "' (" +
+                    IMG_GetError() + "); drawn as a plain rectangle");
+    }
+    textures_.emplace(sprite.file, loaded);  // failures too, so the error is logged once
+    return loaded;
+}
+
 void SceneRenderer::draw(Engine& engine, const Viewport& viewport) {
-    (void)engine;
     SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
-    SDL_SetRenderDrawColor(renderer_, 40, 44, 52, 255);
-    SDL_RenderFillRect(renderer_, &frame);
+    if (viewport.width > 0 && viewport.height > 0) {
+        const Camera* camera = mainCamera(engine);
+        const SDL_Color background = camera ? toSdl(camera->background()) : kNoCamera;
+        const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
+        SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+        SDL_RenderFillRect(renderer_, &frame);
+        // Nothing of the scene spills into the bars.
+        SDL_RenderSetClipRect(renderer_, &frame);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        drawSprites(engine, viewport);
+        drawUi(engine, viewport);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
     text_.endFrame();
+}
+
+void SceneRenderer::drawSprites(Engine& engine, const Viewport& viewport) {
+    const Camera* camera = mainCamera(engine);
+    if (!camera) return;
+    const float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
+    for (const SpriteDraw& draw : spriteDrawList(engine, *camera, w / h)) {
+        if (!draw.sprite) continue;
+        // Viewport fractions run up from the bottom; drawable pixels run down from the top.
+        const float cx = viewport.x + draw.centre.x * w;
+        const float cy = viewport.y + (1 - draw.centre.y) * h;
+        const float sw = draw.size.x * w, sh = draw.size.y * h;
+        // Counter-clockwise with y up is clockwise with y down negated.
+        const float clockwise = -draw.rotation;
+        const SDL_Color color = toSdl(draw.color);
+        SDL_Texture* picture = texture(*draw.sprite);
+        if (!picture) {
+            fillQuad(renderer_, cx, cy, sw, sh, clockwise, color);
+            continue;
+        }
+        SDL_SetTextureColorMod(picture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(picture, color.a);
+        const SDL_FRect target{cx - sw / 2, cy - sh / 2, sw, sh};
+        const int flip = (draw.flipX ? SDL_FLIP_HORIZONTAL : 0) | (draw.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer_, picture, nullptr, &target, clockwise, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void SceneRenderer::drawUi(Engine& engine, const Viewport& viewport) {
+    const std::vector<UiElement> elements = ui(engine).elements();
+    if (elements.empty()) return;
+    const float scale = viewport.height / Viewport::kCanvasHeight;
+    const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
+
+    // A button tints its target image, wherever that image sits.
+    tints_.clear();
+    for (const UiElement& element : elements)
+        if (auto* button = element.object->getComponent<Button>(); button && button->enabled())
+            if (const Image* target = button->targetGraphic())
+                tints_.emplace_back(target, button->currentTint());
+
+    for (const UiElement& element : elements) {
+        if (!element.image && !element.text) continue;
+        const SDL_Rect wanted = clipRect(element.clip, viewport, scale);
+        SDL_Rect clip;
+        if (!SDL_IntersectRect(&wanted, &frame, &clip)) continue;
+        SDL_RenderSetClipRect(renderer_, &clip);
+        const Rect pixels{viewport.x + element.rect.x * scale, viewport.y + element.rect.y * scale,
+                          element.rect.w * scale, element.rect.h * scale};
+        if (Image* image = element.image) {
+            Color tinted = image->color;
+            for (const auto& [target, tint] : tints_)
+                if (target == image) tinted = tinted * tint;
+            const SDL_Color color = toSdl(tinted);
+            const SDL_FRect target{pixels.x, pixels.y, pixels.w, pixels.h};
+            const Sprite* sprite = image->sprite();
+            SDL_Texture* picture = sprite ? texture(*sprite) : nullptr;
+            if (picture) {
+                SDL_SetTextureColorMod(picture, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(picture, color.a);
+                SDL_RenderCopyF(renderer_, picture, nullptr, &target);
+            } else {
+                SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+                SDL_RenderFillRectF(renderer_, &target);
+            }
+        }
+        if (element.text) drawText(*element.text, pixels, scale);
+    }
+}
+
+void SceneRenderer::drawText(const Text& text, const Rect& rect, float scale) {
+    const auto pixelSize = [scale](float canvasSize) {
+        return std::max(1, static_cast<int>(std::lround(canvasSize * scale)));
+    };
+    const std::vector<TextLine>& lines = text.lines();
+    int total = 0;
+    for (const TextLine& line : lines) total += text_.lineHeight(pixelSize(line.size), false);
+    float top = rect.y;
+    if (text.vertical == VerticalAlign::Middle) top += (rect.h - total) / 2;
+    if (text.vertical == VerticalAlign::Bottom) top += rect.h - total;
+    int y = static_cast<int>(std::lround(top));
+
+    for (const TextLine& line : lines) {
+        placed_.clear();
+        int width = 0, ascent = 0;
+        for (const TextRun& run : line.runs) {
+            if (run.text.empty()) continue;
+            const TextTexture& made = text_.run(run.text, pixelSize(run.size), run.color, run.bold);
+            if (!made.texture) continue;
+            placed_.push_back({made, width});
+            width += made.width;
+            ascent = std::max(ascent, made.ascent);
+        }
+        float left = rect.x;
+        if (text.horizontal == HorizontalAlign::Center) left += (rect.w - width) / 2;
+        if (text.horizontal == HorizontalAlign::Right) left += rect.w - width;
+        const int x = static_cast<int>(std::lround(left));
+        // Runs of different sizes share the line's baseline.
+        for (const PlacedRun& run : placed_) {
+            const SDL_Rect target{x + run.x, y + ascent - run.texture.ascent, run.texture.width,
+                                  run.texture.height};
+            SDL_RenderCopy(renderer_, run.texture.texture, nullptr, &target);
+        }
+        y += std::max(text_.lineHeight(pixelSize(line.size), false), ascent);
+    }
 }
 
 void SceneRenderer::present() {

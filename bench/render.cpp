@@ -1,0 +1,94 @@
+// The cost of drawing one frame of a level-sized scene in software: a camera over ~400 tiles and arrows, and
+// a canvas with ~30 images and ~10 labels, into a 540 x 960 offscreen target (the headless screenshot size).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/sdl/offscreen.hpp"
+#include "platform/sdl/scene_renderer.hpp"
+#include "platform/sprite_renderer.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace {
+
+using namespace ad;
+
+SceneObject& widget(Engine& engine, SceneObject& parent, Rect at) {
+    SceneObject& object = engine.scene().create("Widget", &parent);
+    auto& rect = object.addComponent<RectTransform>();
+    rect.setAnchor({0, 0});
+    rect.pivot = {0, 0};
+    rect.anchoredPosition = {at.x, at.y};
+    rect.sizeDelta = {at.w, at.h};
+    return object;
+}
+
+void buildLevel(Engine& engine, float cameraSize) {
+    auto& camera = engine.scene().create("Camera").addComponent<Camera>();
+    camera.setMain(true);
+    camera.setSize(cameraSize);
+    camera.setBackground({0.1f, 0.12f, 0.2f, 1});
+    // A 20 x 20 grid of tiles one unit apart, some diamonds and arrows among them.
+    const char* names[] = {"Tiles/Floor", "Diamond", "Arrow"};
+    for (int i = 0; i < 400; ++i) {
+        SceneObject& tile = engine.scene().create("Tile");
+        tile.transform().setLocalPosition(
+            {static_cast<float>(i % 20) - 10, static_cast<float>(i / 20) - 10, 0});
+        tile.transform().setLocalRotation(Quat::fromEulerZ(static_cast<float>(i % 4) * 90));
+        auto& renderer = tile.addComponent<SpriteRenderer>();
+        renderer.setSprite(names[i % 7 == 0 ? 2 : i % 5 == 0 ? 1 : 0]);
+        renderer.setOrder(i % 7 == 0 ? 1 : 0);
+    }
+    SceneObject& canvas = engine.scene().create("Canvas");
+    canvas.addComponent<Canvas>();
+    for (int i = 0; i < 30; ++i) {
+        SceneObject& image =
+            widget(engine, canvas, {40.0f + (i % 6) * 170, 1200.0f + (i / 6) * 140, 150, 120});
+        auto& picture = image.addComponent<Image>();
+        if (i % 3 == 0) picture.setSpriteName("Diamond");
+        if (i % 4 == 0) image.addComponent<Button>();
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto& text = widget(engine, canvas, {40, 40.0f + i * 100, 1000, 90}).addComponent<Text>();
+        text.fontSize = 48;
+        text.setText("Level <b>" + std::to_string(i + 1) + "</b> <size=32>of 144</size>");
+    }
+}
+
+void BM_RenderLevelFrame(benchmark::State& state) {
+    log().setEcho(false);
+    SDL_Init(0);
+    TTF_Init();
+    IMG_Init(IMG_INIT_PNG);
+    {
+        Engine::Options options;
+        options.dataDir.clear();
+        options.assetsDir = ARROWDASH_TEST_FIXTURES;
+        Engine engine(options);
+        buildLevel(engine, static_cast<float>(state.range(0)));
+        engine.frame(1.0f / 60);
+        sdl::Offscreen offscreen(540, 960);
+        sdl::SceneRenderer renderer(offscreen.renderer(), engine.config());
+        const auto viewport = sdl::Viewport::fit(offscreen.width(), offscreen.height());
+        renderer.draw(engine, viewport);  // loads the textures and text runs once
+        for (auto _ : state) renderer.draw(engine, viewport);
+        state.counters["sprites"] =
+            static_cast<double>(spriteDrawList(engine, *mainCamera(engine), Camera::kPortraitAspect).size());
+    }
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+// Arg: the camera's half-height in world units (5 shows about 80 of the sprites, 11 about 250).
+BENCHMARK(BM_RenderLevelFrame)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
+
+}  // namespace
