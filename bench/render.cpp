@@ -24,11 +24,7 @@ using namespace ad;
 
 SceneObject& widget(Engine& engine, SceneObject& parent, Rect at) {
     SceneObject& object = engine.scene().create("Widget", &parent);
-    auto& rect = object.addComponent<RectTransform>();
-    rect.setAnchor({0, 0});
-    rect.pivot = {0, 0};
-    rect.anchoredPosition = {at.x, at.y};
-    rect.sizeDelta = {at.w, at.h};
+    object.addComponent<RectTransform>().placeTopLeft(at);
     return object;
 }
 

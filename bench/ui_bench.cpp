@@ -19,10 +19,7 @@ constexpr int kRows = 6;
 
 RectTransform& place(SceneObject& object, Rect at) {
     auto& rect = object.addComponent<RectTransform>();
-    rect.setAnchor({0, 0});
-    rect.pivot = {0, 0};
-    rect.anchoredPosition = {at.x, at.y};
-    rect.sizeDelta = {at.w, at.h};
+    rect.placeTopLeft(at);
     return rect;
 }
 

@@ -70,7 +70,6 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     } else {
         scene_.addRoot(this);
     }
-    ++parentChanges_;
     transform_.noteParentChange();
     if (keepWorld) {
         transform_.setPosition(worldPosition);

@@ -99,8 +99,6 @@ class SceneObject : public Object {
     Scene& scene() const { return scene_; }
     /// True once a destroy has been requested (it completes at the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
-    /// Counts re-parentings.
-    unsigned parentChanges() const { return parentChanges_; }
 
   private:
     friend class Scene;
@@ -122,7 +120,6 @@ class SceneObject : public Object {
     int layer_ = 0;
     bool active_ = true;
     bool destroyRequested_ = false;
-    unsigned parentChanges_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -60,10 +60,7 @@ class UiTest : public ::testing::Test {
     /// A child of `parent` placed by its top-left corner and size inside the parent's rect.
     static RectTransform& place(SceneObject& object, Rect at) {
         auto& rect = object.addComponent<RectTransform>();
-        rect.setAnchor({0, 0});
-        rect.pivot = {0, 0};
-        rect.anchoredPosition = {at.x, at.y};
-        rect.sizeDelta = {at.w, at.h};
+        rect.placeTopLeft(at);
         return rect;
     }
 

@@ -119,11 +119,7 @@ class SceneRendererTest : public ::testing::Test {
     // A widget at `at` in canvas pixels (top-left corner and size).
     SceneObject& widget(SceneObject& parent, Rect at) {
         SceneObject& object = engine_->scene().create("Widget", &parent);
-        auto& rect = object.addComponent<RectTransform>();
-        rect.setAnchor({0, 0});
-        rect.pivot = {0, 0};
-        rect.anchoredPosition = {at.x, at.y};
-        rect.sizeDelta = {at.w, at.h};
+        object.addComponent<RectTransform>().placeTopLeft(at);
         return object;
     }
     Text& label(SceneObject& parent, Rect at, std::string text) {

@@ -34,6 +34,13 @@ void RectTransform::stretch() {
     sizeDelta = {0, 0};
 }
 
+void RectTransform::placeTopLeft(const Rect& at) {
+    setAnchor({0, 0});
+    pivot = {0, 0};
+    anchoredPosition = {at.x, at.y};
+    sizeDelta = {at.w, at.h};
+}
+
 UiFrame RectTransform::layoutIn(const UiFrame& parent) const {
     const Rect& p = parent.local;
     const float left = p.x + anchorMin.x * p.w;

@@ -58,6 +58,8 @@ class RectTransform : public Component {
     void setAnchor(Vec2 point) { anchorMin = anchorMax = point; }
     /// Stretches the rect over the whole parent rect.
     void stretch();
+    /// Places the rect by its top-left corner and size, in canvas pixels inside the parent's rect.
+    void placeTopLeft(const Rect& at);
 
     /// The rectangle in canvas pixels, through the parent RectTransforms up to the canvas (or the reference
     /// resolution when there is no canvas above). Computed on each call; O(depth).
