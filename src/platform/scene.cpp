@@ -38,6 +38,7 @@ void Scene::registerComponent(Component* component) {
 void Scene::wake(Component* component) {
     if (component->awoken_) return;
     component->awoken_ = true;
+    unstarted_.push_back(component->handle());
     component->awake();
     component->object().refreshLiveState();
 }
@@ -178,13 +179,23 @@ SceneObject* Scene::find(std::string_view nameOrPath) const {
 }
 
 void Scene::runStarts() {
-    const size_t count = components_.size();
+    // Only components still waiting are visited; those on inactive objects keep their place. Components
+    // woken by a start are appended and wait for the next pass, as everything made during a frame does.
+    const size_t count = unstarted_.size();
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        const Handle h = unstarted_[i];
+        auto* c = static_cast<Component*>(Object::resolve(h));
+        if (!c || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            unstarted_[kept++] = h;
+            continue;
+        }
         c->started_ = true;
         c->start();
     }
+    unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void Scene::runFixedUpdates() {

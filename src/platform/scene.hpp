@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/object.hpp"
+
 namespace ad {
 
 class Component;
@@ -76,6 +78,7 @@ class Scene {
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
     std::vector<Component*> unwoken_;
+    std::vector<Handle> unstarted_;  // woken, start not yet run: only these are visited by runStarts
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<SceneObject*> keptAlive_;
     int buildDepth_ = 0;
