@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+
+namespace ad {
+
+class Camera;
+class SpriteRenderer;
+struct Sprite;
+
+/// Colour schemes (background, overlay panel, polygon picture, backgrounds, and the running speed by level),
+/// and the camera's view-size animations: level entry, game over, map zoom, purple speed mode, snail
+/// colouring, plus the slow-down of the character at the finish.
+class ChangeColorCamera : public Component {
+  public:
+    static InstanceSlot<ChangeColorCamera> _instance;
+
+    /// Overlay panel (with an image) whose colour follows the scheme.
+    Ref<SceneObject> panelColorOver;
+    float Zoom1 = 0;
+    /// View size the game-over zoom aims at.
+    float Zoom2 = 0;
+    Ref<SceneObject> scaleObj;
+    Ref<SceneObject> scaleSnail;
+    float ZoomIn1 = 0;
+    float ZoomIn2 = 0;
+    /// Length of the game-over zoom, seconds.
+    float duration = 1;
+    float elapsed = 0;
+    float timeZoomIn = 0;
+    bool transition = false;
+    bool GiamToc = false;
+    bool zoomIn = false;
+    /// Scheme colours, indices 0 to 9.
+    std::vector<Color> color;
+    Ref<Camera> _camera;
+    std::vector<Ref<SpriteRenderer>> sprites;
+    bool isZoomOut = false;
+    bool isZoomIn = false;
+    /// Polygon pictures, indices 0 to 6.
+    std::vector<const Sprite*> daGiac;
+    float timeMapout = 0;
+    float timeMapIn = 0;
+    /// Element 0 the normal background, element 1 the snail background.
+    std::vector<Ref<SceneObject>> BG;
+    bool mauTimSpeed = false;
+    bool SnailColor = false;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).
+    void SwitchColor(int colorStr);
+};
+
+}  // namespace ad

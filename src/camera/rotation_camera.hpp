@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/object.hpp"
+
+namespace ad {
+
+class Animator;
+class Camera;
+
+/// Turns and zooms the game camera in answer to taps, in the mode the last colour tile set: 1 a tap arms a
+/// clockwise rotation, 2 a counter-clockwise one, 3 a tap toggles the zoom. The turns live in `_animCam`.
+class RotationCamera : public Component {
+  public:
+    static InstanceSlot<RotationCamera> _instance;
+
+    Ref<Camera> mainCamera;
+    float zoomTime = 5;
+    /// Near and far view sizes (orthographic half-heights, world units).
+    float zoom1 = 0;
+    float zoom2 = 0;
+    bool isZoomin = false;
+    bool isZoomOut = false;
+    /// The camera's controller: bools "Right" and "Left", states "Idle", "Rotation" and "Left".
+    Ref<Animator> _animCam;
+    bool rayShoot = false;
+    bool rayShootNguoc = false;
+    bool right = false;
+    bool left = false;
+    bool mid = false;
+    /// Camera mode: 0 none, 1 clockwise, 2 counter-clockwise, 3 zoom.
+    int state = 0;
+
+    void awake() override;
+    void update() override;
+
+    /// One step of the clockwise handling (while `rayShoot` is set).
+    void XoayXuoi();
+    /// One step of the counter-clockwise handling (while `rayShootNguoc` is set).
+    void XoayNguoc();
+};
+
+}  // namespace ad

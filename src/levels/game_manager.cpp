@@ -1,0 +1,107 @@
+#include "levels/game_manager.hpp"
+
+#include "levels/level_loader.hpp"
+#include "levels/progress.hpp"
+#include "platform/engine.hpp"
+#include "platform/links.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui/text.hpp"
+#include "player/player_controller.hpp"
+#include "screens/ui_manager.hpp"
+
+namespace ad {
+
+InstanceSlot<GameManager> GameManager::_instance;
+InstanceSlot<LevelString> LevelString::_instance;
+
+void GameManager::awake() {
+    engine().time().setTargetFrameRate(60);
+    _instance.claim(this);
+    UpdateText();
+    LoadBTStore();
+    defineAction("Reatagpstore", [this] { Reatagpstore(); });
+    defineAction("Reatappstore", [this] { Reatappstore(); });
+}
+
+void GameManager::update() {
+    if (engine().input().keyDown("escape")) engine().loadScene("Menu");
+    if (isDead) {
+        InstanceXDead();
+        isDead = false;
+    }
+    if (isInstance) {
+        SettingsStore& settings = engine().settings();
+        settings.setInt(progress::kValuePlayLevel, settings.getInt(progress::kValuePlayLevel) - 1);
+        if (UIManager* ui = UIManager::_instance.get()) ui->RandomOrNoRandom();
+        isInstance = false;
+    }
+    if (inStanceNew) {
+        if (playerSpawn) engine().instantiate(playerSpawn, posNew);
+        inStanceNew = false;
+    }
+}
+
+void GameManager::UpdateText() {
+    const std::string value = std::to_string(engine().settings().getInt(progress::kValueMaxLevel));
+    for (const Ref<Text>& label : text) {
+        if (label) label->setText(value);
+    }
+}
+
+void GameManager::LoadLevelAgain(bool isLoadLevel) {
+    if (!isLoadLevel) return;
+    if (LevelLoader* loader = LevelLoader::_instance.get()) loader->InitiateLevel(levelToLoadAgain);
+}
+
+void GameManager::DestroyerLevel() {
+    if (!DesTroyer) return;
+    Level.clear();
+    for (SceneObject* root : engine().scene().findAllWithTag("Level")) Level.emplace_back(root);
+    for (const Ref<SceneObject>& root : Level) {
+        engine().scene().destroy(root.get());
+        DesTroyer = false;
+    }
+}
+
+void GameManager::InstanceXDead() {
+    PlayerController* player = PlayerController::_instance.get();
+    if (!player) {
+        // The dead character is destroyed at the end of its frame; its slot is empty by the time this runs.
+        log().error("GameManager: no character to read the death position from");
+        return;
+    }
+    pos = player->posSaveLevel;
+    if (xDead) engine().instantiate(xDead, pos);
+}
+
+void GameManager::Reatagpstore() {
+    links(engine()).open(engine().config().string("googleStoreUrl"));
+}
+
+void GameManager::Reatappstore() {
+    links(engine()).open(engine().config().string("developerPageUrl"));
+}
+
+void GameManager::LoadBTStore() {
+    if (GoogleStoreBT) GoogleStoreBT->setActive(true);
+    if (GoogleStoreBT2) GoogleStoreBT2->setActive(true);
+}
+
+void LevelString::awake() {
+    _instance.claim(this);
+}
+
+void LevelString::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("Player")) return;
+    if (LevelLoader* loader = LevelLoader::_instance.get())
+        loader->InitiateLevel(levelName + std::to_string(number));
+}
+
+void ShareAndRate::RateUs(const std::string& applink) {
+    links(engine()).open(applink);
+}
+
+}  // namespace ad

@@ -1,0 +1,50 @@
+#include "levels/level_loader.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "levels/level_manager.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene_object.hpp"
+
+namespace ad {
+
+InstanceSlot<LevelLoader> LevelLoader::_instance;
+
+void LevelLoader::awake() {
+    _instance.claim(this);
+}
+
+void LevelLoader::start() {
+    LevelManager* levels = LevelManager::_instance.get();
+    if (levels && levels->_levelIndex >= 1) InitiateLevel("Level" + std::to_string(levels->_levelIndex));
+}
+
+void LevelLoader::InitiateLevel(const std::string& levelString) {
+    const std::string path = "Levels/Level1/" + levelString;
+    LevelToLoad = engine().resources().loadText(path);
+    if (!LevelToLoad) {
+        log().error("LevelLoader: no level text at '" + path + "'");
+        return;
+    }
+    try {
+        levelData = nlohmann::json::parse(*LevelToLoad).get<LevelData>();
+    } catch (const nlohmann::json::exception& e) {
+        log().error("LevelLoader: level text '" + path + "' is broken: " + e.what());
+        return;
+    }
+    for (const SpawnType& spawn : levelData.ObjectsToSpawn) {
+        const std::string name = GameEnum::prefabName(spawn.PrefabType);
+        const Template* source = engine().resources().loadTemplate("Prefabs/" + name);
+        if (!source) {
+            log().error("LevelLoader: level text '" + path + "' names the template 'Prefabs/" + name +
+                        "', which cannot be loaded; the entries after it are not placed");
+            return;
+        }
+        if (SceneObject* copy = engine().instantiate(source, spawn.GetVector3()))
+            copy->setName(source->name());
+    }
+}
+
+}  // namespace ad

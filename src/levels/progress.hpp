@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ad::progress {
+
+// Keys of the saved progress in the settings store. Numbered keys are the prefix followed by the number in
+// decimal, without leading zeros.
+inline constexpr std::string_view kValueMaxLevel = "ValueMaxLevel";
+inline constexpr std::string_view kValuePlayLevel = "ValuePlayLevel";
+inline constexpr std::string_view kDiamondTotal = "DiamondTotal";
+inline constexpr std::string_view kHelpPanel = "HelpPanel";
+inline constexpr std::string_view kFirst = "First";
+inline constexpr std::string_view kCheckFlag = "CheckFlag";
+inline constexpr std::string_view kCheck = "Check";
+inline constexpr std::string_view kRandomNumber = "RandomNumber";
+inline constexpr std::string_view kFBCharacter = "FBCharacter";
+inline constexpr std::string_view kSnail = "Snail";
+inline constexpr std::string_view kVolum = "Volum";
+
+/// "ItemsLevel" + level number: "True" once a run has taken every diamond of that level.
+inline std::string itemsLevel(int levelNumber) {
+    return "ItemsLevel" + std::to_string(levelNumber);
+}
+/// "ItemsCountLevel" + level number: the best diamond count of one run of that level.
+inline std::string itemsCountLevel(int levelNumber) {
+    return "ItemsCountLevel" + std::to_string(levelNumber);
+}
+/// "Choosed" + character index: 1 while that character is chosen for play.
+inline std::string choosed(int character) {
+    return "Choosed" + std::to_string(character);
+}
+/// "Unlocked" + slot: 1 once the unlock of character slot + 1 has happened.
+inline std::string unlocked(int slot) {
+    return "Unlocked" + std::to_string(slot);
+}
+
+/// Number of levels in the campaign, as the level label and the level map show.
+inline constexpr int kLevelCount = 144;
+
+}  // namespace ad::progress

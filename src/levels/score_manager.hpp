@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/object.hpp"
+
+namespace ad {
+
+class Text;
+
+/// The run's score (memory only) and the two in-level labels for the score and the diamonds.
+class ScoreManager : public Component {
+  public:
+    static InstanceSlot<ScoreManager> _instance;
+
+    Ref<Text> _scoreText;
+    Ref<Text> diamondText;
+    int _score = 0;
+
+    void awake() override;
+    void start() override;
+
+    /// Adds `amount` and writes "<size=22>Level</size>\n" + score.
+    void AddScore(int amount);
+    /// Score and label back to 0.
+    int ResetScore();
+    /// Diamond label: "<size=36>Total: " + "DiamondTotal".
+    void GetTextDiamond();
+};
+
+}  // namespace ad

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/physics.hpp"
+#include "screens/sound.hpp"
+
+namespace ad {
+
+struct AudioClip;
+struct Sprite;
+class Animator;
+class AudioSource;
+class Collider;
+class Rigidbody;
+
+/// A line-cast result kept from one frame to the next: the collider met (empty when none, or once it is
+/// destroyed), the point met and the fraction of the line.
+struct CastResult {
+    Ref<Collider> collider;
+    Vec2 point;
+    float fraction = 0;
+    explicit operator bool() const { return static_cast<bool>(collider); }
+};
+
+/// The running character: runs straight at `SpeedUp`, looks ahead for arrow and jump tiles, turns and jumps
+/// on taps, and acts on what it touches (hazards, diamonds, start piece, finish, colour tiles).
+class PlayerController : public SoundBase {
+  public:
+    enum class Direct : int32_t { Up = 0, Left = 1, Right = 2, JumpUp = 3 };
+    /// Speed factor of the slide onto the finish's centre line.
+    static constexpr float smoothing = 1.0f;
+
+    static InstanceSlot<PlayerController> _instance;
+
+    /// Running speed used by the next MoveUp, world units per second.
+    float SpeedUp = 2.9f;
+    int32_t _randomFly = 0;
+    std::vector<const AudioClip*> DeadSound;
+    bool IsJump = false;
+    Ref<AudioSource> _audioSource;
+    const AudioClip* FinishWin = nullptr;
+    /// Start of both lines; end of the in-flight diamond line; end of the look-ahead line.
+    Ref<SceneObject> startTransform;
+    Ref<SceneObject> startTransform1;
+    Ref<SceneObject> endCast;
+    const Sprite* GreenArrow = nullptr;
+    Ref<Collider> _box;
+    /// Layers the look-ahead line sees.
+    uint32_t LayerMask = 0;
+    CastResult MoveMent;
+    CastResult _coinRay;
+    Ref<Rigidbody> _rb;
+    Ref<Collider> _boxMoveMid;
+    Ref<Animator> Anim;
+    bool isMoveCenter = false;
+    /// Where the character died.
+    Vec3 posSaveLevel;
+    int32_t ClickAddScore = 0;
+    /// In-memory copy of the saved "ValuePlayLevel".
+    int32_t ValuePlayLevel = 0;
+    std::vector<const AudioClip*> jump;
+    bool isClick = false;
+    bool CheckColor = false;
+    /// States played on an arrow tap at a speed of 4 or less, and above 4.
+    std::string animStateStr;
+    std::string _animState2;
+    int32_t CountItemsEated = 0;
+    int32_t CountItems = 0;
+    Quat rotation;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
+
+    /// Sets the running velocity and the body rotation for `direct`; JumpUp changes nothing.
+    void MoveUp(Direct direct);
+    /// Look-ahead line, flight state, in-flight diamonds and tap handling.
+    void CheckRayCastAndMovement();
+    /// Launches a waiting jump.
+    void Jump();
+    /// One step of the slide onto `col`'s centre line.
+    void MoveCenter(Collider& col);
+    void PlaySnail();
+    /// The timed colour change: 0.01 s later sets the camera mode `state` and applies scheme `swithcolor`.
+    Sequence ChangeColor(int state, int swithcolor);
+};
+
+}  // namespace ad

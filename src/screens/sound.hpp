@@ -1,0 +1,83 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/object.hpp"
+
+namespace ad {
+
+struct AudioClip;
+class AudioSource;
+class SoundManager;
+
+/// Base of every component that plays sounds: finds the scene's SoundManager on first use.
+class SoundBase : public Component {
+  public:
+    /// The scene's sound manager (the first one found, then cached); nullptr when the scene has none.
+    SoundManager* soundManager();
+
+  private:
+    Ref<SoundManager> _soundManager;
+};
+
+/// Plays every game sound, one at a time, on its object's audio source, and keeps the sound switch ("Volum").
+class SoundManager : public SoundBase {
+  public:
+    Ref<AudioSource> _audioSource;
+    const AudioClip* touchClick = nullptr;
+    const AudioClip* jumpBirdRed1 = nullptr;
+    const AudioClip* jumpBirdRed2 = nullptr;
+    const AudioClip* jumpBirdRed3 = nullptr;
+    const AudioClip* _diamonSound = nullptr;
+    const AudioClip* _buttonClick = nullptr;
+    const AudioClip* _birdRedDead = nullptr;
+    const AudioClip* GameOverShowClip = nullptr;
+    const AudioClip* _levelUp = nullptr;
+    const AudioClip* _zoomMAp = nullptr;
+    const AudioClip* helpDialog = nullptr;
+    /// The snail's voice clips, then the snail-got clip last.
+    std::vector<const AudioClip*> Snail;
+    /// Button face shown while sound is on (pressing it turns sound off), and the one shown while it is off.
+    Ref<SceneObject> soundOff;
+    Ref<SceneObject> soundOn;
+
+    void awake() override;
+    void start() override;
+
+    /// The sound button: switches sound off or on and saves the switch (not flushed).
+    void OnOfFBX();
+    /// Plays a random snail voice clip (never the last, snail-got clip) at the last volume, without a cut.
+    void OcSenSound();
+    void OcSenGot();
+    void ZoomMapOverPanel();
+    void TouchClick(float volum);
+    void Jump1();
+    void Jump2();
+    void Jump3();
+    void BirdDead();
+    void HelpDialogSound();
+    void ButtonClick();
+    void DiamondSound();
+    void GameOverShow();
+    void LevelUp(float sound);
+    /// Cuts whatever the source plays, sets its volume and plays `audioClip` once. Volume 0 silences.
+    void playPlayerSound(const AudioClip* audioClip, float volume);
+
+    bool soundEnabled() const { return isEnableMusic; }
+
+  private:
+    float sound = 1;
+    bool isEnableMusic = false;
+};
+
+/// For buttons and dialogs: plays their clips through the scene's sound manager.
+class SoundDialogBox : public SoundBase {
+  public:
+    void awake() override;
+    void TouchClick();
+    void DiaLogSoundBox();
+    void SnailGot();
+};
+
+}  // namespace ad
