@@ -1,11 +1,12 @@
 #include "scenes/scenes.hpp"
 
 #include "platform/engine.hpp"
+#include "scenes/level_game.hpp"
 
 namespace ad {
 
 void registerGame(Engine& engine) {
-    (void)engine;
+    engine.registerScene("LevelGame", buildLevelGame);
 }
 
 }  // namespace ad
