@@ -246,11 +246,10 @@ void buildMap(Parts& p) {
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
-    SceneObject& optionSound = ui.panel(options, "Sound", {465, 700, 150, 150});
-    p.menu->soundOff =
-        &ui.button(optionSound, "SoundOff", {0, 0, 150, 150}, "IconSoundOn", p.sound, "OnOfFBX").object();
-    p.menu->soundOn =
-        &ui.button(optionSound, "SoundOn", {0, 0, 150, 150}, "IconSoundOff", p.sound, "OnOfFBX").object();
+    ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound on / off", p.sound, "OnOfFBX",
+                  {0.40f, 0.55f, 0.90f, 1});
+    p.menu->soundOff = p.soundManager->soundOff;
+    p.menu->soundOn = p.soundManager->soundOn;
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &map, "BackToMenuFromOptionos", kAccent);
     p.menu->OpitionsMenu = &options;
     (void)scene;
