@@ -1,32 +1,262 @@
 #include "levels/level_manager.hpp"
 
+#include <charconv>
+#include <string>
+
+#include "camera/change_color_camera.hpp"
+#include "camera/rotation_camera.hpp"
+#include "levels/game_manager.hpp"
+#include "levels/level_loader.hpp"
+#include "levels/menu_scripts.hpp"
+#include "levels/progress.hpp"
+#include "levels/scroll_snap_rect.hpp"
+#include "platform/animation.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "player/player_controller.hpp"
+#include "screens/ui_manager.hpp"
+#include "services/demo.hpp"
+
 namespace ad {
 
 InstanceSlot<LevelManager> LevelManager::_instance;
 
+namespace {
+
+void show(SceneObject* object, bool visible) {
+    if (object) object->setActive(visible);
+}
+
+void show(const Ref<Canvas>& canvas, bool visible) {
+    if (canvas) canvas->object().setActive(visible);
+}
+
+void setLabel(SceneObject* button, std::string_view path, const std::string& value) {
+    SceneObject* labelObject = button->find(path);
+    Text* label = labelObject ? labelObject->getComponent<Text>() : nullptr;
+    if (!label) {
+        log().error("LevelManager: level button '" + button->path() + "' has no label at '" +
+                    std::string(path) + "'");
+        return;
+    }
+    label->setText(value);
+}
+
+/// The decimal number an object's name holds, or nothing.
+std::optional<int> numberFromName(const std::string& name) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 void LevelManager::awake() {
     _instance.claim(this);
+    show(Canvas1, false);
+    show(Canvas2, true);
+    GetCup();
+    for (size_t k = 0; k < Level.size(); ++k) {
+        SceneObject* button = Level[k].get();
+        if (!button) continue;
+        const std::string number = std::to_string(k + 1);
+        button->setName(number);
+        setLabel(button, "ButtonLevel/Text", number);
+        setLabel(button, "KeyLevel/Text", number);
+    }
+    defineAction("Selectlevel", [this] { Selectlevel(0); });
+    defineAction("SelectlevelMax", [this] { SelectlevelMax(); });
+    defineAction("LoadMapLevel", [this] { LoadMapLevel(); });
+    defineAction("LevelCompelte", [this] { LevelCompelte(); });
+    defineAction("DeactiveHelpPanel", [this] { DeactiveHelpPanel(); });
 }
-void LevelManager::start() {}
-void LevelManager::Selectlevel(int) {}
-void LevelManager::SelectlevelMax() {}
-void LevelManager::LoadMapLevel() {}
-void LevelManager::LevelCompelte() {}
-void LevelManager::DeactiveHelpPanel() {}
-void LevelManager::GetLevel() {}
-void LevelManager::GetCup() {}
-void LevelManager::DisableEverything() {}
+
+void LevelManager::start() {
+    GetLevel();
+    show(HelpPanel.get(), false);
+    deactivePanelValue = engine().settings().getInt(progress::kHelpPanel);
+}
+
+void LevelManager::GetLevel() {
+    SettingsStore& settings = engine().settings();
+    if (!settings.hasKey(progress::kValueMaxLevel)) {
+        settings.setInt(progress::kValueMaxLevel, 1);
+        settings.setInt(progress::kValuePlayLevel, 0);
+    }
+    if (diamondText) diamondText->setText(std::to_string(settings.getInt(progress::kDiamondTotal)));
+    ValueMaxLevel = settings.getInt(progress::kValueMaxLevel);
+    settings.flush();
+    // Normal play never stores more than the buttons there are; a larger value opens them all.
+    const int open = std::min(ValueMaxLevel, static_cast<int>(Level.size()));
+    for (int k = 0; k < open; ++k) {
+        SceneObject* button = Level[static_cast<size_t>(k)].get();
+        if (!button) continue;
+        show(button->child("KeyLevel"), false);
+        if (settings.getString(progress::itemsLevel(k + 1)) == "True")
+            show(button->find("ButtonLevel/Key"), true);
+    }
+}
+
+void LevelManager::GetCup() {
+    const float m = engine().settings().getFloat(progress::kValueMaxLevel);
+    const int v = engine().settings().getInt(progress::kValuePlayLevel);
+    if (m >= static_cast<float>(v + 1)) {
+        show(cupGot.get(), true);
+    } else if (m < static_cast<float>(v)) {
+        show(cupGot.get(), false);
+    }
+}
+
+void LevelManager::Selectlevel(int /*levelIndex*/) {
+    SceneObject* pressed = eventSystem(engine()).selected();
+    SceneObject* levelButton = pressed ? pressed->parent() : nullptr;
+    const std::optional<int> number = levelButton ? numberFromName(levelButton->name()) : std::nullopt;
+    if (!number) {
+        log().error("LevelManager: the pressed level button's parent is not named by a level number");
+        return;
+    }
+    const int n = *number;
+    log().info(std::to_string(n));
+    if (deactivePanelValue == 1) {
+        show(HelpPanel.get(), false);
+    } else {
+        startSequence(ActiveHelpPanel());
+    }
+    if (Demo* demo = Demo::_instance.get()) demo->showBanner();
+    UIManager* ui = UIManager::_instance.get();
+    if (ui) ui->UpdateText(n);
+    if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
+    startSequence(DeactiveCanvas2());
+    show(Canvas1, true);
+    _levelIndex = n;
+    if (ui) show(ui->GameOverShownPanel.get(), false);
+    startSequence(loadScene(n));
+    engine().settings().setInt(progress::kValuePlayLevel, n - 1);
+    engine().settings().flush();
+    if (ui) ui->startSequence(ui->findObject());
+}
+
+void LevelManager::SelectlevelMax() {
+    const int maxLevel = engine().settings().getInt(progress::kValueMaxLevel);
+    UIManager* ui = UIManager::_instance.get();
+    if (ui) ui->UpdateText(maxLevel);
+    if (deactivePanelValue == 1) {
+        show(HelpPanel.get(), false);
+    } else {
+        startSequence(ActiveHelpPanel());
+    }
+    if (Demo* demo = Demo::_instance.get()) demo->showBanner();
+    if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
+    startSequence(DeactiveCanvas2());
+    show(Canvas1, true);
+    _levelIndex = maxLevel;
+    startSequence(LoadMaxLevel(maxLevel));
+    if (ui) ui->startSequence(ui->findObject());
+}
+
+void LevelManager::LoadMapLevel() {
+    SettingsStore& settings = engine().settings();
+    UIManager* ui = UIManager::_instance.get();
+    if (ui) ui->CountBigBannerShow = 0;
+    settings.setInt(progress::kFirst, 10);
+    Flag = engine().scene().findWithTag("Flag");
+    if (Flag) engine().scene().destroy(Flag.get());
+    settings.setInt(progress::kCheckFlag, 1);
+    ScrollSnapRect* pager = ScrollSnapRect::_instance.get();
+    if (pager) pager->Setpage();
+    if (Demo* demo = Demo::_instance.get()) demo->hideBanner();
+    if (ui) ui->CountBigBannerShow = 0;
+    if (MenuScripts* menu = MenuScripts::_instance.get(); menu && menu->levelTextToPlay) {
+        menu->levelTextToPlay->setText("Play level: " +
+                                       std::to_string(settings.getInt(progress::kValueMaxLevel)));
+    }
+    if (pager) pager->CheckScroll = true;
+    GetLevel();
+    if (diamondText) diamondText->setText(std::to_string(settings.getInt(progress::kDiamondTotal)));
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
+        colors->SwitchColor(9);
+        colors->zoomIn = true;
+    }
+    if (ui) show(ui->GameOverShownPanel.get(), false);
+    if (GameManager* game = GameManager::_instance.get()) {
+        game->DesTroyer = true;
+        game->DestroyerLevel();
+    }
+    show(Canvas1, false);
+    show(Canvas2, true);
+    DisableEverything();
+}
+
+void LevelManager::DisableEverything() {
+    RotationCamera* rotation = RotationCamera::_instance.get();
+    if (rotation && rotation->_animCam) {
+        rotation->_animCam->setBool("Left", false);
+        rotation->_animCam->setBool("Right", false);
+        rotation->_animCam->play("Idle");
+    }
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
+        colors->transition = false;
+        colors->zoomIn = true;
+        colors->isZoomIn = false;
+        colors->isZoomOut = false;
+    }
+    if (rotation) {
+        rotation->rayShoot = false;
+        rotation->rayShootNguoc = false;
+        rotation->isZoomin = false;
+        rotation->isZoomOut = false;
+    }
+    if (UIManager* ui = UIManager::_instance.get()) show(ui->GameOverShownPanel.get(), false);
+}
+
+void LevelManager::LevelCompelte() {
+    show(LevelComplete.get(), false);
+    show(Canvas1, false);
+    show(Canvas2, true);
+    if (Demo* demo = Demo::_instance.get()) demo->hideBanner();
+    if (GameManager* game = GameManager::_instance.get()) {
+        game->DesTroyer = true;
+        game->DestroyerLevel();
+    }
+}
+
+void LevelManager::DeactiveHelpPanel() {
+    deactivePanelValue = 1;
+    engine().settings().setInt(progress::kHelpPanel, 1);
+    show(HelpPanel.get(), false);
+    engine().time().setTimeScale(1);
+}
+
 Sequence LevelManager::DeactiveCanvas2() {
-    co_return;
+    co_await wait(0.05f);
+    show(Canvas2, false);
 }
+
 Sequence LevelManager::ActiveHelpPanel() {
-    co_return;
+    co_await wait(0.3f);
+    show(HelpPanel.get(), true);
+    engine().time().setTimeScale(0);
+    co_await wait(0.2f);
+    if (PlayerController* player = PlayerController::_instance.get()) player->isClick = true;
 }
-Sequence LevelManager::loadScene(int) {
-    co_return;
+
+Sequence LevelManager::loadScene(int index) {
+    co_await wait(0.1f);
+    if (LevelLoader* loader = LevelLoader::_instance.get())
+        loader->InitiateLevel("Level" + std::to_string(index));
 }
-Sequence LevelManager::LoadMaxLevel(int) {
-    co_return;
+
+Sequence LevelManager::LoadMaxLevel(int /*index*/) {
+    co_await wait(0.1f);
+    const int maxLevel = engine().settings().getInt(progress::kValueMaxLevel);
+    if (LevelLoader* loader = LevelLoader::_instance.get())
+        loader->InitiateLevel("Level" + std::to_string(maxLevel));
 }
 
 }  // namespace ad

@@ -14,7 +14,7 @@ constexpr int kMaxStepsPerFrame = 8;
 Engine::Engine(Options options)
     : options_(std::move(options)),
       random_(options_.seed),
-      resources_(options_.assetsDir / "resources"),
+      resources_(options_.assetsDir / "resources", options_.resourceOverlay),
       config_(options_.assetsDir / "settings.json") {
     currentEngine = this;
     settings_ = options_.dataDir.empty() ? std::make_unique<SettingsStore>()

@@ -49,6 +49,8 @@ class Engine {
         std::filesystem::path dataDir;
         /// The content folder (holds `resources/`).
         std::filesystem::path assetsDir = ARROWDASH_ASSETS_DIR;
+        /// A folder of resources that take precedence over `assetsDir`'s (empty: none).
+        std::filesystem::path resourceOverlay;
         uint64_t seed = 5489u;
         /// True for runs without a window or an audio device.
         bool headless = true;

@@ -62,7 +62,12 @@ std::optional<std::filesystem::path> Resources::file(std::string_view relativePa
         log().error("resource '" + printable(relativePath) + "' refused: " + why);
         return std::nullopt;
     }
-    return root_ / std::filesystem::path(std::string(relativePath));
+    const std::filesystem::path relative(std::string{relativePath});
+    if (!overlay_.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::exists(overlay_ / relative, ignored)) return overlay_ / relative;
+    }
+    return root_ / relative;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view logicalPath) const {

@@ -23,7 +23,10 @@ struct Template {
 /// `Levels/Level1/Level7.json`). Unsafe or missing paths return nothing, with an error line in the log.
 class Resources {
   public:
-    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+    /// `overlay`, when not empty, is a second folder whose files take precedence over those of `root` (test
+    /// fixtures and local content on top of the shipped resources).
+    explicit Resources(std::filesystem::path root, std::filesystem::path overlay = {})
+        : root_(std::move(root)), overlay_(std::move(overlay)) {}
 
     /// True for a relative path with no "..", no leading '/', no backslash and no NUL; `why` says what is
     /// wrong.
@@ -42,6 +45,7 @@ class Resources {
 
   private:
     std::filesystem::path root_;
+    std::filesystem::path overlay_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
 };
 

@@ -1,0 +1,350 @@
+#include "scenes/level_game.hpp"
+
+#include <string>
+
+#include "camera/change_color_camera.hpp"
+#include "camera/follow_camera.hpp"
+#include "camera/rotation_camera.hpp"
+#include "characters/character_manager.hpp"
+#include "levels/game_manager.hpp"
+#include "levels/level_loader.hpp"
+#include "levels/level_manager.hpp"
+#include "levels/menu_scripts.hpp"
+#include "levels/score_manager.hpp"
+#include "levels/scroll_snap_rect.hpp"
+#include "platform/animation.hpp"
+#include "platform/audio.hpp"
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/sprite.hpp"
+#include "platform/sprite_renderer.hpp"
+#include "scenes/ui_build.hpp"
+#include "screens/sound.hpp"
+#include "screens/ui_manager.hpp"
+#include "services/demo.hpp"
+#include "services/leader_board.hpp"
+
+namespace ad {
+
+namespace {
+
+constexpr int kPages = 12;
+constexpr int kButtonsPerPage = 12;
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kInk{0.16f, 0.18f, 0.26f, 1};
+constexpr Color kShade{0.05f, 0.06f, 0.10f, 0.72f};
+constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
+constexpr Color kGo{0.30f, 0.78f, 0.45f, 1};
+
+/// Everything the builders below hand to each other.
+struct Parts {
+    Engine& engine;
+    UiBuild ui;
+    SceneObject* camera = nullptr;
+    SceneObject* sound = nullptr;
+    SceneObject* managers = nullptr;
+    LevelManager* levels = nullptr;
+    GameManager* game = nullptr;
+    UIManager* screens = nullptr;
+    ScoreManager* score = nullptr;
+    SoundManager* soundManager = nullptr;
+    MenuScripts* menu = nullptr;
+    ScrollSnapRect* pager = nullptr;
+    SceneObject* leaderBoard = nullptr;
+};
+
+void buildCamera(Parts& p) {
+    Scene& scene = p.engine.scene();
+    SceneObject& object = scene.create("Main Camera");
+    object.setTag("MainCamera");
+    object.transform().setPosition({0, 0, -10});
+    Camera& camera = object.addComponent<Camera>();
+    camera.setMain(true);
+    camera.setSize(4.32f);
+    auto& follow = object.addComponent<FollowCamera>();
+    follow.smoothing = 8;
+    auto& rotation = object.addComponent<RotationCamera>();
+    rotation.mainCamera = &camera;
+    auto& animator = object.addComponent<Animator>();
+    animator.setController("Animations/Camera");
+    rotation._animCam = &animator;
+    auto& colors = object.addComponent<ChangeColorCamera>();
+    colors.color = {
+        {0.32f, 0.70f, 0.47f, 1}, {0.93f, 0.55f, 0.26f, 1}, {0.55f, 0.62f, 0.68f, 1},
+        {0.86f, 0.45f, 0.62f, 1}, {0.52f, 0.36f, 0.78f, 1}, {0.36f, 0.64f, 0.86f, 1},
+        {0.22f, 0.42f, 0.80f, 1}, {0.94f, 0.62f, 0.74f, 1}, {0.46f, 0.40f, 0.30f, 1},
+        {0.20f, 0.24f, 0.38f, 1},
+    };
+    camera.setBackground(colors.color[9]);
+    colors.Zoom2 = 3.2f;
+    colors.duration = 1;
+    for (int k = 0; k < 7; ++k)
+        colors.daGiac.push_back(sprites(p.engine).find("Polygon" + std::to_string(k)));
+
+    // The normal backdrop: a few large polygons drifting behind the level, following the view.
+    SceneObject& normal = scene.create("Background", &object);
+    const Vec3 spots[] = {{-1.6f, 2.8f, 5}, {1.8f, 0.6f, 5}, {-1.2f, -2.4f, 5}, {1.5f, -3.6f, 5}};
+    const float sizes[] = {2.4f, 1.6f, 2.0f, 1.2f};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& polygon = scene.create("Polygon" + std::to_string(i), &normal);
+        polygon.transform().setLocalPosition(spots[i]);
+        polygon.transform().setLocalScale({sizes[i], sizes[i], 1});
+        auto& renderer = polygon.addComponent<SpriteRenderer>();
+        renderer.setSprite("Polygon" + std::to_string(i));
+        renderer.setColor({1, 1, 1, 0.22f});
+        renderer.setOrder(-100);
+    }
+    // The snail backdrop, shown while the snail plays.
+    SceneObject& snail = scene.create("BackgroundSnail", &object);
+    snail.transform().setLocalPosition({0, 0, 6});
+    snail.transform().setLocalScale({6, 10, 1});
+    auto& snailRenderer = snail.addComponent<SpriteRenderer>();
+    snailRenderer.setSprite("BackgroundSnail");
+    snailRenderer.setOrder(-101);
+    snail.setActive(false);
+    colors.BG = {&normal, &snail};
+    p.camera = &object;
+}
+
+void buildSound(Parts& p) {
+    SceneObject& object = p.engine.scene().create("SoundManager");
+    object.addComponent<AudioSource>();
+    auto& manager = object.addComponent<SoundManager>();
+    AudioSystem& audio = ad::audio(p.engine);
+    manager.touchClick = audio.clip("TouchClick");
+    manager.jumpBirdRed1 = audio.clip("JumpBirdRed1");
+    manager.jumpBirdRed2 = audio.clip("JumpBirdRed2");
+    manager.jumpBirdRed3 = audio.clip("JumpBirdRed3");
+    manager._diamonSound = audio.clip("Diamond");
+    manager._buttonClick = audio.clip("ButtonClick");
+    manager._birdRedDead = audio.clip("BirdRedDead");
+    manager.GameOverShowClip = audio.clip("GameOverShow");
+    manager._levelUp = audio.clip("LevelUp");
+    manager._zoomMAp = audio.clip("ZoomMap");
+    manager.helpDialog = audio.clip("HelpDialog");
+    for (int i = 0; i < 4; ++i) manager.Snail.push_back(audio.clip("Snail" + std::to_string(i)));
+    manager.Snail.push_back(audio.clip("SnailGot"));
+    p.sound = &object;
+    p.soundManager = &manager;
+}
+
+void buildManagers(Parts& p) {
+    Scene& scene = p.engine.scene();
+    SceneObject& managers = scene.create("Managers");
+    p.managers = &managers;
+    p.levels = &scene.create("LevelManager", &managers).addComponent<LevelManager>();
+    scene.create("LevelLoader", &managers).addComponent<LevelLoader>();
+    p.game = &scene.create("GameManager", &managers).addComponent<GameManager>();
+    p.game->xDead = p.engine.resources().loadTemplate("Prefabs/XDead");
+    p.score = &scene.create("ScoreManager", &managers).addComponent<ScoreManager>();
+    p.screens = &scene.create("UIManager", &managers).addComponent<UIManager>();
+    p.screens->timerDeactiveGameOver = 0.5f;
+    scene.create("CharacterManager", &managers).addComponent<CharacterManager>();
+    scene.create("Demo").addComponent<Demo>();
+    p.leaderBoard = &scene.create("LeaderBoard", &managers);
+    p.leaderBoard->addComponent<LeaderBoard>();
+}
+
+/// One level button: "ButtonLevel" (the button, with "Text" and the all-diamonds "Key"), "Avata" (the badge
+/// of a level not finished yet) and "KeyLevel" (the lock cover, drawn last so it takes the press), with
+/// "Text".
+SceneObject& buildLevelButton(Parts& p, SceneObject& page, int number, Rect at) {
+    UiBuild& ui = p.ui;
+    SceneObject& root = ui.panel(page, "Level" + std::to_string(number), at);
+    const Rect whole{0, 0, at.w, at.h};
+    Button& button = ui.button(root, "ButtonLevel", whole, "LevelButton", &p.levels->object(), "Selectlevel",
+                               {0.98f, 0.98f, 1, 1});
+    ui.label(button.object(), "Text", whole, std::to_string(number), 96, kInk).bold = true;
+    Image& key = ui.image(button.object(), "Key", {at.w - 92, at.h - 92, 72, 72}, "Key");
+    key.raycastTarget = false;
+    key.object().setActive(false);
+    Image& badge = ui.image(root, "Avata", {at.w - 70, -14, 84, 84}, "Avata");
+    badge.raycastTarget = false;
+    Image& lock = ui.image(root, "KeyLevel", whole, "LevelButton", {0.42f, 0.45f, 0.55f, 1});
+    ui.label(lock.object(), "Text", {0, 0, at.w, at.h * 0.55f}, std::to_string(number), 72,
+             {0.8f, 0.82f, 0.9f, 1});
+    ui.image(lock.object(), "Lock", {at.w / 2 - 40, at.h * 0.55f, 80, 80}, "Lock").raycastTarget = false;
+    return root;
+}
+
+void buildMap(Parts& p) {
+    UiBuild& ui = p.ui;
+    Scene& scene = p.engine.scene();
+    SceneObject& map = ui.canvas("MapCanvas", 0);
+    p.levels->Canvas2 = map.getComponent<Canvas>();
+    auto& menuAnimator = map.addComponent<Animator>();
+    menuAnimator.setController("Animations/Menu");
+    p.menu = &map.addComponent<MenuScripts>();
+    p.menu->_animMenu = &menuAnimator;
+
+    // Header: title, the highest level reached, the banked diamonds.
+    ui.label(map, "Title", {0, 60, 1080, 130}, "arrowdash", 110, kWhite).bold = true;
+    ui.label(map, "BestCaption", {40, 210, 300, 50}, "Best level", 36, {1, 1, 1, 0.7f},
+             HorizontalAlign::Left);
+    p.game->text.push_back(
+        &ui.label(map, "Best", {40, 255, 300, 80}, "1", 64, kWhite, HorizontalAlign::Left));
+    ui.image(map, "DiamondIcon", {880, 225, 90, 90}, "Diamond");
+    p.levels->diamondText =
+        &ui.label(map, "DiamondTotal", {560, 230, 300, 80}, "0", 64, kWhite, HorizontalAlign::Right);
+
+    // The level panel: twelve pages of twelve buttons in a horizontal pager.
+    SceneObject& levelPanel = ui.stretched(map, "MenuLevel");
+    p.menu->MenuLevel = &levelPanel;
+    Text& hint = ui.label(levelPanel, "Hint", {0, 360, 1080, 60}, "Choose a level", 44, {1, 1, 1, 0.8f});
+    p.menu->levelPanel = &hint.object();
+    SceneObject& view = ui.panel(levelPanel, "LevelScroll", {0, 440, 1080, 1200});
+    auto& scroll = view.addComponent<ScrollRect>();
+    scroll.vertical = false;
+    SceneObject& content = ui.panel(view, "Pages", {0, 0, 1080 * kPages, 1200});
+    scroll.setContentObject(&content);
+    auto& pager = view.addComponent<ScrollSnapRect>();
+    p.pager = &pager;
+    for (int page = 0; page < kPages; ++page) {
+        SceneObject& pageObject =
+            ui.panel(content, "Page" + std::to_string(page + 1), {1080.0f * page, 0, 1080, 1200});
+        pager.page.emplace_back(&pageObject);
+        for (int i = 0; i < kButtonsPerPage; ++i) {
+            const int column = i % 3;
+            const int row = i / 3;
+            const Rect at{75.0f + column * 335.0f, 40.0f + row * 290.0f, 260, 260};
+            p.levels->Level.emplace_back(
+                &buildLevelButton(p, pageObject, page * kButtonsPerPage + i + 1, at));
+        }
+    }
+    pager.prevButton = &ui.button(levelPanel, "PrevPage", {40, 1660, 150, 150}, "IconPrev").object();
+    pager.nextButton = &ui.button(levelPanel, "NextPage", {890, 1660, 150, 150}, "IconNext").object();
+    Button& playMax = ui.textButton(levelPanel, "PlayMax", {240, 1660, 600, 150}, "Play level: 1",
+                                    &p.levels->object(), "SelectlevelMax", kGo);
+    p.menu->levelTextToPlay = playMax.object().child("Text")->getComponent<Text>();
+    SceneObject& soundButtons = ui.panel(levelPanel, "Sound", {40, 1820, 90, 90});
+    p.soundManager->soundOff =
+        &ui.button(soundButtons, "SoundOff", {0, 0, 90, 90}, "IconSoundOn", p.sound, "OnOfFBX").object();
+    p.soundManager->soundOn =
+        &ui.button(soundButtons, "SoundOn", {0, 0, 90, 90}, "IconSoundOff", p.sound, "OnOfFBX").object();
+    p.soundManager->soundOn->setActive(false);
+    ui.button(levelPanel, "MenuButton", {950, 1820, 90, 90}, "IconBack", &map, "BackToMenu");
+
+    // The main menu and the options, over the level panel.
+    SceneObject& mainMenu = ui.stretched(map, "MenuMain");
+    ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
+    ui.label(mainMenu, "Title", {0, 300, 1080, 200}, "arrowdash", 150, kWhite).bold = true;
+    ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", &map, "BackToLevelPanel", kGo);
+    ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &map, "NextToOptions", kAccent);
+    ui.textButton(mainMenu, "Leaderboard", {240, 1200, 600, 170}, "Leaderboard", p.leaderBoard,
+                  "ShowLeaderBoard", {0.40f, 0.55f, 0.90f, 1});
+    p.game->GoogleStoreBT = &ui.textButton(mainMenu, "RateGoogle", {140, 1500, 380, 130}, "Rate us",
+                                           &p.game->object(), "Reatagpstore", {0.55f, 0.55f, 0.65f, 1})
+                                 .object();
+    p.game->GoogleStoreBT2 = &ui.textButton(mainMenu, "MoreGames", {560, 1500, 380, 130}, "More games",
+                                            &p.game->object(), "Reatappstore", {0.55f, 0.55f, 0.65f, 1})
+                                  .object();
+    p.menu->MenuMain = &mainMenu;
+
+    SceneObject& options = ui.stretched(map, "OpitionsMenu");
+    ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
+    ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
+    SceneObject& optionSound = ui.panel(options, "Sound", {465, 700, 150, 150});
+    p.menu->soundOff =
+        &ui.button(optionSound, "SoundOff", {0, 0, 150, 150}, "IconSoundOn", p.sound, "OnOfFBX").object();
+    p.menu->soundOn =
+        &ui.button(optionSound, "SoundOn", {0, 0, 150, 150}, "IconSoundOff", p.sound, "OnOfFBX").object();
+    ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &map, "BackToMenuFromOptionos", kAccent);
+    p.menu->OpitionsMenu = &options;
+    (void)scene;
+}
+
+void buildGameOver(Parts& p, SceneObject& hud) {
+    UiBuild& ui = p.ui;
+    SceneObject& panel = ui.stretched(hud, "GameOverPanel");
+    p.screens->GameOverShownPanel = &panel;
+    panel.addComponent<Animator>().setController("Animations/GameOverPanel");
+    ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
+    SceneObject& card =
+        ui.image(panel, "Card", {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+    p.screens->GameOverText = &ui.label(card, "Title", {0, 40, 860, 140}, "Game Over", 96, kInk);
+    p.screens->GameOverText->bold = true;
+    p.screens->ScoreIMAGE = &ui.image(card, "Score", {330, 200, 200, 200}, "Diamond").object();
+
+    Button& retry = ui.button(card, "PlayAgain", {300, 450, 260, 260}, "IconRetry", &p.screens->object(),
+                              "PlayerAgain", kGo);
+    p.screens->resetBt = &retry;
+    Button& zoom = ui.button(card, "ZoomMap", {60, 780, 160, 160}, "IconMap", nullptr, "", kAccent);
+    p.screens->ZoomBT = &zoom;
+    p.screens->zoomMap = &zoom.object();
+    Button& snail = ui.button(card, "Snail", {250, 780, 160, 160}, "IconSnail", nullptr, "", kAccent);
+    Button& characters = ui.button(card, "Characters", {440, 780, 160, 160}, "Face0", nullptr, "", kAccent);
+    Button& shop = ui.button(card, "Shop", {630, 780, 160, 160}, "IconShop", nullptr, "", kAccent);
+    Button& home =
+        ui.button(card, "Home", {60, 40, 110, 110}, "IconBack", &p.levels->object(), "LoadMapLevel", kAccent);
+    p.screens->buttonArray = {&retry.object(),      &zoom.object(), &snail.object(),
+                              &characters.object(), &shop.object(), &home.object()};
+
+    // Sub-panels over the card: the character panel, "no snail", "snail earned".
+    const char* names[] = {"CharacterPanel", "NoSnailPanel", "SnailEarnedPanel"};
+    for (const char* name : names) {
+        SceneObject& sub =
+            ui.image(panel, name, {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+        p.screens->stateGameOVer.emplace_back(&sub);
+    }
+}
+
+void buildHud(Parts& p) {
+    UiBuild& ui = p.ui;
+    SceneObject& hud = ui.canvas("LevelCanvas", 1);
+    p.levels->Canvas1 = hud.getComponent<Canvas>();
+    Image& bar = ui.image(hud, "TopBar", {0, 0, 1080, 200}, "", {0.20f, 0.24f, 0.38f, 0.55f});
+    bar.raycastTarget = false;
+    p.camera->getComponent<ChangeColorCamera>()->panelColorOver = &bar.object();
+    p.screens->levelText = &ui.label(hud, "LevelText", {30, 30, 330, 150}, "<size=22>Level</size>\n1/144", 64,
+                                     kWhite, HorizontalAlign::Left);
+    p.score->_scoreText = &ui.label(hud, "ScoreText", {390, 30, 300, 150}, "0", 64, kWhite);
+    p.score->diamondText =
+        &ui.label(hud, "DiamondText", {720, 30, 330, 150}, "", 64, kWhite, HorizontalAlign::Right);
+    ui.button(hud, "Back", {30, 1790, 110, 110}, "IconBack", &p.levels->object(), "LoadMapLevel");
+    Image& cup = ui.image(hud, "Cup", {470, 220, 140, 140}, "Cup");
+    cup.raycastTarget = false;
+    cup.object().setActive(false);
+    p.levels->cupGot = &cup.object();
+
+    buildGameOver(p, hud);
+
+    SceneObject& help = ui.stretched(hud, "HelpPanel");
+    ui.image(help, "Shade", {0, 0, 1080, 1920}, "", kShade);
+    SceneObject& card = ui.image(help, "Card", {110, 460, 860, 960}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+    ui.label(card, "Title", {0, 40, 860, 120}, "How to play", 84, kInk).bold = true;
+    ui.image(card, "Tap", {330, 190, 200, 200}, "IconHelpTap");
+    ui.label(
+        card, "Text", {50, 420, 760, 300},
+        "Tap when an arrow turns green:\nyou turn its way.\nTap on a jump tile to jump.\nTake every diamond!",
+        46, kInk);
+    ui.textButton(card, "Close", {230, 760, 400, 150}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
+                  kGo);
+    p.levels->HelpPanel = &help;
+
+    SceneObject& complete = ui.stretched(hud, "LevelComplete");
+    ui.image(complete, "Shade", {0, 0, 1080, 1920}, "", kShade);
+    SceneObject& done =
+        ui.image(complete, "Card", {110, 560, 860, 760}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+    ui.image(done, "Cup", {330, 40, 200, 200}, "Cup");
+    ui.label(done, "Title", {0, 280, 860, 200}, "Every level done!\nWell played.", 72, kInk).bold = true;
+    ui.textButton(done, "Close", {230, 540, 400, 150}, "Back to map", &p.levels->object(), "LevelCompelte",
+                  kGo);
+    complete.setActive(false);
+    p.levels->LevelComplete = &complete;
+}
+
+}  // namespace
+
+void buildLevelGame(Engine& engine) {
+    Parts parts{engine, UiBuild(engine)};
+    buildCamera(parts);
+    buildSound(parts);
+    buildManagers(parts);
+    buildHud(parts);
+    buildMap(parts);
+}
+
+}  // namespace ad

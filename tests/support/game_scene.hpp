@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "levels/level_manager.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui/button.hpp"
+#include "scenes/scenes.hpp"
+
+namespace ad::test {
+
+/// The real game scene "LevelGame" with the shipped assets, plus the small levels of tests/fixtures/game laid
+/// over them, in a headless engine with an in-memory store.
+class GameTest : public ::testing::Test {
+  protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    GameTest() : engine(options()) {
+        log().setEcho(false);
+        log().clear();
+        registerGame(engine);
+    }
+    ~GameTest() override { log().setEcho(true); }
+
+    static Engine::Options options() {
+        Engine::Options o;
+        o.resourceOverlay = ARROWDASH_TEST_FIXTURES "/game";
+        return o;
+    }
+
+    /// Loads the scene and runs its first frame (the before-first-frame calls).
+    void startGame() {
+        ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
+        frames(1);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) engine.frame(kFrame);
+    }
+    /// Runs frames until `seconds` of real time have passed (game time follows the time scale).
+    void run(float seconds) { frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    SceneObject& object(const std::string& path) {
+        SceneObject* found = engine.scene().findPath(path);
+        if (!found) ADD_FAILURE() << "no object at " << path;
+        return found ? *found : engine.scene().create("missing");
+    }
+    /// The level button of level `number` on the map.
+    SceneObject& levelButton(int number) { return *LevelManager::_instance->Level.at(number - 1).get(); }
+    /// Presses level `number`'s button the way a tap on it does.
+    void pressLevel(int number) {
+        Button* button = levelButton(number).child("ButtonLevel")->getComponent<Button>();
+        ASSERT_NE(button, nullptr);
+        button->press();
+    }
+    /// Whether some log line contains `text`.
+    static bool logged(std::string_view text) {
+        for (const LogLine& line : log().lines()) {
+            if (line.text.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    int countTagged(const std::string& tag) {
+        return static_cast<int>(engine.scene().findAllWithTag(tag).size());
+    }
+
+    Engine engine;
+};
+
+}  // namespace ad::test
