@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -90,6 +92,21 @@ class PlayerController : public SoundBase {
     void PlaySnail();
     /// The timed colour change: 0.01 s later sets the camera mode `state` and applies scheme `swithcolor`.
     Sequence ChangeColor(int state, int swithcolor);
+
+  private:
+    /// Writes `message` to the log once per `key` for this character (per-frame checks would flood it).
+    void reportOnce(std::string_view key, std::string_view message);
+    void Die();
+    void PickUp(SceneObject& diamond);
+    void EnterStartPiece(Collider& piece);
+    void EnterFinish(Collider& finish);
+    void EndOfGame();
+    void EnterColorTile(std::string_view tag);
+    void LeaveFinish(Collider& finish);
+    void LeaveStartPiece(Collider& piece);
+    void CollectDiamond(SceneObject& diamond);
+
+    std::set<std::string, std::less<>> _reported;
 };
 
 }  // namespace ad

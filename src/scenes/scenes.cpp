@@ -2,10 +2,12 @@
 
 #include "platform/engine.hpp"
 #include "scenes/level_game.hpp"
+#include "scenes/player_components.hpp"
 
 namespace ad {
 
 void registerGame(Engine& engine) {
+    registerPlayerComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);
 }
 

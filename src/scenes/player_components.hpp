@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ad {
+
+class ComponentRegistry;
+
+/// Registers the template type "PlayerController" (the running character's fields).
+void registerPlayerComponents(ComponentRegistry& registry);
+
+}  // namespace ad

@@ -1,0 +1,97 @@
+// The shipped character templates and their animation controller, and a template with broken fields.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/animation.hpp"
+#include "platform/layers.hpp"
+#include "platform/physics.hpp"
+#include "player/player_controller.hpp"
+#include "scenes/scenes.hpp"
+#include "support/headless.hpp"
+
+namespace ad::test {
+namespace {
+
+class ShippedCharacterTest : public HeadlessTest {
+  protected:
+    ShippedCharacterTest() : HeadlessTest(ARROWDASH_ASSETS_DIR) { registerGame(engine); }
+};
+
+TEST_F(ShippedCharacterTest, EveryCharacterTemplateBuildsARunningCharacter) {
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        const Template* source = engine.resources().loadTemplate("Prefabs/Character/" + std::to_string(k));
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->name(), std::to_string(k));
+        SceneObject* root = engine.instantiate(source, {});
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->tag(), "Player");
+        auto* player = root->getComponent<PlayerController>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->LayerMask, Layers::mask({"Number", "Jump", "Ground"}));
+        ASSERT_TRUE(player->startTransform && player->startTransform1 && player->endCast);
+        // The look-ahead runs ahead of the character's box; the diamond line reaches further.
+        const float start = player->startTransform->transform().localPosition().y;
+        const float end = player->endCast->transform().localPosition().y;
+        EXPECT_GT(start, 0.25f);
+        EXPECT_GE(end, 1.2f);
+        EXPECT_LE(end, 1.5f);
+        EXPECT_GT(player->startTransform1->transform().localPosition().y, end);
+        auto* box = root->getComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isTrigger());
+        EXPECT_NE(root->getComponent<Rigidbody>(), nullptr);
+        auto* anim = root->getComponent<Animator>();
+        ASSERT_NE(anim, nullptr);
+        ASSERT_NE(anim->controller(), nullptr);
+        const AnimLayer& layer = anim->controller()->layers().at(0);
+        EXPECT_GE(layer.findState(player->animStateStr), 0);
+        EXPECT_GE(layer.findState(player->_animState2), 0);
+        engine.scene().destroy(root);
+        frames(1);
+    }
+}
+
+TEST_F(ShippedCharacterTest, FourJumpStatesWithALengthReturnToTheRun) {
+    SceneObject* root = engine.instantiate(engine.resources().loadTemplate("Prefabs/Character/0"), {});
+    ASSERT_NE(root, nullptr);
+    auto* anim = root->getComponent<Animator>();
+    ASSERT_NE(anim->controller(), nullptr);
+    const AnimatorController& c = *anim->controller();
+    EXPECT_GE(c.findParameter("Change"), 0);
+    const char* triggers[] = {"Fly", "Fly2", "Fly3", "Fly4"};
+    for (int v = 1; v <= 4; ++v) {
+        SCOPED_TRACE(v);
+        ASSERT_GE(c.findParameter(triggers[v - 1]), 0);
+        frames(1);
+        anim->setTrigger(triggers[v - 1]);
+        frames(1);
+        EXPECT_EQ(anim->currentStateTag(), "Fly" + std::to_string(v));
+        const AnimState& state = c.layers()[0].states[c.layers()[0].findState(anim->currentStateName())];
+        EXPECT_GE(state.length, 0.6f);
+        EXPECT_LE(state.length, 0.9f);
+        frames(static_cast<int>(state.length * 60) + 2);
+        EXPECT_EQ(anim->currentStateName(), "Run");
+    }
+}
+
+TEST_F(HeadlessTest, ABrokenCharacterTemplateIsReportedAndStillRuns) {
+    registerGame(engine);
+    SceneObject* root = engine.instantiate(engine.resources().loadTemplate("Prefabs/BrokenCharacter"), {});
+    ASSERT_NE(root, nullptr);
+    auto* player = root->getComponent<PlayerController>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(log().contains("Prefabs/BrokenCharacter"));
+    EXPECT_TRUE(log().contains("NoSuchSprite"));
+    EXPECT_TRUE(log().contains("NoSuchSound"));
+    EXPECT_TRUE(log().contains("should name four sounds"));
+    EXPECT_FLOAT_EQ(player->SpeedUp, 2.9f);
+    frames(5);
+    EXPECT_TRUE(log().contains("'startTransform' or 'endCast' is not set"));
+    EXPECT_NEAR(player->_rb->velocity().y, 2.9f, 1e-5) << "runs without its look-ahead";
+}
+
+}  // namespace
+}  // namespace ad::test
