@@ -203,7 +203,7 @@ Shape bodyShape(Body b, float cx, float cy, float r) {
         case Body::Square:
             return roundRect(cx, cy, r * 0.92f, r * 0.88f, r * 0.45f);
         case Body::Egg:
-            return ellipse(cx, cy, r * 0.82f, r);
+            return ellipse(cx, cy, r * 0.88f, r);
         case Body::Wide:
             return ellipse(cx, cy + r * 0.1f, r * 1.08f, r * 0.8f);
         case Body::Pear:

@@ -17,7 +17,7 @@ using Buffer = std::vector<float>;
 using Curve = std::function<float(float t)>;  // a value over time, t in seconds from the note's start
 
 Buffer silence(float seconds) {
-    return Buffer(static_cast<size_t>(seconds * kRate), 0.0f);
+    return Buffer(static_cast<size_t>(std::lround(seconds * kRate)), 0.0f);
 }
 
 enum class Wave { Sine, Triangle, Soft, Organ, Bell };
@@ -161,8 +161,8 @@ float note(int semitonesFromA4) {
 // ---- The sounds ----
 
 Buffer touchClick() {
-    Buffer b = silence(0.05f);
-    tone(b, 0, 0.05f, glide(1900, 1300, 0.04f), Wave::Sine, {0.001f, 0.012f, 0.01f});
+    Buffer b = silence(0.06f);
+    tone(b, 0, 0.06f, glide(1900, 1300, 0.04f), Wave::Sine, {0.001f, 0.012f, 0.01f});
     hiss(b, 0, 0.01f, fixed(3000), {0.0005f, 0.003f, 0.004f}, 0.6f, 11);
     return b;
 }
