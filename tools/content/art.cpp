@@ -519,14 +519,15 @@ void drawKey(Canvas& c) {
 }
 
 void drawCup(Canvas& c) {
-    const Shape bowlBottom = intersect(circle(48, 30, 26), [](float, float y) { return y - 30; });
-    const Shape cup = unite(unite(roundRect(48, 22, 26, 8, 2), bowlBottom),
-                            unite(roundRect(48, 64, 6, 10, 1), roundRect(48, 78, 18, 6, 3)));
-    const Shape handles = unite(arc(22, 36, 10, 90, 270, 3.5f), arc(74, 36, 10, -90, 90, 3.5f));
+    // A bowl (the lower half of a circle under a rim), a stem and a foot.
+    const Shape bowl = intersect(circle(48, 26, 25), [](float, float y) { return 26 - y; });
+    const Shape cup = unite(unite(roundRect(48, 24, 28, 6, 3), bowl),
+                            unite(roundRect(48, 60, 6, 10, 1), roundRect(48, 76, 18, 6, 3)));
+    const Shape handles = unite(arc(22, 34, 10, 90, 270, 3.5f), arc(74, 34, 10, -90, 90, 3.5f));
     c.fill(offset(unite(cup, handles), 0, 3), kShadow);
     inked(c, handles, kGold.shade(-0.15f), 2);
-    inked(c, cup, lit(kGold, 14, 84), 2.5f);
-    c.fill(star(48, 36, 10, 4.5f, 5, -90), kWhite.withAlpha(0.9f));
+    inked(c, cup, lit(kGold, 18, 84), 2.5f);
+    c.fill(star(48, 36, 9, 4, 5, -90), kWhite.withAlpha(0.9f));
 }
 
 void drawAvata(Canvas& c) {
