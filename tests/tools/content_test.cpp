@@ -122,7 +122,8 @@ TEST_F(CommittedSprites, FolderHoldsExactlyTheGeneratedPicturesAndTheirSettings)
         files.insert(entry.path().filename());
     for (const auto& spec : content::spriteCatalogue()) expected.insert(spec.name + ".png");
     EXPECT_EQ(files, expected) << "stale or missing files: run make_art";
-    EXPECT_EQ(readBytes(kAssets / "sprites" / "sprites.json"), content::spriteSettingsJson());
+    EXPECT_TRUE(readBytes(kAssets / "sprites" / "sprites.json") == content::spriteSettingsJson())
+        << "run make_art";
 }
 
 // World pictures must fit their tile and read at the size the game shows them.
@@ -254,15 +255,15 @@ TEST(ContentGenerators, RemakeTheCommittedBytes) {
         std::string why;
         const fs::path file = dir.path() / (name + ".png");
         ASSERT_TRUE(content::savePng(content::render(*spec), file, why)) << why;
-        EXPECT_EQ(readBytes(file), readBytes(kAssets / "sprites" / (name + ".png")))
+        EXPECT_TRUE(readBytes(file) == readBytes(kAssets / "sprites" / (name + ".png")))
             << name << ": run make_art";
     }
     for (const std::string name :
          {"TouchClick", "Diamond", "Snail2", "Jump4", "Dead13", "Voice41", "HeroUnlock"}) {
         const content::SoundSpec* spec = content::findSound(name);
         ASSERT_NE(spec, nullptr) << name;
-        EXPECT_EQ(content::wavBytes(content::synthesize(*spec)),
-                  readBytes(kAssets / "sounds" / (name + ".wav")))
+        EXPECT_TRUE(content::wavBytes(content::synthesize(*spec)) ==
+                    readBytes(kAssets / "sounds" / (name + ".wav")))
             << name << ": run make_sounds";
     }
 }
