@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "content/canvas.hpp"
+
+namespace ad::content {
+
+/// One picture of the game: its name (the file is NAME.png), its size, how many pixels make a world unit,
+/// and the code that draws it.
+struct SpriteSpec {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    float pixelsPerUnit = 64;
+    std::function<void(Canvas&)> draw;
+};
+
+/// Every picture of the game, in a fixed order.
+const std::vector<SpriteSpec>& spriteCatalogue();
+/// The entry named `name`, or nullptr.
+const SpriteSpec* findSprite(const std::string& name);
+/// Draws one picture.
+Canvas render(const SpriteSpec& spec);
+/// The text of sprites.json for the whole catalogue.
+std::string spriteSettingsJson();
+
+/// Writes every picture and sprites.json into `<assets>/sprites`. False with the reason in `why` when the
+/// folder cannot be made or a file cannot be written; one line per file goes to `progress`.
+bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::string& why);
+
+}  // namespace ad::content
