@@ -6,6 +6,8 @@
 #include <SDL_ttf.h>
 
 #include "app/options.hpp"
+#include "autoplay/autoplay.hpp"
+#include "autoplay/campaign_check.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/script.hpp"
@@ -59,8 +61,13 @@ class HeadlessCamera {
 }  // namespace
 
 int runHeadless(const AppOptions& options) {
-    Engine engine(engineOptions(options, /*headless=*/true));
+    Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
+    // A check run must not touch the player's own progress.
+    if (options.autoplay && options.dataDir.empty()) engineOptions.dataDir.clear();
+    Engine engine(engineOptions);
     registerGame(engine);
+    if (options.autoplay)
+        return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
     engine.loadSceneNow(kFirstScene);
 
     ScriptRunner runner(engine, std::cout);
@@ -68,6 +75,11 @@ int runHeadless(const AppOptions& options) {
     runner.addCommand("screenshot", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: screenshot FILE";
         return camera.screenshot(args[0]);
+    });
+    runner.addCommand("autoplay", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
+        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return "usage: autoplay on|off";
+        autoplay(engine).setEnabled(args[0] == "on");
+        return std::nullopt;
     });
     std::optional<ScriptRunner::Failure> failure;
     if (options.script == "-") {

@@ -8,12 +8,38 @@ namespace ad {
 const char* usage() {
     return "usage: arrowdash [--headless] [--data-dir DIR] [--seed N] [--script FILE|-] [--quit-after "
            "SECONDS]\n"
+           "                 [--autoplay [--levels A-B]]\n"
            "  --headless          run with no window and no audio device, 60 frames per game second\n"
            "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
            "  --seed N            seed every random draw\n"
            "  --script FILE|-     drive the headless run with a script (- reads standard input)\n"
-           "  --quit-after S      leave the windowed game after S seconds\n";
+           "  --quit-after S      leave the windowed game after S seconds\n"
+           "  --autoplay          play levels from the map with the autoplay player and report each one;\n"
+           "                      exit status 0 only when every level was finished (headless only; the\n"
+           "                      progress stays in memory unless --data-dir is given)\n"
+           "  --levels A-B        the levels --autoplay plays (default 1-144)\n";
 }
+
+namespace {
+
+/// "A-B" or "A" with 1 <= A <= B <= 144.
+bool parseLevelRange(const std::string& text, int& first, int& last) {
+    const auto dash = text.find('-');
+    const std::string a = text.substr(0, dash);
+    const std::string b = dash == std::string::npos ? a : text.substr(dash + 1);
+    auto number = [](const std::string& digits, int& out) {
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    };
+    int from = 0;
+    int to = 0;
+    if (!number(a, from) || !number(b, to) || from < 1 || to > 144 || from > to) return false;
+    first = from;
+    last = to;
+    return true;
+}
+
+}  // namespace
 
 std::filesystem::path userDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -72,10 +98,23 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.quitAfterSeconds = seconds;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--levels") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (!parseLevelRange(*v, options.firstLevel, options.lastLevel)) {
+                error = "--levels needs a range A-B of levels from 1 to 144, not '" + *v + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
         }
+    }
+    if (options.autoplay && !options.headless) {
+        error = "--autoplay needs --headless";
+        return std::nullopt;
     }
     if (!options.script.empty() && !options.headless) {
         error = "--script needs --headless";

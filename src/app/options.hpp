@@ -18,6 +18,10 @@ struct AppOptions {
     std::string script;  // a file, "-" for standard input, or empty
     std::optional<float> quitAfterSeconds;
     bool showHelp = false;
+    /// Play the levels with the autoplay player and report (headless only).
+    bool autoplay = false;
+    int firstLevel = 1;
+    int lastLevel = 144;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.

@@ -25,7 +25,8 @@ std::optional<Vec2> arrowDirection(float degrees) {
 void Autoplay::beforeUpdate() {
     if (!enabled_) return;
     PlayerController* player = PlayerController::_instance.get();
-    if (!player || !player->isActiveAndEnabled() || !player->startTransform || !player->endCast || !player->_rb) {
+    if (!player || !player->isActiveAndEnabled() || !player->startTransform || !player->endCast ||
+        !player->_rb) {
         return;
     }
     const Vec2 velocity = player->_rb->velocity();

@@ -64,7 +64,8 @@ class CampaignRun {
                 return run;
             }
             UIManager* screens = UIManager::_instance.get();
-            if (screens && screens->GameOverShownPanel && screens->GameOverShownPanel->activeInHierarchy()) return run;
+            if (screens && screens->GameOverShownPanel && screens->GameOverShownPanel->activeInHierarchy())
+                return run;
         }
         return run;
     }
@@ -72,7 +73,8 @@ class CampaignRun {
     void report(int level, const LevelRun& run) {
         char line[160];
         std::snprintf(line, sizeof line, "level %d: %s, diamonds %d/%d, %.2f s, %d frames", level,
-                      run.finished ? "finished" : "died", run.diamonds, run.total, run.frames * kFrame, run.frames);
+                      run.finished ? "finished" : "died", run.diamonds, run.total, run.frames * kFrame,
+                      run.frames);
         out_ << line << std::endl;
     }
 
@@ -106,8 +108,9 @@ bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {
     player.setEnabled(false);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "finished %d of %d levels, %ld frames in %.1f s wall time (%.0f frames/s)",
-                  finished, last - first + 1, campaign.totalFrames(), wall,
+    std::snprintf(summary, sizeof summary,
+                  "finished %d of %d levels, %ld frames in %.1f s wall time (%.0f frames/s)", finished,
+                  last - first + 1, campaign.totalFrames(), wall,
                   wall > 0 ? campaign.totalFrames() / wall : 0.0);
     out << summary << std::endl;
     return finished == last - first + 1;
