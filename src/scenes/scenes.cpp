@@ -1,11 +1,12 @@
 #include "scenes/scenes.hpp"
 
 #include "platform/engine.hpp"
+#include "scenes/service_components.hpp"
 
 namespace ad {
 
 void registerGame(Engine& engine) {
-    (void)engine;
+    registerServiceComponents(engine.components());
 }
 
 }  // namespace ad
