@@ -19,7 +19,7 @@ class HouseAdsTest : public test::HeadlessTest {
   protected:
     HouseAds& house() { return static_cast<HouseAds&>(ads(engine)); }
     /// Runs frames for `seconds` of real time.
-    void seconds(float s) { frames(static_cast<int>(s / test::kFrame) + 1); }
+    void seconds(float s) { frames(static_cast<int>(s / test::kFrame) + 3); }
     Button* button(const std::string& path) {
         SceneObject* o = engine.scene().find(path);
         return o ? o->getComponent<Button>() : nullptr;
