@@ -153,7 +153,8 @@ TEST_P(VideoResultTest, ReportsHowTheVideoEndedOnALaterFrame) {
         frames(1);
         const Text* countdown =
             engine.scene().find(std::string(HouseAds::kVideoName) + "/Countdown")->getComponent<Text>();
-        EXPECT_EQ(countdown->text(), "Reward in " + std::to_string(static_cast<int>(house().timing().videoSeconds)));
+        EXPECT_EQ(countdown->text(),
+                  "Reward in " + std::to_string(static_cast<int>(house().timing().videoSeconds)));
         seconds(house().timing().videoSeconds);
     } else if (expected == ShowResult::Skipped) {
         frames(1);
@@ -167,13 +168,13 @@ TEST_P(VideoResultTest, ReportsHowTheVideoEndedOnALaterFrame) {
     EXPECT_EQ(engine.scene().findPath(HouseAds::kVideoName), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, VideoResultTest,
-                         ::testing::Values(VideoCase{"watched to the end", ShowResult::Finished},
-                                           VideoCase{"skipped", ShowResult::Skipped},
-                                           VideoCase{"none ready", ShowResult::Failed}),
-                         [](const auto& info) { return std::string(info.index == 0   ? "Finished"
-                                                                   : info.index == 1 ? "Skipped"
-                                                                                     : "Failed"); });
+INSTANTIATE_TEST_SUITE_P(
+    Results, VideoResultTest,
+    ::testing::Values(VideoCase{"watched to the end", ShowResult::Finished},
+                      VideoCase{"skipped", ShowResult::Skipped}, VideoCase{"none ready", ShowResult::Failed}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Finished" : info.index == 1 ? "Skipped" : "Failed");
+    });
 
 TEST_F(HouseAdsTest, AdScreensSurviveASceneLoad) {
     engine.registerScene("Other", [](Engine&) {});

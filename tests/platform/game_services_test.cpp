@@ -129,13 +129,13 @@ TEST_P(BrokenLeaderboardTest, IsMovedAsideAndAFreshOneStarts) {
     EXPECT_TRUE(report(services, 3, "board"));
 }
 
-INSTANTIATE_TEST_SUITE_P(LeaderboardFiles, BrokenLeaderboardTest,
-                         ::testing::Values(BrokenCase{"garbage", std::string(4096, 'x')},
-                                           BrokenCase{"bad header",
-                                                      // SQLite's magic followed by impossible header values.
-                                                      std::string("SQLite format 3\0", 16) +
-                                                          std::string(84, '\xff')}),
-                         [](const auto& info) { return std::string(info.index == 0 ? "Garbage" : "BadHeader"); });
+INSTANTIATE_TEST_SUITE_P(
+    LeaderboardFiles, BrokenLeaderboardTest,
+    ::testing::Values(BrokenCase{"garbage", std::string(4096, 'x')},
+                      BrokenCase{"bad header",
+                                 // SQLite's magic followed by impossible header values.
+                                 std::string("SQLite format 3\0", 16) + std::string(84, '\xff')}),
+    [](const auto& info) { return std::string(info.index == 0 ? "Garbage" : "BadHeader"); });
 
 TEST_F(GameServicesTest, TablesOfAnotherShapeCountAsBroken) {
     test::TempDir dir;

@@ -11,7 +11,8 @@ using NetworkTest = test::HeadlessTest;
 TEST_F(NetworkTest, OverridePinsTheAnswerUntilCleared) {
     Network& net = network(engine);
     EXPECT_EQ(net.internetReachability(), Network::systemReachability());
-    for (auto pinned : {NetworkReachability::NotReachable, NetworkReachability::ReachableViaLocalAreaNetwork}) {
+    for (auto pinned :
+         {NetworkReachability::NotReachable, NetworkReachability::ReachableViaLocalAreaNetwork}) {
         net.setOverride(pinned);
         EXPECT_EQ(network(engine).internetReachability(), pinned);
     }

@@ -136,11 +136,11 @@ TEST_P(DemoVideoTest, LogsHowTheRewardedVideoEnded) {
     EXPECT_EQ(log().lines()[0].text, GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, DemoVideoTest,
-    ::testing::Values(VideoEnd{"finished", false, "The ad was successfully shown."},
-                      VideoEnd{"skipped", true, "The ad was skipped before reaching the end."}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Ends, DemoVideoTest,
+                         ::testing::Values(VideoEnd{"finished", false, "The ad was successfully shown."},
+                                           VideoEnd{"skipped", true,
+                                                    "The ad was skipped before reaching the end."}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DemoTest, VideoOfTheWholeServiceWhileThePlacementReloadsFails) {
     seconds(house().timing().loadSeconds);

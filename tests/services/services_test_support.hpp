@@ -16,7 +16,8 @@ namespace ad::test {
 
 class ServicesTest : public HeadlessTest {
   protected:
-    explicit ServicesTest(std::filesystem::path assets = ARROWDASH_ASSETS_DIR) : HeadlessTest(std::move(assets)) {
+    explicit ServicesTest(std::filesystem::path assets = ARROWDASH_ASSETS_DIR)
+        : HeadlessTest(std::move(assets)) {
         engine.registerScene("LevelGame", [](Engine& e) { buildServices(e); });
     }
     /// Runs frames for a little more than `s` of real time.
