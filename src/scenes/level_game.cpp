@@ -21,6 +21,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite.hpp"
 #include "platform/sprite_renderer.hpp"
+#include "scenes/service_components.hpp"
 #include "scenes/ui_build.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
@@ -143,9 +144,8 @@ void buildManagers(Parts& p) {
     p.screens = &scene.create("UIManager", &managers).addComponent<UIManager>();
     p.screens->timerDeactiveGameOver = 0.5f;
     scene.create("CharacterManager", &managers).addComponent<CharacterManager>();
-    scene.create("Demo").addComponent<Demo>();
-    p.leaderBoard = &scene.create("LeaderBoard", &managers);
-    p.leaderBoard->addComponent<LeaderBoard>();
+    buildServices(p.engine);
+    p.leaderBoard = scene.find("LeaderBoard");
 }
 
 /// One level button: "ButtonLevel" (the button, with "Text" and the all-diamonds "Key"), "Avata" (the badge

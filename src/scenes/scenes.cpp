@@ -3,11 +3,13 @@
 #include "platform/engine.hpp"
 #include "scenes/level_game.hpp"
 #include "scenes/player_components.hpp"
+#include "scenes/service_components.hpp"
 
 namespace ad {
 
 void registerGame(Engine& engine) {
     registerPlayerComponents(engine.components());
+    registerServiceComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);
 }
 

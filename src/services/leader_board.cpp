@@ -1,14 +1,78 @@
 #include "services/leader_board.hpp"
 
+#include <climits>
+#include <cstdint>
+
+#include "platform/engine.hpp"
+#include "platform/game_services.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui/image.hpp"
+
 namespace ad {
 
 InstanceSlot<LeaderBoard> LeaderBoard::Instance;
+InstanceSlot<AvataFacebook> AvataFacebook::_instance;
+
+std::string HighLevel::leaderboard_the_highest_level(const Engine& engine) {
+    std::string id = engine.config().string("leaderboardId");
+    if (id.size() != kIdLength) {
+        log().error("HighLevel: the setting 'leaderboardId' must be " + std::to_string(kIdLength) +
+                    " characters, it has " + std::to_string(id.size()));
+        return {};
+    }
+    return id;
+}
 
 void LeaderBoard::awake() {
     Instance.claim(this);
+    defineAction("ShowLeaderBoard", [this] { ShowLeaderBoard(); });
 }
-void LeaderBoard::start() {}
-void LeaderBoard::ReportHigherLevel(int) {}
-void LeaderBoard::ShowLeaderBoard() {}
+
+void LeaderBoard::start() {
+    GameServices& services = gameServices(engine());
+    services.activate();
+    Ref<LeaderBoard> self = this;
+    services.authenticate([self](bool success) {
+        // A scene load may have taken this component away; the new scene signs in again.
+        if (LeaderBoard* board = self.get()) board->ProcessAuthentication(success);
+    });
+}
+
+void LeaderBoard::ProcessAuthentication(bool success) {
+    if (!success) {
+        log().info("Login fall");
+        return;
+    }
+    log().info("Login success");
+    SettingsStore& store = engine().settings();
+    if (store.hasKey("FBCharacter")) return;
+    store.setInt("FBCharacter", 1);
+    // The character roster's lock pass and announcement come in here, before the report.
+    const int maxLevel = store.getInt("ValueMaxLevel");
+    ReportHigherLevel(maxLevel == INT_MAX ? maxLevel : maxLevel + 1);
+}
+
+void LeaderBoard::ReportHigherLevel(int level) {
+    gameServices(engine()).reportScore(
+        static_cast<int64_t>(level), HighLevel::leaderboard_the_highest_level(engine()),
+        [](bool success) { log().info(success ? "post score suceess" : "post score fail"); });
+}
+
+void LeaderBoard::ShowLeaderBoard() {
+    gameServices(engine()).showLeaderboardUI(HighLevel::leaderboard_the_highest_level(engine()));
+}
+
+void AvataFacebook::awake() {
+    _instance.claim(this);
+}
+
+void AvataFacebook::start() {
+    image = object().getComponent<Image>();
+}
+
+void AvataFacebook::update() {
+    if (checkAvataFacebookl) checkAvataFacebookl = false;
+}
 
 }  // namespace ad

@@ -44,7 +44,7 @@ TEST_F(GameOverTest, PanelAfterADeathAndPlayAgainNoEarlierThanOneSecond) {
     EXPECT_TRUE(screens().resetBt->interactable);
 }
 
-TEST_F(GameOverTest, DISABLED_EveryThirdGameOverShowsAFullScreenAd) {
+TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {
     run(1.5f);  // the full-screen ad is requested at start and loaded shortly after
     std::vector<int> shownAfter;
     for (int death = 1; death <= 4; ++death) {

@@ -1,0 +1,330 @@
+#include "platform/game_services.hpp"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/log.hpp"
+#include "platform/overlay_widgets.hpp"
+#include "platform/scene_object.hpp"
+
+namespace ad {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "leaderboards.sqlite3";
+constexpr const char* kCreate =
+    "CREATE TABLE IF NOT EXISTS profile(id INTEGER PRIMARY KEY CHECK(id = 1), name TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, player TEXT NOT NULL, "
+    "score INTEGER NOT NULL, PRIMARY KEY(leaderboard, player));";
+// A player keeps their best score.
+constexpr const char* kReport =
+    "INSERT INTO scores(leaderboard, player, score) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(leaderboard, player) DO UPDATE SET score = max(score, excluded.score)";
+constexpr const char* kTop =
+    "SELECT player, score FROM scores WHERE leaderboard = ?1 ORDER BY score DESC, player LIMIT ?2";
+constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
+constexpr size_t kMaxNameLength = 32;
+
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : "";
+}
+
+std::string utcStamp() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+bool present(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The local profile takes the account's name; anything unusual becomes "Player".
+std::string defaultPlayerName() {
+    const char* user = std::getenv("USER");
+    std::string name = user ? user : "";
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return "Player";
+    return name.empty() ? "Player" : name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+void GameServices::complete(Completion done, bool success) {
+    if (done) pending_.push_back({std::move(done), success, engine_.time().frameCount()});
+}
+
+void GameServices::beforeUpdate() {
+    const uint64_t frame = engine_.time().frameCount();
+    std::vector<Pending> due;
+    std::erase_if(pending_, [&](Pending& p) {
+        if (p.frame >= frame) return false;
+        due.push_back(std::move(p));
+        return true;
+    });
+    // A completion may ask for more; those wait for the next frame.
+    for (Pending& p : due) p.done(p.success);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+LocalGameServices::LocalGameServices(Engine& engine, fs::path file)
+    : GameServices(engine), file_(std::move(file)) {
+    if (open()) return;
+    // Another copy of the game holding the file is no sign of damage: leave it alone.
+    const int primary = code_ & 0xff;
+    const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    close();
+    if (inUse) {
+        log().error("leaderboard: " + file_.string() + " is in use (" + problem_ +
+                    "); scores will not be kept this session");
+        return;
+    }
+    moveAside(problem_);
+    if (open()) return;
+    log().error("leaderboard: cannot create " + file_.string() + " (" + problem_ +
+                "); scores will not be kept this session");
+    close();
+}
+
+LocalGameServices::~LocalGameServices() {
+    close();
+}
+
+bool LocalGameServices::open() {
+    problem_.clear();
+    code_ = SQLITE_OK;
+    const std::string path = file_.empty() ? ":memory:" : file_.string();
+    if (!file_.empty() && file_.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(file_.parent_path(), ec);
+    }
+    auto fail = [&](const std::string& what) {
+        code_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
+        problem_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        return false;
+    };
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return fail("open");
+    {
+        // The first read of the header: garbage shows up here.
+        Statement check;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.handle, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check.handle);
+        if (rc != SQLITE_ROW) return fail("quick_check");
+        const std::string answer = columnText(check.handle, 0);
+        if (answer != "ok") {
+            problem_ = "quick_check answered: " + answer;
+            return false;
+        }
+    }
+    if (!file_.empty()) {
+        if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail("journal_mode");
+        if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail("synchronous");
+    }
+    if (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("create tables");
+    // CREATE TABLE IF NOT EXISTS keeps a table of another shape: make sure ours can be used.
+    for (const char* probe : {kReport, kTop, "SELECT name FROM profile WHERE id = 1"}) {
+        Statement s;
+        if (sqlite3_prepare_v2(db_, probe, -1, &s.handle, nullptr) != SQLITE_OK) return fail("tables");
+    }
+    return true;
+}
+
+void LocalGameServices::close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void LocalGameServices::moveAside(const std::string& why) {
+    if (file_.empty()) return;
+    bool any = false;
+    for (const char* suffix : kCompanions) any |= present(file_.string() + suffix);
+    if (!any) return;
+    const std::string base = file_.string() + ".broken-" + utcStamp();
+    std::string target = base;
+    auto taken = [](const std::string& name) {
+        for (const char* suffix : kCompanions)
+            if (present(name + suffix)) return true;
+        return false;
+    };
+    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
+    // The database and its journals only make sense together: move all of them.
+    for (const char* suffix : kCompanions) {
+        const fs::path from = file_.string() + suffix;
+        if (!present(from)) continue;
+        std::error_code ec;
+        fs::rename(from, target + suffix, ec);
+        if (ec) log().error("leaderboard: cannot move " + from.string() + " aside (" + ec.message() + ")");
+    }
+    log().error("leaderboard: " + file_.string() + " is unusable (" + why + "); moved it to " + target +
+                " and starting a fresh one");
+}
+
+std::string LocalGameServices::loadOrCreateProfile() {
+    const std::string fallback = defaultPlayerName();
+    if (!db_) return fallback;
+    {
+        Statement read;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM profile WHERE id = 1", -1, &read.handle, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(read.handle) == SQLITE_ROW) {
+            std::string name = columnText(read.handle, 0);
+            if (!name.empty()) return name;
+        }
+    }
+    Statement write;
+    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO profile(id, name) VALUES(1, ?1)", -1, &write.handle,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_bind_text(write.handle, 1, fallback.data(), static_cast<int>(fallback.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_step(write.handle) != SQLITE_DONE)
+        log().error(std::string("leaderboard: cannot save the local profile (") + sqlite3_errmsg(db_) + ")");
+    return fallback;
+}
+
+void LocalGameServices::authenticate(Completion done) {
+    if (!activated_) {
+        log().error("leaderboard: sign-in asked before the game services were activated");
+        complete(std::move(done), false);
+        return;
+    }
+    if (player_.empty()) player_ = loadOrCreateProfile();
+    complete(std::move(done), true);
+}
+
+bool LocalGameServices::store(int64_t score, std::string_view leaderboardId) {
+    if (!db_) {
+        log().error("leaderboard: no database; the score is not kept");
+        return false;
+    }
+    Statement put;
+    int rc = sqlite3_prepare_v2(db_, kReport, -1, &put.handle, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(put.handle, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()),
+                               SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(put.handle, 2, player_.data(), static_cast<int>(player_.size()),
+                               SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(put.handle, 3, score);
+    if (rc == SQLITE_OK) rc = sqlite3_step(put.handle);
+    if (rc != SQLITE_DONE) {
+        log().error(std::string("leaderboard: cannot store a score (") + sqlite3_errmsg(db_) + ")");
+        return false;
+    }
+    return true;
+}
+
+void LocalGameServices::reportScore(int64_t score, std::string_view leaderboardId, Completion done) {
+    bool ok = false;
+    if (leaderboardId.empty())
+        log().error("leaderboard: a score report needs a leaderboard id; none given");
+    else if (!activated_)
+        log().error("leaderboard: score report before the game services were activated");
+    else if (player_.empty())
+        log().warning("leaderboard: score report while nobody is signed in; not kept");
+    else
+        ok = store(score, leaderboardId);
+    complete(std::move(done), ok);
+}
+
+std::vector<LeaderboardEntry> LocalGameServices::scores(std::string_view leaderboardId, int limit) const {
+    std::vector<LeaderboardEntry> rows;
+    if (!db_) return rows;
+    Statement top;
+    int rc = sqlite3_prepare_v2(db_, kTop, -1, &top.handle, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(top.handle, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()),
+                               SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(top.handle, 2, limit);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(top.handle)) == SQLITE_ROW) {
+        rows.push_back({columnText(top.handle, 0), sqlite3_column_int64(top.handle, 1)});
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) {
+        log().error(std::string("leaderboard: cannot read the scores (") + sqlite3_errmsg(db_) + ")");
+        rows.clear();
+    }
+    return rows;
+}
+
+void LocalGameServices::showLeaderboardUI(std::string_view leaderboardId) {
+    if (leaderboardId.empty()) {
+        log().error("leaderboard: the leaderboard screen needs a leaderboard id; none given");
+        return;
+    }
+    if (SceneObject* old = screen_.get()) engine().scene().destroy(old);
+
+    std::string list;
+    int rank = 0;
+    for (const LeaderboardEntry& row : scores(leaderboardId))
+        list += std::to_string(++rank) + ".  " + row.player + "   " + std::to_string(row.score) + "\n";
+    if (list.empty()) list = "No scores yet";
+
+    SceneObject& root = overlay::root(engine(), kScreenName, kScreenSortOrder);
+    screen_ = &root;
+    overlay::block(root, "Backdrop", {0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight},
+                   {0.08f, 0.10f, 0.16f, 0.96f});
+    overlay::label(root, "Title", {60, 160, Canvas::kReferenceWidth - 120, 160}, "Leaderboard", 80);
+    Text& rows = overlay::label(root, "List", {100, 380, Canvas::kReferenceWidth - 200, 1200}, list, 56);
+    rows.richText = false;  // player names are shown as they are
+    rows.vertical = VerticalAlign::Top;
+    Ref<SceneObject> self = &root;
+    overlay::button(root, "Close", {340, 1640, 400, 140}, "Close", {0.25f, 0.45f, 0.85f, 1}, [this, self] {
+        if (SceneObject* o = self.get()) engine().scene().destroy(o);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+GameServices& gameServices(Engine& engine) {
+    if (GameServices* existing = engine.system<GameServices>()) return *existing;
+    const fs::path& dir = engine.options().dataDir;
+    return engine.addSystem(
+        std::make_unique<LocalGameServices>(engine, dir.empty() ? fs::path{} : dir / kFileName));
+}
+
+void installGameServices(Engine& engine, std::unique_ptr<GameServices> services) {
+    if (!services) {
+        log().error("game services: none given; keeping the local ones");
+        return;
+    }
+    if (engine.system<GameServices>()) {
+        log().error("game services: already running; the new ones are ignored");
+        return;
+    }
+    engine.addSystem(std::move(services));
+}
+
+}  // namespace ad

@@ -1,0 +1,67 @@
+#include "scenes/service_components.hpp"
+
+#include <string>
+
+#include "platform/engine.hpp"
+#include "platform/overlay_widgets.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/templates.hpp"
+#include "services/demo.hpp"
+#include "services/leader_board.hpp"
+
+namespace ad {
+
+namespace {
+
+constexpr int kDialogSortOrder = 800;
+
+// A modal dialog: a dim cover over the screen, a box with a message and an OK button bound to `action` of
+// the Demo on `demo`.
+SceneObject& dialog(SceneObject& demo, const std::string& name, std::string message, const char* action) {
+    SceneObject& root = overlay::panel(demo, name, {0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight});
+    root.addComponent<ErrorNetwork>();
+    root.addComponent<Image>().color = {0, 0, 0, 0.6f};
+    SceneObject& box = overlay::block(root, "Box", {90, 700, 900, 520}, {0.96f, 0.96f, 0.96f, 1});
+    overlay::label(box, "Message", {40, 40, 820, 260}, std::move(message), 56, {0.1f, 0.1f, 0.1f, 1});
+    Button& ok = overlay::button(box, "OK", {300, 340, 300, 130}, "OK", {0.2f, 0.5f, 0.9f, 1}, {});
+    ok.removeAllListeners();
+    ok.addActionListener(&demo, action);
+    root.setActive(false);
+    return root;
+}
+
+}  // namespace
+
+void registerServiceComponents(ComponentRegistry& registry) {
+    registry.add<Demo>("Demo", [](Demo& demo, const FieldReader& f) {
+        if (f.has("CheckNoloadVideoDialog")) demo.CheckNoloadVideoDialog = f.object("CheckNoloadVideoDialog");
+        if (f.has("checkNetwork")) demo.checkNetwork = f.object("checkNetwork");
+        demo.CheckInternet = f.boolean("CheckInternet", demo.CheckInternet);
+    });
+    registry.add<ErrorNetwork>("ErrorNetwork", {});
+    registry.add<LeaderBoard>("LeaderBoard", {});
+    registry.add<AvataFacebook>("AvataFacebook", [](AvataFacebook& avatar, const FieldReader& f) {
+        avatar.checkAvataFacebookl = f.boolean("checkAvataFacebookl", avatar.checkAvataFacebookl);
+    });
+}
+
+SceneObject& buildServices(Engine& engine) {
+    Scene& scene = engine.scene();
+    // Every field is in place before the components wake.
+    scene.beginBuild();
+    SceneObject& ads = scene.create("Ads");
+    ads.addComponent<Canvas>().sortOrder = kDialogSortOrder;
+    Demo& demo = ads.addComponent<Demo>();
+    demo.CheckNoloadVideoDialog =
+        &dialog(ads, "NoVideoDialog", "No video is available right now.\nPlease try again later.",
+                "DisableNetWorkDialog");
+    demo.checkNetwork = &dialog(ads, "NoNetworkDialog", "No network connection.\nPlease check your network.",
+                                "DisableCheckInternetDialog");
+
+    SceneObject& board = scene.create("LeaderBoard");
+    board.addComponent<LeaderBoard>();
+    scene.endBuild();
+    return ads;
+}
+
+}  // namespace ad
