@@ -1,11 +1,12 @@
 #include "scenes/scenes.hpp"
 
 #include "platform/engine.hpp"
+#include "scenes/camera_components.hpp"
 
 namespace ad {
 
 void registerGame(Engine& engine) {
-    (void)engine;
+    registerGameCameraComponents(engine.components());
 }
 
 }  // namespace ad
