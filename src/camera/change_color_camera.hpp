@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -56,6 +57,20 @@ class ChangeColorCamera : public Component {
 
     /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).
     void SwitchColor(int colorStr);
+
+    /// One row of a speed-by-level table (defined with the tables).
+    struct SpeedRow;
+
+  private:
+    void applySpeeds(const SpeedRow* rows, size_t count) const;
+    void setCameraAnimSpeed(float speed) const;
+    bool paint(int colour, const char* scheme);
+    bool showBackgrounds(bool normal, const char* scheme);
+    bool setPolygon(int index, const char* scheme);
+    void setViewSize(Camera* camera, float size);
+    void reportOnce(const std::string& key, const std::string& message) const;
+
+    mutable std::vector<std::string> reported_;
 };
 
 }  // namespace ad

@@ -1,13 +1,42 @@
 #include "camera/follow_camera.hpp"
 
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+
 namespace ad {
 
 InstanceSlot<FollowCamera> FollowCamera::_instance;
 
 void FollowCamera::awake() {
     _instance.claim(this);
+    isFollow = false;
+    engine().time().setTargetFrameRate(60);
 }
-void FollowCamera::fixedUpdate() {}
-void FollowCamera::setup() {}
+
+void FollowCamera::setup() {
+    if (target) return;
+    if (SceneObject* player = engine().scene().findWithTag("Player"))
+        target = player;
+    else
+        log().error("FollowCamera::setup: no object tagged \"Player\" to follow");
+}
+
+void FollowCamera::fixedUpdate() {
+    if (!isFollow || !target) return;
+    const float h = engine().time().deltaTime();
+    const Vec3 camera = transform().position();
+    const Vec3 goal = target->transform().position();
+    const Vec3 d{goal.x - camera.x, goal.y - camera.y, 0};
+    const float distance = d.length();
+    interpVelocity = distance * smoothing;
+    const Vec3 direction = distance > 0 ? d * (1.0f / distance) : Vec3{};
+    targetPos = camera + direction * (interpVelocity * h);
+    // Ease a quarter of the way each step; in snapping mode jump straight there.
+    Vec3 next = camera + (targetPos + offset - camera) * 0.25f;
+    if (isDead) next = targetPos + offset;
+    transform().setPosition(next);
+}
 
 }  // namespace ad

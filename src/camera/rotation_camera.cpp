@@ -1,14 +1,167 @@
 #include "camera/rotation_camera.hpp"
 
+#include "camera/change_color_camera.hpp"
+#include "platform/animation.hpp"
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/scene_object.hpp"
+#include "player/player_controller.hpp"
+
 namespace ad {
+
+namespace {
+
+constexpr float kNear = 3.3f;
+constexpr float kFar = 4.2f;
+constexpr float kRightTurn = 270;
+constexpr float kUp = 0;
+constexpr float kLeftTurn = 90;
+
+// a + (b - a) * t with t clamped to [0, 1]; exactly b once t reaches 1.
+float towards(float a, float b, float t) {
+    if (t >= 1) return b;
+    if (t <= 0) return a;
+    return a + (b - a) * t;
+}
+
+}  // namespace
 
 InstanceSlot<RotationCamera> RotationCamera::_instance;
 
 void RotationCamera::awake() {
+    zoom1 = 3.5f;
+    zoom2 = kFar;
     _instance.claim(this);
 }
-void RotationCamera::update() {}
-void RotationCamera::XoayXuoi() {}
-void RotationCamera::XoayNguoc() {}
+
+void RotationCamera::reportOnce(bool& reported, const char* message) const {
+    if (reported) return;
+    reported = true;
+    log().error(std::string("RotationCamera on ") + object().path() + ": " + message);
+}
+
+Camera* RotationCamera::viewCamera() const {
+    if (Camera* main = ad::mainCamera(engine())) return main;
+    return mainCamera.get();
+}
+
+bool RotationCamera::hitAngle(float& z) const {
+    PlayerController* player = PlayerController::_instance.get();
+    if (!player) return false;
+    Collider* hit = player->MoveMent.collider.get();
+    if (!hit) return false;
+    z = hit->object().transform().eulerZ();
+    return true;
+}
+
+void RotationCamera::update() {
+    const float t = zoomTime * engine().time().deltaTime();
+
+    if (isZoomin || isZoomOut) {
+        Camera* view = viewCamera();
+        if (!mainCamera || !view) {
+            reportOnce(noCameraReported_, "no camera to zoom (field mainCamera is empty)");
+        } else if (isZoomin) {
+            zoom1 = kNear;
+            mainCamera->setSize(towards(view->size(), kNear, t));
+        } else {
+            zoom2 = kFar;
+            mainCamera->setSize(towards(view->size(), kFar, t));
+        }
+    }
+
+    if (rayShootNguoc) XoayNguoc();
+    if (rayShoot) XoayXuoi();
+
+    if (!engine().input().pointerDown(0)) return;
+
+    // A tap stops the entry and game-over zooms.
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
+        colors->zoomIn = false;
+        colors->transition = false;
+    }
+
+    switch (state) {
+        case 3: {
+            if (!mainCamera) {
+                reportOnce(noCameraReported_, "no camera to zoom (field mainCamera is empty)");
+                return;
+            }
+            const double v = mainCamera->size();
+            if (v >= 4.1) {
+                isZoomin = true;
+                isZoomOut = false;
+            }
+            if (v >= 3.1 && v < 4.1) {
+                isZoomin = false;
+                isZoomOut = true;
+            }
+            return;
+        }
+        case 2:
+            rayShootNguoc = true;
+            break;
+        case 1:
+            rayShoot = true;
+            break;
+        default:
+            return;
+    }
+
+    // Remember which way the tapped tile points, for the rotation steps that follow.
+    float z = 0;
+    if (!hitAngle(z)) return;
+    if (z == kRightTurn) {
+        right = true;
+        left = state == 2;
+        mid = false;
+    } else if (z == kUp) {
+        right = false;
+        left = false;
+        mid = true;
+    } else if (z == kLeftTurn) {
+        right = false;
+        left = true;
+        mid = false;
+    }
+}
+
+void RotationCamera::XoayXuoi() {
+    float z = 0;
+    if (!hitAngle(z)) return;
+    Animator* anim = _animCam.get();
+    if (!anim) {
+        reportOnce(noAnimatorReported_, "no camera animator (field _animCam is empty)");
+        return;
+    }
+    if (z == kRightTurn && right) {
+        anim->setBool("Right", true);
+    } else if (z == kUp && mid) {
+        if (anim->isName("Rotation")) anim->setBool("Right", false);
+        if (anim->isName("Left")) anim->setBool("Left", false);
+    } else if (z == kLeftTurn && left) {
+        anim->setBool("Left", true);
+    }
+}
+
+void RotationCamera::XoayNguoc() {
+    float z = 0;
+    if (!hitAngle(z)) return;
+    Animator* anim = _animCam.get();
+    if (!anim) {
+        reportOnce(noAnimatorReported_, "no camera animator (field _animCam is empty)");
+        return;
+    }
+    if (z == kRightTurn && right) {
+        anim->setBool("Left", true);
+    } else if (z == kUp && mid) {
+        if (anim->isName("Rotation")) anim->setBool("Right", false);
+        if (anim->isName("Left")) anim->setBool("Left", false);
+    } else if (z == kLeftTurn && left) {
+        anim->setBool("Right", true);
+    }
+}
 
 }  // namespace ad

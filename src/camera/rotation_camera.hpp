@@ -38,6 +38,16 @@ class RotationCamera : public Component {
     void XoayXuoi();
     /// One step of the counter-clockwise handling (while `rayShootNguoc` is set).
     void XoayNguoc();
+
+  private:
+    /// The angle of the tile the character's look-ahead line met last, if it met one.
+    bool hitAngle(float& z) const;
+    /// The camera whose view size is read: the scene's main camera, else `mainCamera`.
+    Camera* viewCamera() const;
+    void reportOnce(bool& reported, const char* message) const;
+
+    mutable bool noCameraReported_ = false;
+    mutable bool noAnimatorReported_ = false;
 };
 
 }  // namespace ad

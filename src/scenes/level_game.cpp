@@ -66,7 +66,7 @@ void buildCamera(Parts& p) {
     camera.setMain(true);
     camera.setSize(4.32f);
     auto& follow = object.addComponent<FollowCamera>();
-    follow.smoothing = 8;
+    follow.smoothing = 14;
     auto& rotation = object.addComponent<RotationCamera>();
     rotation.mainCamera = &camera;
     auto& animator = object.addComponent<Animator>();
@@ -74,13 +74,12 @@ void buildCamera(Parts& p) {
     rotation._animCam = &animator;
     auto& colors = object.addComponent<ChangeColorCamera>();
     colors.color = {
-        {0.32f, 0.70f, 0.47f, 1}, {0.93f, 0.55f, 0.26f, 1}, {0.55f, 0.62f, 0.68f, 1},
-        {0.86f, 0.45f, 0.62f, 1}, {0.52f, 0.36f, 0.78f, 1}, {0.36f, 0.64f, 0.86f, 1},
-        {0.22f, 0.42f, 0.80f, 1}, {0.94f, 0.62f, 0.74f, 1}, {0.46f, 0.40f, 0.30f, 1},
-        {0.20f, 0.24f, 0.38f, 1},
+        {0.18f, 0.62f, 0.42f, 1}, {0.93f, 0.55f, 0.20f, 1}, {0.72f, 0.33f, 0.16f, 1}, {0.93f, 0.60f, 0.70f, 1},
+        {0.45f, 0.28f, 0.68f, 1}, {0.45f, 0.70f, 0.88f, 1}, {0.16f, 0.36f, 0.72f, 1}, {0.90f, 0.40f, 0.60f, 1},
+        {0.55f, 0.50f, 0.35f, 1}, {0.16f, 0.20f, 0.30f, 1},
     };
     camera.setBackground(colors.color[9]);
-    colors.Zoom2 = 3.2f;
+    colors.Zoom2 = 3.0f;
     colors.duration = 1;
     for (int k = 0; k < 7; ++k)
         colors.daGiac.push_back(sprites(p.engine).find("Polygon" + std::to_string(k)));

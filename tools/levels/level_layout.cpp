@@ -1,0 +1,435 @@
+#include "levels/level_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace ad::levelgen {
+
+namespace {
+
+constexpr float kCharacterHalf = 0.25f;
+// Frames between a tap and the collider going solid, and between the jump's end and its going back.
+constexpr float kFlightLagFrames = 2;
+// Where the autoplay player taps a jump tile (before its centre) and how far its taps may be off.
+constexpr float kJumpTap = -0.3f;
+constexpr float kTapSlack = 0.06f;
+
+Cell step(Cell c, Heading h, int n = 1) {
+    switch (h) {
+        case Heading::Up: return {c.x, c.y + n};
+        case Heading::Left: return {c.x - n, c.y};
+        case Heading::Right: return {c.x + n, c.y};
+    }
+    return c;
+}
+
+int angleOf(Heading h) {
+    switch (h) {
+        case Heading::Up: return 0;
+        case Heading::Left: return 90;
+        case Heading::Right: return 270;
+    }
+    return 0;
+}
+
+const char* tagOf(Heading h) {
+    switch (h) {
+        case Heading::Up: return "Up";
+        case Heading::Left: return "Left";
+        case Heading::Right: return "Right";
+    }
+    return "Up";
+}
+
+float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+class Builder {
+  public:
+    Builder(const LevelPlan& plan, const CastGeometry& cast, std::mt19937& rng)
+        : plan_(plan), cast_(cast), rng_(rng) {}
+
+    Layout build() {
+        const float d = plan_.difficulty;
+        // Arrow and jump colliders big enough for the fair window at the fastest speed of the level.
+        const float fastest = std::max(plan_.speed, plan_.entrySpeed);
+        out_.arrowSize =
+            std::clamp(cast_.start + plan_.minWindowFrames / 60.0f * fastest + 0.12f, 1.0f, 1.8f);
+        speedNow_ = plan_.entrySpeed;
+        const float targetSeconds = lerp(22, 48, d) + uniform(-3, 3);
+
+        visit({0, 0});
+        // First straight: the next level's trigger, the colour tile, then the first turn.
+        const int firstRun = 5 + (d < 0.1f ? 2 : 0);
+        for (int i = 1; i <= firstRun; ++i) visit(step(at_, Heading::Up));
+        bool slowDownPlaced = !plan_.slowDown;
+        int turns = 0;
+        while (true) {
+            const bool finalRun = seconds_ > targetSeconds && heading_ != Heading::Up && turns >= 2;
+            // Turn at the corner we stand on.
+            const Heading next = heading_ == Heading::Up ? chooseSide() : Heading::Up;
+            corner(next);
+            ++turns;
+            if (next == Heading::Up) {
+                if (finalRun || seconds_ > targetSeconds + 8) {
+                    finish();
+                    break;
+                }
+                const bool slowHere = !slowDownPlaced && seconds_ > targetSeconds * 0.5f;
+                upRun(slowHere);
+                slowDownPlaced = slowDownPlaced || slowHere;
+            } else {
+                sideRun();
+            }
+        }
+        hazards();
+        out_.seconds = seconds_;
+        return out_;
+    }
+
+  private:
+    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+    int between(int a, int b) { return std::uniform_int_distribution<int>(a, std::max(a, b))(rng_); }
+
+    void visit(Cell c) {
+        if (!out_.path.empty()) seconds_ += 1.0f / speedNow_;
+        at_ = c;
+        out_.path.push_back(c);
+    }
+
+    Heading chooseSide() {
+        if (at_.x >= 4) return Heading::Left;
+        if (at_.x <= -4) return Heading::Right;
+        return between(0, 1) == 0 ? Heading::Left : Heading::Right;
+    }
+
+    /// The arrow on the current cell turns the character to `next`.
+    void corner(Heading next) {
+        out_.arrows.emplace_back(at_, angleOf(next));
+        const float half = out_.arrowSize / 2;
+        out_.taps.push_back({at_, false, -half + 0.02f, half - cast_.start, speedNow_});
+        heading_ = next;
+        if (!turned_) {
+            turned_ = true;
+            speedNow_ = plan_.speed;
+        }
+    }
+
+    /// Straight cells after a turn up to the next corner (the last cell walked).
+    void upRun(bool slowDown) {
+        const float d = plan_.difficulty;
+        int length = between(static_cast<int>(std::round(lerp(4, 2, d))), static_cast<int>(std::round(lerp(7, 4, d))));
+        const bool jumpHere = jumpAllowed() && uniform(0, 1) < lerp(0.35f, 0.6f, d);
+        const size_t runStart = out_.path.size();
+        if (slowDown) {
+            visit(step(at_, Heading::Up));
+            out_.slowDownTile = at_;
+            slowed_ = true;
+            length = std::max(length, 4);
+            visit(step(at_, Heading::Up));
+            visit(step(at_, Heading::Up));
+            // The slow-down reaches the character at its next turn; be safe and count it from here.
+            speedNow_ = std::min(speedNow_, 2.6f);
+            length -= 3;
+        } else if (jumpHere && jumpBlock()) {
+            length = 2;
+        }
+        for (int i = 0; i < length; ++i) visit(step(at_, Heading::Up));
+        decorate(runStart);
+    }
+
+    void sideRun() {
+        const float d = plan_.difficulty;
+        const bool turnsView = plan_.cameraMode == 1 || plan_.cameraMode == 2;
+        const int longest = turnsView ? static_cast<int>(std::round(lerp(5, 3, d))) : 3;
+        const int length = between(2, longest);
+        const size_t runStart = out_.path.size();
+        for (int i = 0; i < length; ++i) visit(step(at_, heading_));
+        decorate(runStart);
+    }
+
+    bool jumpAllowed() const { return plan_.speedKnown && !slowed_ && plan_.number >= 2; }
+
+    /// A jump tile, a gap of hazards across the path and the landing, walked in the current heading.
+    /// Returns false (and walks nothing) when no gap gives a fair window at this speed.
+    bool jumpBlock() {
+        const float v = speedNow_;
+        const float flight = v * plan_.jumpSeconds / plan_.animSpeed;
+        const float lag = kFlightLagFrames * v / 60.0f;
+        const float half = out_.arrowSize / 2;
+        for (int gap = 2; gap >= 1; --gap) {
+            // Character positions (from the jump tile's centre) at which a tap clears the gap and lands past it.
+            const float earliest = 1.5f + gap + kCharacterHalf - flight + lag + 0.05f;
+            const float latest = std::min(1.5f - kCharacterHalf - lag - 0.05f, half - cast_.start);
+            const float frames = (latest - earliest) / v * 60.0f;
+            if (frames < plan_.minWindowFrames) continue;
+            if (earliest > kJumpTap - kTapSlack || latest < kJumpTap + kTapSlack) continue;
+            visit(step(at_, heading_));  // a floor cell before the tile
+            visit(step(at_, heading_));
+            const Cell tile = at_;
+            out_.jumps.push_back(tile);
+            out_.taps.push_back({tile, true, earliest, latest, v});
+            visit(step(at_, heading_));
+            for (int g = 0; g < gap; ++g) {
+                visit(step(at_, heading_));
+                out_.gaps.insert(at_);
+                out_.diamonds.push_back(at_);  // in the air over the gap
+            }
+            // Land well before the next tile can be seen.
+            const int landing = static_cast<int>(std::ceil(kJumpTap + flight + lag + half + cast_.end)) - gap;
+            for (int i = 0; i < std::max(landing, 2); ++i) visit(step(at_, heading_));
+            jumpRun_ = true;
+            return true;
+        }
+        return false;
+    }
+
+    /// Diamonds and ground traps on the straight walked since `runStart` (its last cell is a corner).
+    void decorate(size_t runStart) {
+        const size_t end = out_.path.size();  // exclusive; end - 1 is the next corner
+        const bool skipJump = std::exchange(jumpRun_, false);
+        for (size_t i = runStart; i + 1 < end; ++i) {
+            const Cell c = out_.path[i];
+            const size_t toCorner = end - 1 - i;
+            const size_t fromStart = i - runStart;
+            if (isTile(c)) continue;
+            if (!skipJump && toCorner >= 1 && fromStart >= 1 && (fromStart % 3) == 1) out_.diamonds.push_back(c);
+            if (toCorner >= 3 && fromStart >= 1 && !nearJump(c)) out_.groundTraps.push_back(c);
+        }
+    }
+
+    bool isTile(Cell c) const {
+        if (out_.gaps.count(c)) return true;
+        for (const Cell& j : out_.jumps) {
+            if (j == c) return true;
+        }
+        return c == out_.slowDownTile && plan_.slowDown;
+    }
+
+    bool nearJump(Cell c) const {
+        for (const Cell& j : out_.jumps) {
+            if (std::abs(j.x - c.x) + std::abs(j.y - c.y) <= 6) return true;
+        }
+        return false;
+    }
+
+    void finish() {
+        const size_t runStart = out_.path.size();
+        for (int i = 0; i < 3; ++i) visit(step(at_, Heading::Up));
+        decorate(runStart);
+        visit(step(at_, Heading::Up));
+        out_.finish = at_;
+        visit(step(at_, Heading::Up));
+        visit(step(at_, Heading::Up));
+    }
+
+    /// Hazards stand two cells from the path with a clear cell between, so an early or late turn or a missed
+    /// jump runs into them, and across the path where a jump clears them. Cells below the start and above
+    /// the connector belong to the neighbouring levels.
+    void hazards() {
+        std::set<Cell> walked(out_.path.begin(), out_.path.end());
+        std::set<Cell> reach = walked;
+        for (int i = 1; i <= 3; ++i) {
+            reach.insert({0, -i});
+            reach.insert({out_.finish.x, out_.finish.y + 2 + i});
+        }
+        std::set<Cell> clear;
+        for (const Cell& c : reach) {
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) clear.insert({c.x + dx, c.y + dy});
+        }
+        const int top = out_.finish.y + 2;
+        for (const Cell& c : reach) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                for (int dy = -2; dy <= 2; ++dy) {
+                    const Cell h{c.x + dx, c.y + dy};
+                    if (h.y < 0 || h.y > top || clear.count(h)) continue;
+                    out_.hazards.insert(h);
+                }
+            }
+        }
+        for (const Cell& g : out_.gaps) out_.hazards.insert(g);
+    }
+
+    const LevelPlan& plan_;
+    const CastGeometry& cast_;
+    std::mt19937& rng_;
+    Layout out_;
+    Cell at_;
+    Heading heading_ = Heading::Up;
+    bool turned_ = false;
+    bool slowed_ = false;
+    bool jumpRun_ = false;
+    float speedNow_ = 2.9f;
+    float seconds_ = 0;
+};
+
+// ----- templates -----
+
+nlohmann::json vec(float x, float y) { return nlohmann::json::array({x, y}); }
+nlohmann::json at(Cell c) { return nlohmann::json::array({c.x, c.y, 0}); }
+
+nlohmann::json box(float w, float h, bool trigger) {
+    return {{"type", "BoxCollider"}, {"size", vec(w, h)}, {"trigger", trigger}};
+}
+
+nlohmann::json sprite(const std::string& name, int order) {
+    return {{"type", "SpriteRenderer"}, {"sprite", name}, {"order", order}};
+}
+
+nlohmann::json tiled(const std::string& name, float w, float h, int order) {
+    return {{"type", "SpriteRenderer"}, {"sprite", name}, {"drawMode", "tiled"}, {"size", vec(w, h)}, {"order", order}};
+}
+
+/// A rectangle of cells, as an object centred on it.
+struct Strip {
+    Cell from;
+    int w = 1;
+    int h = 1;
+    nlohmann::json centre() const {
+        return nlohmann::json::array({from.x + (w - 1) / 2.0f, from.y + (h - 1) / 2.0f, 0});
+    }
+};
+
+/// Covers `cells` with rows and columns of cells: long runs first, so walls become one strip each.
+std::vector<Strip> strips(const std::set<Cell>& cells) {
+    std::set<Cell> left = cells;
+    std::vector<Strip> out;
+    while (!left.empty()) {
+        const Cell c = *left.begin();  // lowest x, then lowest y
+        int up = 1;
+        while (left.count({c.x, c.y + up})) ++up;
+        int right = 1;
+        while (left.count({c.x + right, c.y})) ++right;
+        Strip s{c, 1, 1};
+        if (up >= right) {
+            s.h = up;
+        } else {
+            s.w = right;
+        }
+        for (int dx = 0; dx < s.w; ++dx)
+            for (int dy = 0; dy < s.h; ++dy) left.erase({c.x + dx, c.y + dy});
+        out.push_back(s);
+    }
+    return out;
+}
+
+nlohmann::json colourTile(const std::string& tag, Cell c) {
+    static const std::map<std::string, std::array<float, 3>> tints = {
+        {"Green", {0.36f, 0.80f, 0.45f}},   {"Orange", {0.98f, 0.62f, 0.25f}}, {"Pink", {0.98f, 0.62f, 0.78f}},
+        {"Violet", {0.62f, 0.42f, 0.90f}},  {"BlueBlur", {0.55f, 0.80f, 0.98f}}, {"CamSam", {0.80f, 0.70f, 0.55f}},
+        {"Blue", {0.28f, 0.48f, 0.95f}},    {"PinkBlur", {0.95f, 0.55f, 0.70f}},
+    };
+    const auto tint = tints.count(tag) ? tints.at(tag) : std::array<float, 3>{1, 1, 1};
+    nlohmann::json look = sprite("ColorTile", 1);
+    look["color"] = {tint[0], tint[1], tint[2], 1};
+    return {{"name", "Color" + tag}, {"tag", tag}, {"position", at(c)}, {"components", {look, box(1, 1, true)}}};
+}
+
+}  // namespace
+
+Layout buildLayout(const LevelPlan& plan, const CastGeometry& cast, std::mt19937& rng) {
+    return Builder(plan, cast, rng).build();
+}
+
+nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
+    using nlohmann::json;
+    const std::string name = "Level" + std::to_string(plan.number);
+
+    json pieces = json::array();
+    pieces.push_back({{"name", "Start"},
+                      {"tag", "LevelUp"},
+                      {"position", at({0, 0})},
+                      {"components", {sprite("StartPiece", 1), box(1, 1, true)}}});
+    if (plan.number < 144) {
+        pieces.push_back({{"name", "NextLevel"},
+                          {"position", at(layout.levelString)},
+                          {"components",
+                           {box(1, 1, true), {{"type", "LevelString"}, {"levelName", "Level"}, {"number", plan.number + 1}}}}});
+    }
+    if (!plan.colourTag.empty()) pieces.push_back(colourTile(plan.colourTag, layout.colourTile));
+    if (plan.slowDown) pieces.push_back(colourTile("Pink", layout.slowDownTile));
+    pieces.push_back({{"name", "VeDich"},
+                      {"position", at(layout.finish)},
+                      {"components", {sprite("Finish", 1), box(1, 1, true)}}});
+
+    json diamonds = json::array();
+    for (const Cell& c : layout.diamonds) {
+        diamonds.push_back({{"name", "Diamond"},
+                            {"position", at(c)},
+                            {"components", {sprite("Diamond", 3), box(0.5f, 0.5f, true)}}});
+    }
+
+    // Floor: each straight of the path as one tiled strip; gaps are left open.
+    std::set<Cell> floor;
+    for (const Cell& c : layout.path) {
+        if (!layout.gaps.count(c)) floor.insert(c);
+    }
+    json path = json::array();
+    for (const Strip& s : strips(floor)) {
+        path.push_back({{"name", "Floor"},
+                        {"position", s.centre()},
+                        {"components", {tiled("Ground", static_cast<float>(s.w), static_cast<float>(s.h), -1)}}});
+    }
+    for (const Strip& s : strips({layout.groundTraps.begin(), layout.groundTraps.end()})) {
+        path.push_back({{"name", "Ground"},
+                        {"layer", "Ground"},
+                        {"position", s.centre()},
+                        {"components", {box(static_cast<float>(s.w), static_cast<float>(s.h), false)}}});
+    }
+
+    json arrows = json::array();
+    for (const auto& [cell, angle] : layout.arrows) {
+        const char* tag = angle == 0 ? "Up" : angle == 90 ? "Left" : "Right";
+        arrows.push_back({{"name", "Arrow"},
+                          {"tag", tag},
+                          {"layer", "Number"},
+                          {"position", at(cell)},
+                          {"rotation", angle},
+                          {"components", {sprite("ArrowUp", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
+    }
+    json jumps = json::array();
+    for (const Cell& c : layout.jumps) {
+        jumps.push_back({{"name", "Jump"},
+                         {"tag", "Jump"},
+                         {"layer", "Jump"},
+                         {"position", at(c)},
+                         {"components", {sprite("JumpTile", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
+    }
+    json hazards = json::array();
+    for (const Strip& s : strips(layout.hazards)) {
+        const float w = static_cast<float>(s.w);
+        const float h = static_cast<float>(s.h);
+        hazards.push_back({{"name", "Dead"},
+                           {"layer", "Ignore Raycast"},
+                           {"position", s.centre()},
+                           {"components", {tiled("Hazard", w, h, 0), box(w, h, false)}}});
+    }
+
+    return {{"name", name},
+            {"tag", "Level"},
+            {"components", {{{"type", "LevelInfo"}, {"world", "Level1"}, {"hello", name}}}},
+            {"children",
+             {{{"name", "Pieces"}, {"children", pieces}},
+              {{"name", "Diamond"}, {"children", diamonds}},
+              {{"name", "Path"}, {"children", path}},
+              {{"name", "Arrows"}, {"children", arrows}},
+              {{"name", "Jumps"}, {"children", jumps}},
+              {{"name", "Hazards"}, {"children", hazards}}}}};
+}
+
+nlohmann::json endTemplate() {
+    using nlohmann::json;
+    json stop = {{"name", "Stop"},
+                 {"tag", "Stop"},
+                 {"position", at({0, 0})},
+                 {"components", {sprite("StopTile", 1), box(1, 1, true)}}};
+    json floor = {{"name", "Floor"},
+                  {"position", json::array({0, -1, 0})},
+                  {"components", {tiled("Ground", 1, 2, -1)}}};
+    return {{"name", "Level145"},
+            {"tag", "Level"},
+            {"children", {{{"name", "Pieces"}, {"children", {stop}}}, {{"name", "Path"}, {"children", {floor}}}}}}};
+}
+
+}  // namespace ad::levelgen

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <compare>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ad::levelgen {
+
+/// A grid cell of one world unit; levels are built on whole cells, path one cell wide.
+struct Cell {
+    int x = 0;
+    int y = 0;
+    auto operator<=>(const Cell&) const = default;
+};
+
+enum class Heading { Up, Left, Right };
+
+/// What the generator needs to know about one level: its number and how the character moves in it.
+struct LevelPlan {
+    int number = 1;
+    /// Tag of the colour tile after the start piece ("" for none) and the camera mode it sets.
+    std::string colourTag;
+    /// A slow-down tile ("Pink") part way through the level.
+    bool slowDown = false;
+    /// Running speed and animation speed from the first turn on (world units per second).
+    float speed = 2.9f;
+    float animSpeed = 1;
+    /// Speed before the first turn: what the character carries in (a fresh one runs at 2.9; after a finish
+    /// it has slowed toward 2.6).
+    float entrySpeed = 2.9f;
+    /// Whether the speed from the first turn is known exactly (jumps need it).
+    bool speedKnown = true;
+    /// Camera mode after the colour tile: 0 none, 1 and 2 the view turns with the path, 3 tap zoom.
+    int cameraMode = 0;
+    /// Length of the jump animation at speed 1, seconds.
+    float jumpSeconds = 1.7f;
+    /// Difficulty from 0 (first level) to 1 (last).
+    float difficulty = 0;
+    /// Smallest survivable tap window allowed, frames at 60 per second.
+    float minWindowFrames = 8;
+};
+
+/// Look-ahead geometry of the character, world units in front of its centre.
+struct CastGeometry {
+    float start = 0.3f;
+    float end = 1.4f;
+};
+
+/// One tile that needs a tap, with the span of character positions along the run (relative to the tile's
+/// centre) at which a tap there survives.
+struct RequiredTap {
+    Cell cell;
+    bool jump = false;
+    float earliest = 0;
+    float latest = 0;
+    float speed = 0;
+    float windowFrames() const { return (latest - earliest) / speed * 60.0f; }
+};
+
+/// The laid-out level in cells local to its start piece at (0, 0).
+struct Layout {
+    std::vector<Cell> path;                   // every walked cell, in order (start to the last connector cell)
+    std::vector<std::pair<Cell, int>> arrows;  // turn tiles and their angle (0 up, 90 left, 270 right)
+    std::vector<Cell> jumps;
+    std::set<Cell> gaps;                      // hazards across the path, jumped over
+    std::vector<Cell> groundTraps;            // cells where a tap costs the next arrow's bonus
+    std::vector<Cell> diamonds;
+    std::set<Cell> hazards;
+    Cell colourTile{0, 2};
+    Cell levelString{0, 1};
+    Cell slowDownTile{0, 0};
+    Cell finish;
+    float arrowSize = 1;
+    std::vector<RequiredTap> taps;
+    float seconds = 0;  // expected play time
+};
+
+/// Lays out a level for `plan`, deterministic for a given `rng` state.
+Layout buildLayout(const LevelPlan& plan, const CastGeometry& cast, std::mt19937& rng);
+
+/// The template "Prefabs/Level<N>" for a laid-out level (root at the level's world position).
+nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout);
+/// The template "Prefabs/Level145": the end of the game, an object tagged "Stop".
+nlohmann::json endTemplate();
+
+}  // namespace ad::levelgen
