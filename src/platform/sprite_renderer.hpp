@@ -40,16 +40,17 @@ class SpriteRenderer : public Component {
     /// Higher orders draw over lower ones.
     int order() const { return order_; }
     void setOrder(int order) { order_ = order; }
+    /// Mirrors the drawing about its centre; a tiled area as a whole (its cut tiles change sides).
     bool flipX() const { return flipX_; }
     void setFlipX(bool flip) { flipX_ = flip; }
     bool flipY() const { return flipY_; }
     void setFlipY(bool flip) { flipY_ = flip; }
 
+    /// Simple until setTiled() succeeds.
     DrawMode drawMode() const { return drawMode_; }
     /// The tiled area in world units of the object's frame before its scale; zero in simple mode.
     Vec2 tiledSize() const { return drawMode_ == DrawMode::Tiled ? tiledSize_ : Vec2{}; }
-    /// Tiles the sprite over `size` (finite, both > 0), placed by the sprite's pivot, from its bottom-left
-    /// corner at the sprite's natural size; otherwise logs and draws simple.
+    /// Repeats the sprite over `size`, world units before scale, both > 0 (else logs and draws simple).
     bool setTiled(Vec2 size);
     /// Draws the sprite once at its natural size again.
     void setSimple() { drawMode_ = DrawMode::Simple; }
