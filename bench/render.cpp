@@ -1,5 +1,6 @@
 // The cost of drawing one frame of a level-sized scene in software: a camera over ~400 tiles and arrows, and
-// a canvas with ~30 images and ~10 labels, into a 540 x 960 offscreen target (the headless screenshot size).
+// a canvas with ~30 images and ~10 labels, into a 540 x 960 offscreen target (the headless screenshot size);
+// and of one long tiled strip mostly out of view.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -86,5 +87,44 @@ void BM_RenderLevelFrame(benchmark::State& state) {
 }
 // Arg: the camera's half-height in world units (5 shows about 80 of the sprites, 11 about 250).
 BENCHMARK(BM_RenderLevelFrame)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
+
+// One tiled 1 x 200 strip of a 1 x 1 sprite, turned 30 degrees, of which the camera sees a stretch: the draw
+// list and the frame should cost what the visible tiles cost, not the 200.
+void BM_TiledStrip(benchmark::State& state) {
+    log().setEcho(false);
+    SDL_Init(0);
+    IMG_Init(IMG_INIT_PNG);
+    {
+        Engine::Options options;
+        options.dataDir.clear();
+        options.assetsDir = ARROWDASH_TEST_FIXTURES;
+        Engine engine(options);
+        auto& camera = engine.scene().create("Camera").addComponent<Camera>();
+        camera.setMain(true);
+        SceneObject& strip = engine.scene().create("Strip");
+        // Through the middle of the view, 100 units either way.
+        strip.transform().setLocalRotation(Quat::fromEulerZ(30));
+        auto& renderer = strip.addComponent<SpriteRenderer>();
+        renderer.setSprite("Tiles/Floor");
+        renderer.setTiled({200, 1});
+        engine.frame(1.0f / 60);
+        sdl::Offscreen offscreen(540, 960);
+        sdl::SceneRenderer scene(offscreen.renderer(), engine.config());
+        const auto viewport = sdl::Viewport::fit(offscreen.width(), offscreen.height());
+        scene.draw(engine, viewport);
+        for (auto _ : state) {
+            if (state.range(0))
+                scene.draw(engine, viewport);
+            else
+                benchmark::DoNotOptimize(spriteDrawList(engine, camera, Camera::kPortraitAspect));
+        }
+        state.counters["tiles"] =
+            static_cast<double>(spriteDrawList(engine, camera, Camera::kPortraitAspect).size());
+    }
+    IMG_Quit();
+    SDL_Quit();
+}
+// Arg: 0 builds the draw list only, 1 draws the whole frame.
+BENCHMARK(BM_TiledStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

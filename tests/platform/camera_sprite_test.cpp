@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -269,6 +271,279 @@ TEST_F(DrawListTest, QuadsAreMeasuredInViewportFractions) {
     EXPECT_NEAR(a.size.x, 2.0f / 10, 1e-5f);
     EXPECT_NEAR(a.size.y, 1.0f / 10, 1e-5f);
     EXPECT_FALSE(a.flipX);
+}
+
+// ---- Tiled sprites ----
+
+TEST_F(DrawListTest, TiledSpritesGiveOneQuadPerTileCutAtTheFarEdges) {
+    struct Tile {
+        Vec2 centre;  // camera-local world units
+        Vec2 size;    // world units, before rotation
+        Vec2 source;  // sourceMax
+    };
+    struct Case {
+        const char* what;
+        const char* sprite;
+        Vec2 area;
+        float degrees;
+        Vec3 scale;
+        bool flipX;
+        float cameraDegrees;
+        float rotation;  // expected on screen
+        bool flippedX;   // expected
+        std::vector<Tile> tiles;
+    };
+    // Tiles/Floor is 1 x 1 about its centre; Arrow is 2 x 1 about its bottom middle.
+    const std::vector<Tile> strip = {{{-1.25f, 0}, {1, 1}, {1, 1}},
+                                     {{-0.25f, 0}, {1, 1}, {1, 1}},
+                                     {{0.75f, 0}, {1, 1}, {1, 1}},
+                                     {{1.5f, 0}, {0.5f, 1}, {0.5f, 1}}};
+    const Case cases[] = {
+        {"a strip of three and a half", "Tiles/Floor", {3.5f, 1}, 0, {1, 1, 1}, false, 0, 0, false, strip},
+        {"turned a quarter, the strip runs up",
+         "Tiles/Floor",
+         {3.5f, 1},
+         90,
+         {1, 1, 1},
+         false,
+         0,
+         90,
+         false,
+         {{{0, -1.25f}, {1, 1}, {1, 1}},
+          {{0, -0.25f}, {1, 1}, {1, 1}},
+          {{0, 0.75f}, {1, 1}, {1, 1}},
+          {{0, 1.5f}, {0.5f, 1}, {0.5f, 1}}}},
+        {"a camera turned with it sees it flat again",
+         "Tiles/Floor",
+         {3.5f, 1},
+         90,
+         {1, 1, 1},
+         false,
+         90,
+         0,
+         false,
+         strip},
+        {"scaled, the tiles stretch and the cut stays in place",
+         "Tiles/Floor",
+         {3.5f, 1},
+         0,
+         {2, 0.5f, 1},
+         false,
+         0,
+         0,
+         false,
+         {{{-2.5f, 0}, {2, 0.5f}, {1, 1}},
+          {{-0.5f, 0}, {2, 0.5f}, {1, 1}},
+          {{1.5f, 0}, {2, 0.5f}, {1, 1}},
+          {{3, 0}, {1, 0.5f}, {0.5f, 1}}}},
+        {"flipped, the cut tile is on the left",
+         "Tiles/Floor",
+         {3.5f, 1},
+         0,
+         {1, 1, 1},
+         true,
+         0,
+         0,
+         true,
+         {{{1.25f, 0}, {1, 1}, {1, 1}},
+          {{0.25f, 0}, {1, 1}, {1, 1}},
+          {{-0.75f, 0}, {1, 1}, {1, 1}},
+          {{-1.5f, 0}, {0.5f, 1}, {0.5f, 1}}}},
+        {"a negative x scale mirrors the same way",
+         "Tiles/Floor",
+         {3.5f, 1},
+         0,
+         {-1, 1, 1},
+         false,
+         0,
+         0,
+         true,
+         {{{1.25f, 0}, {1, 1}, {1, 1}},
+          {{0.25f, 0}, {1, 1}, {1, 1}},
+          {{-0.75f, 0}, {1, 1}, {1, 1}},
+          {{-1.5f, 0}, {0.5f, 1}, {0.5f, 1}}}},
+        {"two rows, the top one cut",
+         "Tiles/Floor",
+         {2, 1.5f},
+         0,
+         {1, 1, 1},
+         false,
+         0,
+         0,
+         false,
+         {{{-0.5f, -0.25f}, {1, 1}, {1, 1}},
+          {{0.5f, -0.25f}, {1, 1}, {1, 1}},
+          {{-0.5f, 0.5f}, {1, 0.5f}, {1, 0.5f}},
+          {{0.5f, 0.5f}, {1, 0.5f}, {1, 0.5f}}}},
+        {"the area hangs on the sprite's pivot",
+         "Arrow",
+         {5, 1},
+         0,
+         {1, 1, 1},
+         false,
+         0,
+         0,
+         false,
+         {{{-1.5f, 0.5f}, {2, 1}, {1, 1}}, {{0.5f, 0.5f}, {2, 1}, {1, 1}}, {{2, 0.5f}, {1, 1}, {0.5f, 1}}}},
+    };
+    const float aspect = 1;  // a 10 x 10 view: a world unit is a tenth of it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteRenderer& tiled = sprite("Strip", c.sprite, {0, 0});
+        ASSERT_TRUE(tiled.setTiled(c.area));
+        tiled.setFlipX(c.flipX);
+        tiled.object().transform().setLocalRotation(Quat::fromEulerZ(c.degrees));
+        tiled.object().transform().setLocalScale(c.scale);
+        camera_->transform().setLocalRotation(Quat::fromEulerZ(c.cameraDegrees));
+
+        const auto list = spriteDrawList(engine_, *camera_, aspect);
+        ASSERT_EQ(list.size(), c.tiles.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            SCOPED_TRACE(i);
+            const SpriteDraw& d = list[i];
+            const Tile& want = c.tiles[i];
+            EXPECT_EQ(d.renderer, &tiled);
+            EXPECT_NEAR(d.centre.x, 0.5f + want.centre.x / 10, 1e-5f);
+            EXPECT_NEAR(d.centre.y, 0.5f + want.centre.y / 10, 1e-5f);
+            EXPECT_NEAR(d.size.x, want.size.x / 10, 1e-5f);
+            EXPECT_NEAR(d.size.y, want.size.y / 10, 1e-5f);
+            EXPECT_EQ(d.sourceMin, (Vec2{0, 0}));
+            EXPECT_NEAR(d.sourceMax.x, want.source.x, 1e-5f);
+            EXPECT_NEAR(d.sourceMax.y, want.source.y, 1e-5f);
+            EXPECT_NEAR(std::fmod(d.rotation + 0.5f, 360) - 0.5f, c.rotation, 1e-3f);
+            EXPECT_EQ(d.flipX, c.flippedX);
+        }
+        engine_.scene().destroyImmediate(&tiled.object());
+    }
+    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+}
+
+TEST_F(DrawListTest, ALongStripListsOnlyTheTilesInView) {
+    struct Case {
+        const char* what;
+        Vec3 cameraAt;
+        float cameraDegrees;
+        float stripDegrees;
+        size_t inView;  // tiles whose centre the camera sees (at least, for the turned camera)
+    };
+    const Case cases[] = {
+        {"the middle", {0, 0}, 0, 0, 10},
+        {"the far end", {148, 0}, 0, 0, 7},
+        {"past the end", {160, 0}, 0, 0, 0},
+        {"a turned camera", {20, 3}, 30, 0, 5},
+        {"a turned strip, across the view's diagonal", {0, 0}, 0, 45, 14},
+        {"both turned", {0, -30}, 90, 90, 10},
+    };
+    const float aspect = 1;  // a 10 x 10 view
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 300 tiles of 1 x 1 from x = -150 to 150.
+        SpriteRenderer& strip = sprite("Strip", "Tiles/Floor", {0, 0});
+        strip.setTiled({300, 1});
+        strip.object().transform().setLocalRotation(Quat::fromEulerZ(c.stripDegrees));
+        camera_->transform().setLocalPosition(c.cameraAt);
+        camera_->transform().setLocalRotation(Quat::fromEulerZ(c.cameraDegrees));
+
+        const auto list = spriteDrawList(engine_, *camera_, aspect);
+        EXPECT_LE(list.size(), 20u);
+        // Every listed tile can reach into the view (its circle meets the view square)...
+        for (const SpriteDraw& d : list)
+            EXPECT_LE(std::max(std::abs(d.centre.x - 0.5f), std::abs(d.centre.y - 0.5f)), 0.5f + 0.071f);
+        // ... and every tile whose centre lies in the view is listed.
+        size_t inView = 0;
+        for (int i = 0; i < 300; ++i) {
+            const Vec2 v =
+                camera_->worldToViewport(strip.transform().transformPoint({i - 149.5f, 0, 0}), aspect);
+            if (v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) continue;
+            ++inView;
+            EXPECT_TRUE(std::any_of(list.begin(), list.end(),
+                                    [&](const SpriteDraw& d) {
+                                        return std::abs(d.centre.x - v.x) < 1e-4f &&
+                                               std::abs(d.centre.y - v.y) < 1e-4f;
+                                    }))
+                << "tile " << i;
+        }
+        EXPECT_GE(inView, c.inView);
+        engine_.scene().destroyImmediate(&strip.object());
+    }
+}
+
+TEST_F(DrawListTest, TooManyTilesInViewAreCappedAndReportedOnce) {
+    SpriteRenderer& dust = sprite("Dust", "Tiles/Floor", {0, 0});
+    dust.setTiled({1000, 1000});
+    dust.object().transform().setLocalScale({0.01f, 0.01f, 1});  // a million tiles in view
+    EXPECT_EQ(spriteDrawList(engine_, *camera_, 1).size(), size_t(kMaxTilesPerSprite));
+    EXPECT_EQ(spriteDrawList(engine_, *camera_, 1).size(), size_t(kMaxTilesPerSprite));
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log().contains("sprite renderer Dust: more than 16384 tiles in view"));
+}
+
+TEST_F(CameraSpriteTest, TiledTemplatesAndTheirMistakes) {
+    struct Case {
+        const char* fields;
+        bool tiled;
+        Vec2 size;
+        const char*
+            report;  // after "Prefabs/Strip: Strip component 0 (SpriteRenderer): "; nullptr when clean
+    };
+    const Case cases[] = {
+        {R"("drawMode": "tiled", "size": [1, 12])", true, {1, 12}, nullptr},
+        {R"("drawMode": "simple", "size": [1, 12])", false, {}, nullptr},
+        {R"("drawMode": "tiles", "size": [1, 12])",
+         false,
+         {},
+         R"(field 'drawMode' must be "simple" or "tiled", not 'tiles'; drawn simple)"},
+        {R"("drawMode": true)", false, {}, "field 'drawMode' must be a string"},
+        {R"("drawMode": "tiled")", false, {}, R"(a tiled sprite needs "size": [w, h]; drawn simple)"},
+        {R"("drawMode": "tiled", "size": [0, 3])",
+         false,
+         {},
+         "field 'size' must be [w, h] with both above 0"},
+        {R"("drawMode": "tiled", "size": [2])", false, {}, "field 'size' must be [w, h] with both above 0"},
+        {R"("drawMode": "tiled", "size": [2, "3"])",
+         false,
+         {},
+         "field 'size' must be [w, h] with both above 0"},
+        {R"("drawMode": "tiled", "size": [2, 1e300])",
+         false,
+         {},
+         "field 'size' must be [w, h] with both above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        log().clear();
+        const Template strip{"Prefabs/Strip",
+                             nlohmann::json::parse(std::string(R"({"name": "Strip", "scale": [2, 1, 1],
+                             "components": [{"type": "SpriteRenderer", "sprite": "Tiles/Floor", )") +
+                                                   c.fields + "}]}")};
+        SceneObject* made = engine_.instantiate(&strip, {});
+        ASSERT_NE(made, nullptr);
+        const auto* renderer = made->getComponent<SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->drawMode(),
+                  c.tiled ? SpriteRenderer::DrawMode::Tiled : SpriteRenderer::DrawMode::Simple);
+        EXPECT_EQ(renderer->tiledSize(), c.size);
+        // Tiled: the area times the scale; simple: the 1 x 1 sprite times the scale.
+        EXPECT_EQ(renderer->worldSize(), c.tiled ? (Vec2{2 * c.size.x, c.size.y}) : (Vec2{2, 1}));
+        EXPECT_EQ(dumpObject(*made).contains("size"), c.tiled);
+        if (c.report) {
+            EXPECT_EQ(log().count(LogLevel::Error), 1u);
+            EXPECT_TRUE(log().contains(std::string("Prefabs/Strip: Strip component 0 (SpriteRenderer): ") +
+                                       c.report));
+        } else {
+            EXPECT_EQ(log().count(LogLevel::Error), 0u);
+        }
+    }
+
+    // The same checks guard the call.
+    log().clear();
+    SceneObject& object = engine_.scene().create("Wall");
+    auto& wall = object.addComponent<SpriteRenderer>();
+    ASSERT_TRUE(wall.setTiled({1, 12}));
+    EXPECT_FALSE(wall.setTiled({1, -12}));
+    EXPECT_EQ(wall.drawMode(), SpriteRenderer::DrawMode::Simple);
+    EXPECT_TRUE(
+        log().contains("sprite renderer Wall: a tiled size must be two positive numbers; drawn simple"));
 }
 
 // ---- Cameras ----

@@ -257,6 +257,80 @@ TEST_F(SceneRendererTest, SpriteWithoutAPictureDrawsNothingAndABrokenFileDrawsIt
     EXPECT_NE(log().lines().back().text.find("/nonexistent/Gone.png"), std::string::npos);
 }
 
+// Tiles/Quarters is 1 x 1 about its centre, a colour per quarter.
+constexpr int kQuarters[4][3] = {
+    {250, 200, 40},   // bottom left
+    {40, 200, 200},   // bottom right
+    {240, 90, 200},   // top left
+    {255, 255, 255},  // top right
+};
+
+TEST_F(SceneRendererTest, TiledSpritesRepeatThePictureAndCutTheLastTile) {
+    struct Case {
+        const char* what;
+        float degrees, cameraDegrees;
+        bool flipX;
+        Color tint;
+    };
+    const Case cases[] = {
+        {"flat", 0, 0, false, {1, 1, 1, 1}},
+        {"turned a quarter", 90, 0, false, {1, 1, 1, 1}},
+        {"seen by a turned camera", 0, 90, false, {1, 1, 1, 1}},
+        {"both turned, a slant", 60, 30, false, {1, 1, 1, 1}},
+        {"flipped and tinted", 0, 0, true, {1, 0.5f, 1, 1}},
+    };
+    // A 2.5 x 1 strip: two whole tiles and half of one, whose left half stays (a squashed tile would show all
+    // four quarters).
+    const float along[] = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.17f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();  // a fresh engine and target per case
+        SetUp();
+        Camera& view = camera();
+        view.transform().setLocalRotation(Quat::fromEulerZ(c.cameraDegrees));
+        // Off the pixel grid, so tile edges fall between pixels.
+        SpriteRenderer& strip = sprite("Tiles/Quarters", {0.013f, 0.007f, 0}, c.degrees);
+        ASSERT_TRUE(strip.setTiled({2.5f, 1}));
+        strip.setFlipX(c.flipX);
+        strip.setColor(c.tint);
+        const sdl::RgbImage image = drawFrame();
+        const Transform& t = strip.transform();
+        const auto pixelAt = [&](float x, float y) {
+            const Vec2 v = view.worldToViewport(t.transformPoint({x, y, 0}), Camera::kPortraitAspect);
+            return image.at(static_cast<int>(v.x * kWidth), static_cast<int>((1 - v.y) * kHeight));
+        };
+        // The colour the unflipped strip has at a point of its own frame (x from -1.25 to 1.25).
+        const auto expected = [&](float x, float y, int(&out)[3]) {
+            if (c.flipX) x = -x;
+            const float u = std::fmod(x + 1.25f, 1.0f);
+            const int* colour = kQuarters[(y > 0 ? 2 : 0) + (u > 0.5f ? 1 : 0)];
+            const float tint[3] = {c.tint.r, c.tint.g, c.tint.b};
+            for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(colour[i] * tint[i] + 0.5f);
+        };
+        for (const float x : along) {
+            for (const float y : {-0.25f, 0.25f}) {
+                int want[3];
+                expected(x, y, want);
+                const uint8_t* px = pixelAt(x, y);
+                EXPECT_TRUE(near(px, want)) << "at (" << x << ", " << y << ") " << int(px[0]) << ", "
+                                            << int(px[1]) << ", " << int(px[2]);
+            }
+        }
+        // Past the cut, beside the strip: nothing.
+        EXPECT_TRUE(near(pixelAt(c.flipX ? -1.32f : 1.32f, 0.25f), kBackground));
+        EXPECT_TRUE(near(pixelAt(0, 0.58f), kBackground));
+        // No seams: along the strip every pixel is one of the two bottom colours.
+        int bottom[2][3];
+        expected(-1, -0.25f, bottom[0]);
+        expected(-0.5f, -0.25f, bottom[1]);
+        for (float x = -1.2f; x < 1.2f; x += 0.005f) {
+            const uint8_t* px = pixelAt(x, -0.25f);
+            EXPECT_TRUE(near(px, bottom[0], 12) || near(px, bottom[1], 12))
+                << "at x " << x << ": " << int(px[0]) << ", " << int(px[1]) << ", " << int(px[2]);
+        }
+    }
+}
+
 TEST_F(SceneRendererTest, ImagesFillTheirRectsTintedAndClipped) {
     SceneObject& root = canvas();
     widget(root, {0, 0, 200, 200}).addComponent<Image>().color = {0, 0, 1, 1};

@@ -62,6 +62,16 @@ void fillQuad(SDL_Renderer* renderer, float cx, float cy, float w, float h, floa
     SDL_RenderGeometry(renderer, nullptr, vertices, 4, kIndices, 6);
 }
 
+// The picture's pixels a draw shows (a cut tile shows part of it); texture rows run down from the top.
+SDL_Rect sourceRect(const SpriteDraw& draw) {
+    const float w = static_cast<float>(draw.sprite->width), h = static_cast<float>(draw.sprite->height);
+    const int left = static_cast<int>(std::lround(draw.sourceMin.x * w));
+    const int right = static_cast<int>(std::lround(draw.sourceMax.x * w));
+    const int top = static_cast<int>(std::lround((1 - draw.sourceMax.y) * h));
+    const int bottom = static_cast<int>(std::lround((1 - draw.sourceMin.y) * h));
+    return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const Config& config)
@@ -130,7 +140,8 @@ void SceneRenderer::drawSprites(Engine& engine, const Viewport& viewport) {
         SDL_SetTextureAlphaMod(picture, color.a);
         const SDL_FRect target{cx - sw / 2, cy - sh / 2, sw, sh};
         const int flip = (draw.flipX ? SDL_FLIP_HORIZONTAL : 0) | (draw.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer_, picture, nullptr, &target, clockwise, nullptr,
+        const SDL_Rect source = sourceRect(draw);
+        SDL_RenderCopyExF(renderer_, picture, &source, &target, clockwise, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
 }
