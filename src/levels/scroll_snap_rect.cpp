@@ -213,6 +213,8 @@ void ScrollSnapRect::SetPage(int aPageIndex) {
     aPageIndex = std::clamp(aPageIndex, 0, static_cast<int>(_pagePositions.size()) - 1);
     _container->anchoredPosition = _pagePositions[static_cast<size_t>(aPageIndex)];
     _currentPage = aPageIndex;
+    // A jump replaces any glide still under way, which would otherwise pull the view back.
+    _lerp = false;
 }
 
 void ScrollSnapRect::LerpToPage(int aPageIndex) {
