@@ -186,6 +186,10 @@ void ScrollSnapRect::SetPagePositions() {
         offset = h / 2;
         _fastSwipeThresholdMaxLimit = h;
     }
+    // The positions below are offsets from the centre of the window (content) and of the content (pages),
+    // so the pager owns those anchors whatever the scene set up.
+    container->setAnchor({0.5f, 0.5f});
+    container->pivot = {0.5f, 0.5f};
     container->sizeDelta = {static_cast<float>(containerWidth), static_cast<float>(containerHeight)};
     container->anchoredPosition = {static_cast<float>(containerWidth / 2),
                                    static_cast<float>(containerHeight / 2)};
@@ -199,6 +203,8 @@ void ScrollSnapRect::SetPagePositions() {
                                     : Vec2{0, static_cast<float>(i * h - containerHeight / 2 + offset)};
         SceneObject* child = children[static_cast<size_t>(i)];
         if (auto* rect = child->getComponent<RectTransform>()) {
+            rect->setAnchor({0.5f, 0.5f});
+            rect->pivot = {0.5f, 0.5f};
             rect->anchoredPosition = at;
         } else {
             log().error("ScrollSnapRect on " + object().path() + ": page " + child->path() +

@@ -136,6 +136,20 @@ TEST_F(PagerTest, PageLayoutPutsPagesSideBySideInsideTheContent) {
     }
 }
 
+// Content and pages placed by their top-left corners, as a scene built by hand would: the pager re-anchors
+// them at their centres, so the layout comes out the same.
+TEST_F(PagerTest, LayoutDoesNotDependOnTheSceneAnchors) {
+    content->placeTopLeft({0, 0, 12 * kPageWidth, kWindow.h});
+    for (size_t i = 0; i < pages.size(); ++i)
+        pages[i]->getComponent<RectTransform>()->placeTopLeft(
+            {kPageWidth * static_cast<float>(i), 0, kWindow.w, kWindow.h});
+    open(37);
+    EXPECT_EQ(pages[3]->getComponent<RectTransform>()->worldRect(), kWindow);
+    drag({-150, 0}, 6);
+    settle();
+    EXPECT_EQ(pages[4]->getComponent<RectTransform>()->worldRect(), kWindow);
+}
+
 struct SwipeCase {
     const char* what;
     float dx;
