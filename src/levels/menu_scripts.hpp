@@ -33,8 +33,15 @@ class MenuScripts : public Component {
     void BackToMenuFromOptionos();
     void BackToLevelPanel();
 
+    /// Returns to the level panel since the last full-screen ad (0 to 3).
+    int levelPanelReturns() const { return count; }
+
   private:
     Sequence setActive(Ref<SceneObject> gameObj, float time);
+    /// Shows or hides a panel field; an unset one is reported with its field name.
+    void show(const Ref<SceneObject>& panel, const char* field, bool visible);
+    /// Sets a bool of the menu animation; an unset controller is reported.
+    void setBool(const char* name, bool value);
 
     int count = 0;
 };

@@ -33,6 +33,7 @@ class ScrollSnapRect : public Component {
     void awake() override;
     void start() override;
     void update() override;
+    void onDestroy() override;
 
     /// Re-initialises the pager on the page of the highest level reached.
     void Setpage();
@@ -41,7 +42,10 @@ class ScrollSnapRect : public Component {
     /// Hides every page.
     void disableALl();
 
+    /// The page the pager is on or gliding to.
     int currentPage() const { return _currentPage; }
+    /// A snap glide is running.
+    bool gliding() const { return _lerp; }
 
   private:
     void SetPagePositions();
@@ -53,6 +57,10 @@ class ScrollSnapRect : public Component {
     void OnBeginDrag();
     void OnEndDrag();
     void OnDrag();
+    /// Finds the scroll view, its rect and its content on this object; with `report`, logs what is missing.
+    bool bind(bool report);
+    void showPage(int index, bool visible);
+    Vec2 containerPosition() const;
 
     int _fastSwipeThresholdMaxLimit = 0;
     Ref<ScrollRect> _scrollRectComponent;
@@ -68,6 +76,12 @@ class ScrollSnapRect : public Component {
     float _timeStamp = 0;
     Vec2 _startPosition;
     int count = 0;
+
+    /// The content's position when the drag began: the view has already moved the content by the time the
+    /// first movement reaches this pager, so the start of a swipe is taken from here.
+    Vec2 _beginPosition;
+    int _dragListener = 0;
+    bool _reportedButtons = false;
 };
 
 }  // namespace ad
