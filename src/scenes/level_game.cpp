@@ -74,9 +74,10 @@ void buildCamera(Parts& p) {
     rotation._animCam = &animator;
     auto& colors = object.addComponent<ChangeColorCamera>();
     colors.color = {
-        {0.18f, 0.62f, 0.42f, 1}, {0.93f, 0.55f, 0.20f, 1}, {0.72f, 0.33f, 0.16f, 1}, {0.93f, 0.60f, 0.70f, 1},
-        {0.45f, 0.28f, 0.68f, 1}, {0.45f, 0.70f, 0.88f, 1}, {0.16f, 0.36f, 0.72f, 1}, {0.90f, 0.40f, 0.60f, 1},
-        {0.55f, 0.50f, 0.35f, 1}, {0.16f, 0.20f, 0.30f, 1},
+        {0.18f, 0.62f, 0.42f, 1}, {0.93f, 0.55f, 0.20f, 1}, {0.72f, 0.33f, 0.16f, 1},
+        {0.93f, 0.60f, 0.70f, 1}, {0.45f, 0.28f, 0.68f, 1}, {0.45f, 0.70f, 0.88f, 1},
+        {0.16f, 0.36f, 0.72f, 1}, {0.90f, 0.40f, 0.60f, 1}, {0.55f, 0.50f, 0.35f, 1},
+        {0.16f, 0.20f, 0.30f, 1},
     };
     camera.setBackground(colors.color[9]);
     colors.Zoom2 = 3.0f;
@@ -176,7 +177,10 @@ void buildMap(Parts& p) {
     p.levels->Canvas2 = map.getComponent<Canvas>();
     auto& menuAnimator = map.addComponent<Animator>();
     menuAnimator.setController("Animations/Menu");
-    p.menu = &map.addComponent<MenuScripts>();
+    // The menu controller lives beside the other managers: its delayed hides must outlive the map canvas
+    // going away on level entry.
+    SceneObject& menuObject = scene.create("MenuScripts", p.managers);
+    p.menu = &menuObject.addComponent<MenuScripts>();
     p.menu->_animMenu = &menuAnimator;
 
     // Header: title, the highest level reached, the banked diamonds.
@@ -224,14 +228,15 @@ void buildMap(Parts& p) {
     p.soundManager->soundOn =
         &ui.button(soundButtons, "SoundOn", {0, 0, 90, 90}, "IconSoundOff", p.sound, "OnOfFBX").object();
     p.soundManager->soundOn->setActive(false);
-    ui.button(levelPanel, "MenuButton", {950, 1820, 90, 90}, "IconBack", &map, "BackToMenu");
+    ui.button(levelPanel, "MenuButton", {950, 1820, 90, 90}, "IconBack", &menuObject, "BackToMenu");
 
     // The main menu and the options, over the level panel.
     SceneObject& mainMenu = ui.stretched(map, "MenuMain");
     ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
     ui.label(mainMenu, "Title", {0, 300, 1080, 200}, "arrowdash", 150, kWhite).bold = true;
-    ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", &map, "BackToLevelPanel", kGo);
-    ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &map, "NextToOptions", kAccent);
+    ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", &menuObject, "BackToLevelPanel", kGo);
+    ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &menuObject, "NextToOptions",
+                  kAccent);
     ui.textButton(mainMenu, "Leaderboard", {240, 1200, 600, 170}, "Leaderboard", p.leaderBoard,
                   "ShowLeaderBoard", {0.40f, 0.55f, 0.90f, 1});
     p.game->GoogleStoreBT = &ui.textButton(mainMenu, "RateGoogle", {140, 1500, 380, 130}, "Rate us",
@@ -249,9 +254,9 @@ void buildMap(Parts& p) {
                   {0.40f, 0.55f, 0.90f, 1});
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
-    ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &map, "BackToMenuFromOptionos", kAccent);
+    ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
+                  kAccent);
     p.menu->OpitionsMenu = &options;
-    (void)scene;
 }
 
 void buildGameOver(Parts& p, SceneObject& hud) {

@@ -49,6 +49,15 @@ class MenuTest : public test::HeadlessTest {
         if (withDemo) managers.addComponent<Demo>();
     }
 
+    /// Error lines of the menu itself (the ads manager reports its own missing settings here).
+    static size_t menuErrors() {
+        size_t n = 0;
+        for (const LogLine& line : log().lines()) {
+            n += line.level == LogLevel::Error && line.text.find("MenuScripts") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
     /// Which of main menu, level panel, options are active.
     std::vector<bool> panels() const {
         return {menuMain->activeSelf(), menuLevel->activeSelf(), options->activeSelf()};
@@ -72,7 +81,7 @@ TEST_F(MenuTest, FirstStartLabelsLevelOneAndShowsOnlyTheLevelPanel) {
     EXPECT_EQ(text->text(), "Play level: 1");
     EXPECT_EQ(panels(), (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(characters->unlock);
-    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+    EXPECT_EQ(menuErrors(), 0u);
 }
 
 TEST_F(MenuTest, LabelNamesTheHighestLevelReached) {
@@ -110,7 +119,7 @@ TEST_P(MenuSwitch, ShowsAtOnceAndHidesLater) {
     EXPECT_EQ(panels(), c.atOnce);
     frames(kAfterHide - kBeforeHide);
     EXPECT_EQ(panels(), c.afterHalfASecond);
-    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+    EXPECT_EQ(menuErrors(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, MenuSwitch,
@@ -184,7 +193,7 @@ TEST_F(MenuTest, EveryFourthReturnToTheLevelPanelCountsDownToAnAd) {
         counts.push_back(menu->levelPanelReturns());
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0}));
-    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+    EXPECT_EQ(menuErrors(), 0u);
 }
 
 class MenuWithoutAdsTest : public MenuTest {
@@ -200,7 +209,7 @@ TEST_F(MenuWithoutAdsTest, TheFourthReturnAsksForTheAd) {
     for (int i = 0; i < 8; ++i) {
         menu->BackToMenu();
         menu->BackToLevelPanel();
-        errors.push_back(log().count(LogLevel::Error));
+        errors.push_back(menuErrors());
     }
     EXPECT_EQ(errors, (std::vector<size_t>{0, 0, 0, 1, 1, 1, 1, 2}));
     EXPECT_EQ(log().lines().back().text,
@@ -213,11 +222,11 @@ TEST_F(MenuTest, UnsetPanelsAreReportedAndTheRestStillSwitches) {
     menu->MenuMain = nullptr;
     menu->_animMenu = nullptr;
     frames(1);
-    EXPECT_EQ(log().count(LogLevel::Error), 1u);  // MenuMain at start
+    EXPECT_EQ(menuErrors(), 1u);  // MenuMain at start
     menu->BackToLevelPanel();
     EXPECT_TRUE(menuLevel->activeSelf());
     EXPECT_FALSE(options->activeSelf());
-    EXPECT_EQ(log().count(LogLevel::Error), 2u);  // _animMenu
+    EXPECT_EQ(menuErrors(), 2u);  // _animMenu
     frames(kAfterHide);
     EXPECT_EQ(log().lines()[0].text, "MenuScripts on Canvas2: MenuMain is not set");
 }
