@@ -161,7 +161,7 @@ SceneObject& buildLevelButton(Parts& p, SceneObject& page, int number, Rect at) 
     Image& key = ui.image(button.object(), "Key", {at.w - 92, at.h - 92, 72, 72}, "Key");
     key.raycastTarget = false;
     key.object().setActive(false);
-    Image& badge = ui.image(root, "Avata", {at.w - 70, -14, 84, 84}, "Avata");
+    Image& badge = ui.image(root, "Avata", {at.w - 80, 8, 72, 72}, "Avata");
     badge.raycastTarget = false;
     Image& lock = ui.image(root, "KeyLevel", whole, "LevelButton", {0.42f, 0.45f, 0.55f, 1});
     ui.label(lock.object(), "Text", {0, 0, at.w, at.h * 0.55f}, std::to_string(number), 72,

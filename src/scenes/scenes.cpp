@@ -2,6 +2,7 @@
 
 #include "platform/engine.hpp"
 #include "scenes/camera_components.hpp"
+#include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
 #include "scenes/player_components.hpp"
 #include "scenes/service_components.hpp"
@@ -9,6 +10,7 @@
 namespace ad {
 
 void registerGame(Engine& engine) {
+    registerLevelComponents(engine.components());
     registerPlayerComponents(engine.components());
     registerGameCameraComponents(engine.components());
     registerServiceComponents(engine.components());

@@ -33,15 +33,6 @@ int angleOf(Heading h) {
     return 0;
 }
 
-const char* tagOf(Heading h) {
-    switch (h) {
-        case Heading::Up: return "Up";
-        case Heading::Left: return "Left";
-        case Heading::Right: return "Right";
-    }
-    return "Up";
-}
-
 float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
 class Builder {
@@ -427,9 +418,9 @@ nlohmann::json endTemplate() {
     json floor = {{"name", "Floor"},
                   {"position", json::array({0, -1, 0})},
                   {"components", {tiled("Ground", 1, 2, -1)}}};
-    return {{"name", "Level145"},
-            {"tag", "Level"},
-            {"children", {{{"name", "Pieces"}, {"children", {stop}}}, {{"name", "Path"}, {"children", {floor}}}}}}};
+    json pieces = {{"name", "Pieces"}, {"children", json::array({stop})}};
+    json path = {{"name", "Path"}, {"children", json::array({floor})}};
+    return {{"name", "Level145"}, {"tag", "Level"}, {"children", json::array({pieces, path})}};
 }
 
 }  // namespace ad::levelgen

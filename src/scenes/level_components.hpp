@@ -1,0 +1,11 @@
+#pragma once
+
+namespace ad {
+
+class ComponentRegistry;
+
+/// Registers the level pieces' template types: "LevelInfo" {"world": "Level1", "hello": "Level5"} and
+/// "LevelString" {"levelName": "Level", "number": 12}.
+void registerLevelComponents(ComponentRegistry& registry);
+
+}  // namespace ad
