@@ -7,6 +7,7 @@
 #include "app/options.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/links.hpp"
 #include "platform/log.hpp"
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/scene_renderer.hpp"
@@ -64,6 +65,8 @@ int runWindowed(const AppOptions& options) {
     sdl::SceneRenderer renderer(window.renderer(), engine.config());
     engine.setDrawHook([&] { renderer.draw(engine, window.viewport()); });
 
+    // Store pages and other web addresses open in the system's browser or store app.
+    links(engine).setHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     registerGame(engine);
     engine.loadSceneNow(kFirstScene);
 

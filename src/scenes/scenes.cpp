@@ -4,6 +4,7 @@
 #include "scenes/camera_components.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
+#include "scenes/menu.hpp"
 #include "scenes/player_components.hpp"
 #include "scenes/service_components.hpp"
 
@@ -15,6 +16,7 @@ void registerGame(Engine& engine) {
     registerGameCameraComponents(engine.components());
     registerServiceComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);
+    engine.registerScene("Menu", buildMenu);
 }
 
 }  // namespace ad

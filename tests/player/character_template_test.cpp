@@ -62,6 +62,7 @@ TEST_F(ShippedCharacterTest, FourJumpStatesWithALengthReturnToTheRun) {
     const AnimatorController& c = *anim->controller();
     EXPECT_GE(c.findParameter("Change"), 0);
     const char* triggers[] = {"Fly", "Fly2", "Fly3", "Fly4"};
+    float firstLength = 0;
     for (int v = 1; v <= 4; ++v) {
         SCOPED_TRACE(v);
         ASSERT_GE(c.findParameter(triggers[v - 1]), 0);
@@ -70,8 +71,10 @@ TEST_F(ShippedCharacterTest, FourJumpStatesWithALengthReturnToTheRun) {
         frames(1);
         EXPECT_EQ(anim->currentStateTag(), "Fly" + std::to_string(v));
         const AnimState& state = c.layers()[0].states[c.layers()[0].findState(anim->currentStateName())];
-        EXPECT_GE(state.length, 0.6f);
-        EXPECT_LE(state.length, 0.9f);
+        // Every variant flies as far: the levels' gaps are laid out for one jump distance.
+        if (v == 1) firstLength = state.length;
+        EXPECT_GT(state.length, 0.5f);
+        EXPECT_EQ(state.length, firstLength);
         frames(static_cast<int>(state.length * 60) + 2);
         EXPECT_EQ(anim->currentStateName(), "Run");
     }

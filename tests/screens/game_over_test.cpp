@@ -15,9 +15,13 @@ namespace {
 class GameOverTest : public GameTest {
   protected:
     void SetUp() override {
+        // The small fixture level has no hazards: the only deaths are the ones a test calls for.
         engine.settings().setInt(progress::kHelpPanel, 1);
+        engine.settings().setInt(progress::kValueMaxLevel, 7);
+        engine.settings().setInt(progress::kCheck, 1);
+        engine.settings().setInt(progress::choosed(0), 1);
         startGame();
-        pressLevel(1);
+        pressLevel(7);
         run(0.3f);
     }
     UIManager& screens() { return *UIManager::_instance.get(); }
@@ -60,7 +64,7 @@ TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {
 }
 
 TEST_F(GameOverTest, RetryRebuildsTheLevelInPlaceAndHidesThePanel) {
-    GameManager::_instance->levelToLoadAgain = "Level1";
+    GameManager::_instance->levelToLoadAgain = "Level7";
     screens().GameOverShow();
     run(1.2f);
     ASSERT_TRUE(screens().resetBt->press());
@@ -68,7 +72,7 @@ TEST_F(GameOverTest, RetryRebuildsTheLevelInPlaceAndHidesThePanel) {
     EXPECT_EQ(countTagged("Level"), 1);  // the retry has not run yet
     run(0.1f);
     ASSERT_EQ(countTagged("Level"), 1);
-    EXPECT_EQ(engine.scene().findWithTag("Level")->name(), "Level1");
+    EXPECT_EQ(engine.scene().findWithTag("Level")->name(), "Level7");
     EXPECT_TRUE(FollowCamera::_instance->isFollow);
     EXPECT_TRUE(FollowCamera::_instance->isDead);
     EXPECT_FALSE(screens().resetBt->interactable);

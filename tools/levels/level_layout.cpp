@@ -17,23 +17,31 @@ constexpr float kTapSlack = 0.06f;
 
 Cell step(Cell c, Heading h, int n = 1) {
     switch (h) {
-        case Heading::Up: return {c.x, c.y + n};
-        case Heading::Left: return {c.x - n, c.y};
-        case Heading::Right: return {c.x + n, c.y};
+        case Heading::Up:
+            return {c.x, c.y + n};
+        case Heading::Left:
+            return {c.x - n, c.y};
+        case Heading::Right:
+            return {c.x + n, c.y};
     }
     return c;
 }
 
 int angleOf(Heading h) {
     switch (h) {
-        case Heading::Up: return 0;
-        case Heading::Left: return 90;
-        case Heading::Right: return 270;
+        case Heading::Up:
+            return 0;
+        case Heading::Left:
+            return 90;
+        case Heading::Right:
+            return 270;
     }
     return 0;
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 class Builder {
   public:
@@ -109,7 +117,8 @@ class Builder {
     /// Straight cells after a turn up to the next corner (the last cell walked).
     void upRun(bool slowDown) {
         const float d = plan_.difficulty;
-        int length = between(static_cast<int>(std::round(lerp(4, 2, d))), static_cast<int>(std::round(lerp(7, 4, d))));
+        int length =
+            between(static_cast<int>(std::round(lerp(4, 2, d))), static_cast<int>(std::round(lerp(7, 4, d))));
         const bool jumpHere = jumpAllowed() && uniform(0, 1) < lerp(0.35f, 0.6f, d);
         const size_t runStart = out_.path.size();
         if (slowDown) {
@@ -149,7 +158,8 @@ class Builder {
         const float lag = kFlightLagFrames * v / 60.0f;
         const float half = out_.arrowSize / 2;
         for (int gap = 2; gap >= 1; --gap) {
-            // Character positions (from the jump tile's centre) at which a tap clears the gap and lands past it.
+            // Character positions (from the jump tile's centre) at which a tap clears the gap and lands past
+            // it.
             const float earliest = 1.5f + gap + kCharacterHalf - flight + lag + 0.05f;
             const float latest = std::min(1.5f - kCharacterHalf - lag - 0.05f, half - cast_.start);
             const float frames = (latest - earliest) / v * 60.0f;
@@ -184,7 +194,8 @@ class Builder {
             const size_t toCorner = end - 1 - i;
             const size_t fromStart = i - runStart;
             if (isTile(c)) continue;
-            if (!skipJump && toCorner >= 1 && fromStart >= 1 && (fromStart % 3) == 1) out_.diamonds.push_back(c);
+            if (!skipJump && toCorner >= 1 && fromStart >= 1 && (fromStart % 3) == 1)
+                out_.diamonds.push_back(c);
             if (toCorner >= 3 && fromStart >= 1 && !nearJump(c)) out_.groundTraps.push_back(c);
         }
     }
@@ -257,8 +268,12 @@ class Builder {
 
 // ----- templates -----
 
-nlohmann::json vec(float x, float y) { return nlohmann::json::array({x, y}); }
-nlohmann::json at(Cell c) { return nlohmann::json::array({c.x, c.y, 0}); }
+nlohmann::json vec(float x, float y) {
+    return nlohmann::json::array({x, y});
+}
+nlohmann::json at(Cell c) {
+    return nlohmann::json::array({c.x, c.y, 0});
+}
 
 nlohmann::json box(float w, float h, bool trigger) {
     return {{"type", "BoxCollider"}, {"size", vec(w, h)}, {"trigger", trigger}};
@@ -269,7 +284,11 @@ nlohmann::json sprite(const std::string& name, int order) {
 }
 
 nlohmann::json tiled(const std::string& name, float w, float h, int order) {
-    return {{"type", "SpriteRenderer"}, {"sprite", name}, {"drawMode", "tiled"}, {"size", vec(w, h)}, {"order", order}};
+    return {{"type", "SpriteRenderer"},
+            {"sprite", name},
+            {"drawMode", "tiled"},
+            {"size", vec(w, h)},
+            {"order", order}};
 }
 
 /// A rectangle of cells, as an object centred on it.
@@ -307,14 +326,16 @@ std::vector<Strip> strips(const std::set<Cell>& cells) {
 
 nlohmann::json colourTile(const std::string& tag, Cell c) {
     static const std::map<std::string, std::array<float, 3>> tints = {
-        {"Green", {0.36f, 0.80f, 0.45f}},   {"Orange", {0.98f, 0.62f, 0.25f}}, {"Pink", {0.98f, 0.62f, 0.78f}},
-        {"Violet", {0.62f, 0.42f, 0.90f}},  {"BlueBlur", {0.55f, 0.80f, 0.98f}}, {"CamSam", {0.80f, 0.70f, 0.55f}},
-        {"Blue", {0.28f, 0.48f, 0.95f}},    {"PinkBlur", {0.95f, 0.55f, 0.70f}},
+        {"Green", {0.36f, 0.80f, 0.45f}},    {"Orange", {0.98f, 0.62f, 0.25f}},
+        {"Pink", {0.98f, 0.62f, 0.78f}},     {"Violet", {0.62f, 0.42f, 0.90f}},
+        {"BlueBlur", {0.55f, 0.80f, 0.98f}}, {"CamSam", {0.80f, 0.70f, 0.55f}},
+        {"Blue", {0.28f, 0.48f, 0.95f}},     {"PinkBlur", {0.95f, 0.55f, 0.70f}},
     };
     const auto tint = tints.count(tag) ? tints.at(tag) : std::array<float, 3>{1, 1, 1};
     nlohmann::json look = sprite("ColorTile", 1);
     look["color"] = {tint[0], tint[1], tint[2], 1};
-    return {{"name", "Color" + tag}, {"tag", tag}, {"position", at(c)}, {"components", {look, box(1, 1, true)}}};
+    return {
+        {"name", "Color" + tag}, {"tag", tag}, {"position", at(c)}, {"components", {look, box(1, 1, true)}}};
 }
 
 }  // namespace
@@ -333,10 +354,12 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
                       {"position", at({0, 0})},
                       {"components", {sprite("StartPiece", 1), box(1, 1, true)}}});
     if (plan.number < 144) {
-        pieces.push_back({{"name", "NextLevel"},
-                          {"position", at(layout.levelString)},
-                          {"components",
-                           {box(1, 1, true), {{"type", "LevelString"}, {"levelName", "Level"}, {"number", plan.number + 1}}}}});
+        pieces.push_back(
+            {{"name", "NextLevel"},
+             {"position", at(layout.levelString)},
+             {"components",
+              {box(1, 1, true),
+               {{"type", "LevelString"}, {"levelName", "Level"}, {"number", plan.number + 1}}}}});
     }
     if (!plan.colourTag.empty()) pieces.push_back(colourTile(plan.colourTag, layout.colourTile));
     if (plan.slowDown) pieces.push_back(colourTile("Pink", layout.slowDownTile));
@@ -358,9 +381,10 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     }
     json path = json::array();
     for (const Strip& s : strips(floor)) {
-        path.push_back({{"name", "Floor"},
-                        {"position", s.centre()},
-                        {"components", {tiled("Ground", static_cast<float>(s.w), static_cast<float>(s.h), -1)}}});
+        path.push_back(
+            {{"name", "Floor"},
+             {"position", s.centre()},
+             {"components", {tiled("Ground", static_cast<float>(s.w), static_cast<float>(s.h), -1)}}});
     }
     for (const Strip& s : strips({layout.groundTraps.begin(), layout.groundTraps.end()})) {
         path.push_back({{"name", "Ground"},
@@ -372,20 +396,22 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     json arrows = json::array();
     for (const auto& [cell, angle] : layout.arrows) {
         const char* tag = angle == 0 ? "Up" : angle == 90 ? "Left" : "Right";
-        arrows.push_back({{"name", "Arrow"},
-                          {"tag", tag},
-                          {"layer", "Number"},
-                          {"position", at(cell)},
-                          {"rotation", angle},
-                          {"components", {sprite("ArrowUp", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
+        arrows.push_back(
+            {{"name", "Arrow"},
+             {"tag", tag},
+             {"layer", "Number"},
+             {"position", at(cell)},
+             {"rotation", angle},
+             {"components", {sprite("ArrowUp", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
     }
     json jumps = json::array();
     for (const Cell& c : layout.jumps) {
-        jumps.push_back({{"name", "Jump"},
-                         {"tag", "Jump"},
-                         {"layer", "Jump"},
-                         {"position", at(c)},
-                         {"components", {sprite("JumpTile", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
+        jumps.push_back(
+            {{"name", "Jump"},
+             {"tag", "Jump"},
+             {"layer", "Jump"},
+             {"position", at(c)},
+             {"components", {sprite("JumpTile", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
     }
     json hazards = json::array();
     for (const Strip& s : strips(layout.hazards)) {

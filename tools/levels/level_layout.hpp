@@ -63,11 +63,11 @@ struct RequiredTap {
 
 /// The laid-out level in cells local to its start piece at (0, 0).
 struct Layout {
-    std::vector<Cell> path;                   // every walked cell, in order (start to the last connector cell)
+    std::vector<Cell> path;  // every walked cell, in order (start to the last connector cell)
     std::vector<std::pair<Cell, int>> arrows;  // turn tiles and their angle (0 up, 90 left, 270 right)
     std::vector<Cell> jumps;
-    std::set<Cell> gaps;                      // hazards across the path, jumped over
-    std::vector<Cell> groundTraps;            // cells where a tap costs the next arrow's bonus
+    std::set<Cell> gaps;            // hazards across the path, jumped over
+    std::vector<Cell> groundTraps;  // cells where a tap costs the next arrow's bonus
     std::vector<Cell> diamonds;
     std::set<Cell> hazards;
     Cell colourTile{0, 2};

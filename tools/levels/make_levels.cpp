@@ -122,7 +122,8 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
     plan.number = number;
     const int index = number - 1;
     plan.difficulty = static_cast<float>(index) / (kLevels - 1);
-    plan.minWindowFrames = number <= 10 ? 18.0f : 18.0f - 10.0f * static_cast<float>(number - 10) / (kLevels - 10);
+    plan.minWindowFrames =
+        number <= 10 ? 18.0f : 18.0f - 10.0f * static_cast<float>(number - 10) / (kLevels - 10);
     plan.jumpSeconds = campaign.jumpSeconds;
     plan.entrySpeed = kEntrySpeed;
 
@@ -134,10 +135,12 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
     } else {
         std::vector<int> candidates;
         for (int scheme : {0, 1, 2, 3, 5, 6}) {
-            if (campaign.bands[index][scheme].applies && kSchemeTags[scheme] != previousTag) candidates.push_back(scheme);
+            if (campaign.bands[index][scheme].applies && kSchemeTags[scheme] != previousTag)
+                candidates.push_back(scheme);
         }
         if (!candidates.empty()) {
-            tag = kSchemeTags[candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(rng)]];
+            tag =
+                kSchemeTags[candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(rng)]];
         }
     }
     plan.colourTag = tag;
@@ -155,7 +158,8 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
             plan.speedKnown = true;
         }
     }
-    plan.slowDown = index >= 12 && tag != "Violet" && std::uniform_real_distribution<float>(0, 1)(rng) < 0.18f;
+    plan.slowDown =
+        index >= 12 && tag != "Violet" && std::uniform_real_distribution<float>(0, 1)(rng) < 0.18f;
     previousTag = tag;
     return plan;
 }
@@ -169,7 +173,8 @@ fs::path templatePath(const fs::path& assets, int number) {
 
 nlohmann::json levelText(int number, float x, float y) {
     nlohmann::json spawns = nlohmann::json::array();
-    spawns.push_back({{"PrefabType", "Level" + std::to_string(number)}, {"PosX", x}, {"PosY", y}, {"PosZ", 0}});
+    spawns.push_back(
+        {{"PrefabType", "Level" + std::to_string(number)}, {"PosX", x}, {"PosY", y}, {"PosZ", 0}});
     return {{"Name", "Level" + std::to_string(number)}, {"ObjectsToSpawn", spawns}};
 }
 
@@ -202,7 +207,8 @@ int run(Campaign& campaign) {
         float shortest = 1e9f;
         for (const auto& layer : (*controller)["layers"]) {
             for (const auto& state : layer["states"]) {
-                if (state.value("tag", "").starts_with("Fly")) shortest = std::min(shortest, state.value("length", 1.0f));
+                if (state.value("tag", "").starts_with("Fly"))
+                    shortest = std::min(shortest, state.value("length", 1.0f));
             }
         }
         if (shortest < 1e9f) campaign.jumpSeconds = shortest;
@@ -210,12 +216,14 @@ int run(Campaign& campaign) {
     {
         SpeedProbe probe(assets);
         if (!probe.ready()) {
-            std::cerr << "make_levels: the game scene or the character template is missing under " << assets << '\n';
+            std::cerr << "make_levels: the game scene or the character template is missing under " << assets
+                      << '\n';
             return 1;
         }
         campaign.bands.resize(kLevels);
         for (int index = 0; index < kLevels; ++index)
-            for (int scheme = 0; scheme < 7; ++scheme) campaign.bands[index][scheme] = probe.band(index, scheme);
+            for (int scheme = 0; scheme < 7; ++scheme)
+                campaign.bands[index][scheme] = probe.band(index, scheme);
     }
 
     std::string previousTag;
@@ -245,10 +253,11 @@ int run(Campaign& campaign) {
             }
             std::string report = "not checked";
             accepted = !campaign.check || playable(assets, number, report);
-            std::printf("level %3d  %-9s mode %d  speed %.2f  turns %3zu  jumps %zu  diamonds %2zu  %5.1f s  %s%s\n",
-                        number, plan.colourTag.empty() ? "-" : plan.colourTag.c_str(), plan.cameraMode, plan.speed,
-                        layout.arrows.size(), layout.jumps.size(), layout.diamonds.size(), layout.seconds,
-                        report.c_str(), accepted ? "" : "  (again)");
+            std::printf(
+                "level %3d  %-9s mode %d  speed %.2f  turns %3zu  jumps %zu  diamonds %2zu  %5.1f s  %s%s\n",
+                number, plan.colourTag.empty() ? "-" : plan.colourTag.c_str(), plan.cameraMode, plan.speed,
+                layout.arrows.size(), layout.jumps.size(), layout.diamonds.size(), layout.seconds,
+                report.c_str(), accepted ? "" : "  (again)");
             if (accepted) {
                 previousTag = tag;
                 originX += static_cast<float>(finish.x);

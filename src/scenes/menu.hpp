@@ -1,0 +1,11 @@
+#pragma once
+
+namespace ad {
+
+class Engine;
+
+/// Builds the scene "Menu" that the Back key leads to: the title, a button back to the game and one that
+/// leaves it.
+void buildMenu(Engine& engine);
+
+}  // namespace ad
