@@ -8,11 +8,14 @@
 #include "platform/script.hpp"
 #include "platform/ui/button.hpp"
 #include "support/headless.hpp"
+#include "support/program.hpp"
 
 namespace ad {
 namespace {
 
 using test::HeadlessTest;
+using test::ProgramRun;
+using test::runProgram;
 using test::TempDir;
 
 // Counts taps and Back presses seen by its every-frame call.
@@ -113,29 +116,6 @@ TEST_F(ScriptTest, QuitEndsTheScript) {
     auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
     ASSERT_FALSE(run("frames 2\nquit\nframes 100\n"));
     EXPECT_EQ(probe.frames, 2);
-}
-
-// The real program, as a bug report or a tool would run it.
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun runProgram(const std::string& args, const std::string& script, const TempDir& dir) {
-    const auto scriptFile = dir.path() / "script.txt";
-    std::ofstream(scriptFile) << script;
-    const auto errFile = dir.path() / "stderr.txt";
-    const std::string command = std::string(ARROWDASH_BINARY) + " " + args + " --script " +
-                                scriptFile.string() + " 2>" + errFile.string();
-    ProgramRun result{};
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-    result.status = WEXITSTATUS(pclose(pipe));
-    std::ifstream err(errFile);
-    result.err.assign(std::istreambuf_iterator<char>(err), {});
-    return result;
 }
 
 TEST(HeadlessProgram, SavesProgressInTheDataFolderAndReportsBadLines) {

@@ -1,0 +1,40 @@
+#pragma once
+
+// The real program, as a bug report or a tool would run it.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "support/headless.hpp"
+
+namespace ad::test {
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+/// Runs `arrowdash ARGS --script FILE` with `script` written to a file in `dir`; standard output and error
+/// are kept apart.
+inline ProgramRun runProgram(const std::string& args, const std::string& script, const TempDir& dir) {
+    const auto scriptFile = dir.path() / "script.txt";
+    std::ofstream(scriptFile) << script;
+    const auto errFile = dir.path() / "stderr.txt";
+    const std::string command = std::string(ARROWDASH_BINARY) + " " + args + " --script " +
+                                scriptFile.string() + " 2>" + errFile.string();
+    ProgramRun result{};
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+    result.status = WEXITSTATUS(pclose(pipe));
+    std::ifstream err(errFile);
+    result.err.assign(std::istreambuf_iterator<char>(err), {});
+    return result;
+}
+
+}  // namespace ad::test
