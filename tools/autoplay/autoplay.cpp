@@ -49,9 +49,9 @@ void Autoplay::beforeUpdate() {
     if (tile.layer() == Layers::id("Number")) {
         const auto direction = arrowDirection(tile.transform().eulerZ());
         const bool turns = direction && (direction->x != running.x || direction->y != running.y);
-        tap = turns && along >= -kTurnLead;
+        tap = turns && along >= turnAt_;
     } else if (tile.layer() == Layers::id("Jump")) {
-        tap = along >= -kJumpLead;
+        tap = along >= jumpAt_;
     }
     if (!tap) return;
     engine_.input().pressTap();

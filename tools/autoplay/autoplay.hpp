@@ -24,6 +24,12 @@ class Autoplay : public EngineSystem {
     explicit Autoplay(Engine& engine) : engine_(engine) {}
 
     void setEnabled(bool enabled) { enabled_ = enabled; }
+    /// Moves every tap: turns come when the character is `turnAt` past an arrow tile's centre (negative:
+    /// before it), jumps `jumpAt` past a jump tile's centre. For measuring how far off a tap may be.
+    void setTapPoints(float turnAt, float jumpAt) {
+        turnAt_ = turnAt;
+        jumpAt_ = jumpAt;
+    }
     bool enabled() const { return enabled_; }
     /// Taps made so far.
     int taps() const { return taps_; }
@@ -33,6 +39,8 @@ class Autoplay : public EngineSystem {
   private:
     Engine& engine_;
     bool enabled_ = false;
+    float turnAt_ = -kTurnLead;
+    float jumpAt_ = -kJumpLead;
     int taps_ = 0;
     Ref<SceneObject> lastTapped_;
 };
