@@ -68,4 +68,9 @@ void Component::invoke(std::string_view name, float delaySeconds) {
     engine().scheduler().callLater([this, action] { callAction(action); }, delaySeconds, handle());
 }
 
+bool leavingScene(const Object& object) {
+    const auto* component = dynamic_cast<const Component*>(&object);
+    return component && component->object().destroyRequested();
+}
+
 }  // namespace ad

@@ -49,8 +49,12 @@ class Ref {
     Handle handle_;
 };
 
+/// True for a component whose scene object is being destroyed (at the end of this frame or later).
+bool leavingScene(const Object& object);
+
 /// The `_instance` slot of a manager class: claimed at creation when empty; a slot whose component has been
-/// destroyed counts as empty.
+/// destroyed, or whose object is on its way out, counts as empty (so a character created in the frame its
+/// predecessor was destroyed takes the slot).
 template <class T>
 class InstanceSlot {
   public:
@@ -60,7 +64,8 @@ class InstanceSlot {
     bool operator==(const T* o) const { return ref_.get() == o; }
     /// Takes the slot for `candidate` when it is empty. Returns whether `candidate` now holds it.
     bool claim(T* candidate) {
-        if (!ref_.get()) ref_ = candidate;
+        const T* holder = ref_.get();
+        if (!holder || (holder != candidate && leavingScene(*holder))) ref_ = candidate;
         return ref_.get() == candidate;
     }
 

@@ -8,6 +8,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite.hpp"
 #include "platform/templates.hpp"
+#include "player/character.hpp"
 #include "player/player_controller.hpp"
 
 namespace ad {
@@ -58,6 +59,8 @@ void fillPlayer(PlayerController& player, const FieldReader& fields) {
 }  // namespace
 
 void registerPlayerComponents(ComponentRegistry& registry) {
+    registry.add<Character>("Character", nullptr);
+    registry.add<CharacterSnail>("CharacterSnail", nullptr);
     registry.add<PlayerController>("PlayerController", fillPlayer);
 }
 

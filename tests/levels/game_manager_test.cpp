@@ -53,7 +53,7 @@ TEST_F(GameManagerTest, ADeathLeavesOneMarkerWhereTheCharacterDied) {
 TEST_F(GameManagerTest, TheTriggerBringsTheNextLevelInAheadOfTheCharacter) {
     enterLevelOne();
     ASSERT_TRUE(named("Level2").empty());
-    run(0.5f);
+    run(1.5f);
     ASSERT_EQ(named("Level2").size(), 1u);
     EXPECT_GT(named("Level2").front()->transform().position().y,
               named("Level1").front()->transform().position().y);

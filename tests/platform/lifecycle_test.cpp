@@ -137,6 +137,19 @@ TEST_F(LifecycleTest, RefsAndInstanceSlotsReadEmptyAfterDestroy) {
     EXPECT_FALSE(slot);
 }
 
+TEST_F(LifecycleTest, ASuccessorMadeInTheFrameItsPredecessorIsDestroyedTakesTheSlot) {
+    static InstanceSlot<Recorder> slot;
+    SceneObject& first = engine.scene().create("First");
+    Recorder& a = first.addComponent<Recorder>(journal, "a");
+    ASSERT_TRUE(slot.claim(&a));
+    engine.scene().destroy(&first);  // goes at the end of the frame
+    EXPECT_TRUE(slot.claim(&a)) << "the holder itself keeps answering yes";
+    SceneObject& second = engine.scene().create("Second");
+    Recorder& b = second.addComponent<Recorder>(journal, "b");
+    EXPECT_TRUE(slot.claim(&b));
+    EXPECT_EQ(slot.get(), &b);
+}
+
 TEST_F(LifecycleTest, FindsByTagNameAndPath) {
     SceneObject& map = engine.scene().create("Map");
     SceneObject& button = engine.scene().create("7", &map);

@@ -361,6 +361,15 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
               {box(1, 1, true),
                {{"type", "LevelString"}, {"levelName", "Level"}, {"number", plan.number + 1}}}}});
     }
+    // At the levels where a new character joins, it takes over as the running one leaves this spot, just
+    // below the start piece, so the newcomer books the start and takes every diamond of the level.
+    for (int swapLevel : {2, 5, 10, 15, 17, 20, 23, 25}) {
+        if (plan.number != swapLevel) continue;
+        pieces.push_back({{"name", "UnLock"},
+                          {"tag", "UnLock"},
+                          {"position", json::array({0, -0.5, 0})},
+                          {"components", {box(1, 1, true)}}});
+    }
     if (!plan.colourTag.empty()) pieces.push_back(colourTile(plan.colourTag, layout.colourTile));
     if (plan.slowDown) pieces.push_back(colourTile("Pink", layout.slowDownTile));
     pieces.push_back({{"name", "VeDich"},

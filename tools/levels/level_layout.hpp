@@ -71,7 +71,7 @@ struct Layout {
     std::vector<Cell> diamonds;
     std::set<Cell> hazards;
     Cell colourTile{0, 2};
-    Cell levelString{0, 1};
+    Cell levelString{0, 3};
     Cell slowDownTile{0, 0};
     Cell finish;
     float arrowSize = 1;

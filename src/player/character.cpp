@@ -1,0 +1,93 @@
+#include "player/character.hpp"
+
+#include <string>
+
+#include "camera/follow_camera.hpp"
+#include "characters/character_manager.hpp"
+#include "levels/game_manager.hpp"
+#include "levels/progress.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/resources.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "player/player_controller.hpp"
+#include "screens/ui_manager.hpp"
+
+namespace ad {
+
+InstanceSlot<Character> Character::_instance;
+InstanceSlot<CharacterSnail> CharacterSnail::_instance;
+
+namespace {
+
+/// The highest level at which each of characters 1 to 8 swaps in; unlock slot k records character k + 1.
+constexpr int kSwapLevels[] = {2, 5, 10, 15, 17, 20, 23, 25};
+
+bool isSnailColourTag(const std::string& tag) {
+    for (const char* colour :
+         {"BlueBlur", "PinkBlur", "Orange", "CamSam", "Pink", "Green", "LevelUp", "Blue", "Violet"}) {
+        if (tag == colour) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Character::awake() {
+    _instance.claim(this);
+}
+
+void Character::onTriggerExit(Collider& other) {
+    if (!other.object().compareTag("UnLock")) return;
+    GameManager* game = GameManager::_instance.get();
+    if (!game) {
+        log().error("Character: no GameManager in the scene to place the unlocked character");
+        return;
+    }
+    game->posNew = transform().position();
+    SettingsStore& settings = engine().settings();
+    const int maxLevel = settings.getInt(progress::kValueMaxLevel);
+    for (int slot = 0; slot < static_cast<int>(std::size(kSwapLevels)); ++slot) {
+        if (maxLevel != kSwapLevels[slot] || settings.getInt(progress::unlocked(slot)) != 0) continue;
+        const std::string path = "Prefabs/Character/" + std::to_string(slot + 1);
+        game->playerSpawn = engine().resources().loadTemplate(path);
+        game->inStanceNew = true;
+        engine().scene().destroy(&object());
+        settings.setInt(progress::unlocked(slot), 1);
+    }
+}
+
+void CharacterSnail::awake() {
+    _instance.claim(this);
+}
+
+void CharacterSnail::start() {
+    FollowCamera* follow = FollowCamera::_instance.get();
+    if (!follow) {
+        log().error("CharacterSnail: no FollowCamera in the scene to follow the snail");
+        return;
+    }
+    follow->isFollow = true;
+    follow->setup();
+}
+
+void CharacterSnail::onTriggerEnter(Collider& other) {
+    if (other.object().name() == "VeDich") {
+        const int check = engine().settings().getInt(progress::kCheck);
+        UIManager* screens = UIManager::_instance.get();
+        if (check == 1 && screens) screens->Checked = true;
+        if (check >= 2) {
+            if (CharacterManager* roster = CharacterManager::_instance.get()) roster->CheckRandom = true;
+        }
+        if (screens) screens->pos = transform().position();
+        if (GameManager* game = GameManager::_instance.get()) game->isInstance = true;
+        engine().scene().destroy(&object());
+    }
+    if (isSnailColourTag(other.object().tag())) {
+        if (PlayerController* player = PlayerController::_instance.get()) player->CheckColor = false;
+    }
+}
+
+}  // namespace ad
