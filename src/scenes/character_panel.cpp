@@ -30,7 +30,7 @@ SceneObject* canvasOf(SceneObject& object) {
 
 void buildBanner(UiBuild& ui, SceneObject& canvas, CharacterManager& roster) {
     Image& banner =
-        ui.image(canvas, "FaceUnLockLevel", {190, 300, 700, 260}, "Panel", {1.0f, 0.93f, 0.70f, 1});
+        ui.image(canvas, "FaceUnLockLevel", {190, 400, 700, 260}, "Panel", {1.0f, 0.93f, 0.70f, 1});
     banner.raycastTarget = false;
     Text& caption = ui.label(banner.object(), "Text", {250, 40, 420, 180}, "New character!", 60, kInk);
     caption.bold = true;
