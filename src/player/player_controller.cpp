@@ -343,6 +343,7 @@ void PlayerController::Die() {
         CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
         if (!characters) return;
         characters->CheckRandom = true;
+        characters->RandomChar();
     }
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
     if (!colors) return;
@@ -443,6 +444,7 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
     characters->unlock = true;
+    characters->LockCharacter();
 }
 
 void PlayerController::EnterFinish(Collider& finish) {
@@ -574,6 +576,7 @@ void PlayerController::LeaveFinish(Collider& finish) {
     constexpr std::string_view routine = "leaving the finish";
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
+    characters->CheckSound();
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
     if (!colors) return;
     colors->GiamToc = false;

@@ -21,6 +21,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite.hpp"
 #include "platform/sprite_renderer.hpp"
+#include "scenes/character_panel.hpp"
 #include "scenes/service_components.hpp"
 #include "scenes/ui_build.hpp"
 #include "screens/sound.hpp"
@@ -348,6 +349,16 @@ void buildLevelGame(Engine& engine) {
     buildManagers(parts);
     buildHud(parts);
     buildMap(parts);
+
+    // The roster: its voice source, faces and voices, then the character panel and the unlock banner.
+    auto& roster = *parts.managers->child("CharacterManager")->getComponent<CharacterManager>();
+    roster._audioSource = &roster.object().addComponent<AudioSource>();
+    roster.heroUnlock = audio(engine).clip("HeroUnlock");
+    for (int k = 0; k < CharacterManager::kCharacters; ++k)
+        roster.characterSprite.push_back(sprites(engine).find("Face" + std::to_string(k)));
+    for (int n = 0; n < CharacterManager::kCharacters * CharacterManager::kVoicesPerCharacter; ++n)
+        roster.characterClip.push_back(audio(engine).clip("Voice" + std::to_string(n)));
+    buildCharacterPanel(engine, *parts.screens->stateGameOVer.at(0), roster);
 }
 
 }  // namespace ad

@@ -113,7 +113,10 @@ void UIManager::SpawnPlayer(Vec3 col) {
         for (int i = 0; i <= 5; ++i) {
             const bool chosen = settings.getInt(progress::choosed(i)) == 1;
             if (settings.getInt(progress::kCheck) >= 2 && chosen) {
-                if (CharacterManager* roster = CharacterManager::_instance.get()) roster->CheckRandom = true;
+                if (CharacterManager* roster = CharacterManager::_instance.get()) {
+                    roster->CheckRandom = true;
+                    roster->RandomChar();
+                }
             }
             if (settings.getInt(progress::kCheck) == 1 && chosen) {
                 playerSpwan = engine().resources().loadTemplate("Prefabs/Character/" + std::to_string(i));
@@ -205,6 +208,7 @@ void UIManager::Reset() {
         show(colors->BG[0], true);
         show(colors->BG[1], false);
     }
+    if (CharacterManager* roster = CharacterManager::_instance.get()) roster->UpdateSelect();
     RotationCamera* rotation = RotationCamera::_instance.get();
     if (rotation && rotation->_animCam) {
         rotation->_animCam->setBool("Left", false);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "characters/character_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_services.hpp"
 #include "platform/log.hpp"
@@ -48,7 +49,11 @@ void LeaderBoard::ProcessAuthentication(bool success) {
     SettingsStore& store = engine().settings();
     if (store.hasKey("FBCharacter")) return;
     store.setInt("FBCharacter", 1);
-    // The character roster's lock pass and announcement come in here, before the report.
+    // The reward: character 19 opens (or is announced when the lock pass already ran).
+    if (CharacterManager* roster = CharacterManager::_instance.get()) {
+        roster->LockCharacter();
+        roster->CheckSound();
+    }
     const int maxLevel = store.getInt("ValueMaxLevel");
     ReportHigherLevel(maxLevel == INT_MAX ? maxLevel : maxLevel + 1);
 }
