@@ -18,6 +18,9 @@ namespace {
 const std::filesystem::path kResources = std::filesystem::path(ARROWDASH_ASSETS_DIR) / "resources";
 // Where the look-ahead line starts, in front of the character (its template's "CastStart").
 constexpr float kCastStart = 0.3f;
+// How far inside each edge the taps go: one frame of running at the fastest speed (5.3 units a second) and a
+// little more, since a tap lands on the first frame past its point.
+constexpr float kInside = 0.11f;
 
 /// The side of the level's arrow colliders.
 float arrowSize(int level) {
@@ -51,12 +54,12 @@ class TapWindow : public ::testing::TestWithParam<int> {
 TEST_P(TapWindow, TurnsTappedAtEitherEdgeOfTheWindowStillFinish) {
     const int level = GetParam();
     const float half = arrowSize(level) / 2;
-    EXPECT_TRUE(finishedWithTurnsAt(level, -half + 0.06f)) << "early edge";
-    EXPECT_TRUE(finishedWithTurnsAt(level, half - kCastStart - 0.06f)) << "late edge";
+    EXPECT_TRUE(finishedWithTurnsAt(level, -half + kInside)) << "early edge";
+    EXPECT_TRUE(finishedWithTurnsAt(level, half - kCastStart - kInside)) << "late edge";
     EXPECT_FALSE(finishedWithTurnsAt(level, -half - 0.35f)) << "well before the window";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TapWindow, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Levels, TapWindow, ::testing::Values(1, 10, 50, 100, 144));
 
 }  // namespace
 }  // namespace ad
