@@ -52,8 +52,11 @@ class Builder {
         const float d = plan_.difficulty;
         // Arrow and jump colliders big enough for the fair window at the fastest speed of the level.
         const float fastest = std::max(plan_.speed, plan_.entrySpeed);
+        // Rounded up to hundredths so the templates read cleanly.
         out_.arrowSize =
-            std::clamp(cast_.start + plan_.minWindowFrames / 60.0f * fastest + 0.12f, 1.0f, 1.8f);
+            std::ceil(std::clamp(cast_.start + plan_.minWindowFrames / 60.0f * fastest + 0.12f, 1.0f, 1.8f) *
+                      100.0f) /
+            100.0f;
         speedNow_ = plan_.entrySpeed;
         const float targetSeconds = lerp(22, 48, d) + uniform(-3, 3);
 
@@ -276,7 +279,10 @@ nlohmann::json at(Cell c) {
 }
 
 nlohmann::json box(float w, float h, bool trigger) {
-    return {{"type", "BoxCollider"}, {"size", vec(w, h)}, {"trigger", trigger}};
+    // Sizes are whole cells or hundredths: written as the short decimals they are.
+    auto tidy = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    return {
+        {"type", "BoxCollider"}, {"size", nlohmann::json::array({tidy(w), tidy(h)})}, {"trigger", trigger}};
 }
 
 nlohmann::json sprite(const std::string& name, int order) {
@@ -325,13 +331,12 @@ std::vector<Strip> strips(const std::set<Cell>& cells) {
 }
 
 nlohmann::json colourTile(const std::string& tag, Cell c) {
-    static const std::map<std::string, std::array<float, 3>> tints = {
-        {"Green", {0.36f, 0.80f, 0.45f}},    {"Orange", {0.98f, 0.62f, 0.25f}},
-        {"Pink", {0.98f, 0.62f, 0.78f}},     {"Violet", {0.62f, 0.42f, 0.90f}},
-        {"BlueBlur", {0.55f, 0.80f, 0.98f}}, {"CamSam", {0.80f, 0.70f, 0.55f}},
-        {"Blue", {0.28f, 0.48f, 0.95f}},     {"PinkBlur", {0.95f, 0.55f, 0.70f}},
+    static const std::map<std::string, std::array<double, 3>> tints = {
+        {"Green", {0.36, 0.80, 0.45}},  {"Orange", {0.98, 0.62, 0.25}},   {"Pink", {0.98, 0.62, 0.78}},
+        {"Violet", {0.62, 0.42, 0.90}}, {"BlueBlur", {0.55, 0.80, 0.98}}, {"CamSam", {0.80, 0.70, 0.55}},
+        {"Blue", {0.28, 0.48, 0.95}},   {"PinkBlur", {0.95, 0.55, 0.70}},
     };
-    const auto tint = tints.count(tag) ? tints.at(tag) : std::array<float, 3>{1, 1, 1};
+    const auto tint = tints.count(tag) ? tints.at(tag) : std::array<double, 3>{1, 1, 1};
     nlohmann::json look = sprite("ColorTile", 1);
     look["color"] = {tint[0], tint[1], tint[2], 1};
     return {

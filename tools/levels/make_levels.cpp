@@ -64,10 +64,36 @@ std::optional<nlohmann::json> readJson(const fs::path& file) {
     }
 }
 
+/// Writes a template with one object a line: objects with children open up, everything else stays on its
+/// line, so a change to a level reads as a change to its pieces.
+void writeObject(std::ostream& out, const nlohmann::json& node, int depth) {
+    const auto children = node.find("children");
+    if (children == node.end() || children->empty()) {
+        out << node.dump();
+        return;
+    }
+    nlohmann::json rest = node;
+    rest.erase("children");
+    std::string head = rest.dump();
+    head.pop_back();  // the closing brace
+    out << head << (rest.empty() ? "" : ",") << "\"children\": [\n";
+    for (size_t i = 0; i < children->size(); ++i) {
+        out << std::string(static_cast<size_t>(depth + 1), ' ');
+        writeObject(out, (*children)[i], depth + 1);
+        out << (i + 1 < children->size() ? ",\n" : "\n");
+    }
+    out << std::string(static_cast<size_t>(depth), ' ') << "]}";
+}
+
 bool writeJson(const fs::path& file, const nlohmann::json& json) {
     fs::create_directories(file.parent_path());
     std::ofstream out(file);
-    out << json.dump(1) << '\n';
+    if (json.contains("children")) {
+        writeObject(out, json, 0);
+        out << '\n';
+    } else {
+        out << json.dump(1) << '\n';
+    }
     return static_cast<bool>(out);
 }
 
