@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <string>
 
 #include "platform/log.hpp"
+#include "support/headless.hpp"
 
 namespace ad {
 namespace {
@@ -19,25 +18,17 @@ namespace fs = std::filesystem;
 class SqliteFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("arrowdash-sqlite-file-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         log().setEcho(false);
         log().clear();
     }
-    void TearDown() override {
-        log().setEcho(true);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { log().setEcho(true); }
 
     static void write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    fs::path dir_;
+    test::TempDir temp_;
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(SqliteFileTest, StampIsUtcToTheSecond) {
