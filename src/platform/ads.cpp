@@ -36,6 +36,46 @@ void destroyObject(Engine& engine, Ref<SceneObject>& object) {
     object = nullptr;
 }
 
+// What a house banner and a house full-screen ad share: the promotion they show, when their load
+// completes, and the canvas they draw it on. The service holds `screen` too, to clear the canvas away when
+// the game lets go of the ad without destroying it.
+struct HouseAdCore {
+    HouseAdCore(HouseAds& service, int index)
+        : ads(service), promo(kPromos[static_cast<size_t>(index) % kPromos.size()]) {}
+
+    // Starts the load, which completes `loadSeconds` later; a loaded or destroyed ad stays as it is.
+    void requestLoad() {
+        if (!destroyed && !loaded) loadAt = ads.now() + ads.timing().loadSeconds;
+    }
+    // Marks the ad loaded once its load time has come; true on that call only.
+    bool completeLoad(double now) {
+        if (destroyed || loaded || now < loadAt) return false;
+        loaded = true;
+        return true;
+    }
+    // Puts up the ad's canvas.
+    SceneObject& openScreen(std::string_view name, int sortOrder) {
+        SceneObject& canvas = overlay::root(ads.engine(), name, sortOrder);
+        root = &canvas;
+        *screen = root;
+        return canvas;
+    }
+    void closeScreen() { destroyObject(ads.engine(), root); }
+    void destroy() {
+        destroyed = true;
+        loaded = false;
+        closeScreen();
+    }
+
+    HouseAds& ads;
+    const Promo& promo;
+    Ref<SceneObject> root;
+    std::shared_ptr<Ref<SceneObject>> screen = std::make_shared<Ref<SceneObject>>();
+    double loadAt = kNever;
+    bool loaded = false;
+    bool destroyed = false;
+};
+
 }  // namespace
 
 void BannerView::raiseClosed() {
@@ -53,12 +93,9 @@ void InterstitialAd::raiseClosed() {
 
 class HouseAds::Banner : public BannerView, public std::enable_shared_from_this<Banner> {
   public:
-    Banner(HouseAds& ads, int promo) : ads_(ads), promo_(promo) {}
+    Banner(HouseAds& ads, int promo) : ad_(ads, promo) {}
 
-    void loadAd(const AdRequest&) override {
-        if (destroyed_) return;
-        if (!loaded_) loadAt_ = ads_.now() + ads_.timing().loadSeconds;
-    }
+    void loadAd(const AdRequest&) override { ad_.requestLoad(); }
     void show() override {
         wanted_ = true;
         apply();
@@ -67,36 +104,29 @@ class HouseAds::Banner : public BannerView, public std::enable_shared_from_this<
         wanted_ = false;
         apply();
     }
-    void destroy() override {
-        destroyed_ = true;
-        loaded_ = false;
-        destroyObject(ads_.engine(), root_);
-    }
-    bool isLoaded() const override { return loaded_; }
+    void destroy() override { ad_.destroy(); }
+    bool isLoaded() const override { return ad_.loaded; }
     bool isShown() const override {
-        const SceneObject* o = root_.get();
+        const SceneObject* o = ad_.root.get();
         return o && o->activeSelf();
     }
 
     void poll(double now) {
-        if (destroyed_ || loaded_ || now < loadAt_) return;
-        loaded_ = true;
+        if (!ad_.completeLoad(now)) return;
         build();
         apply();
     }
-    const std::shared_ptr<Ref<SceneObject>>& screen() const { return screen_; }
+    const std::shared_ptr<Ref<SceneObject>>& screen() const { return ad_.screen; }
 
   private:
     void build() {
-        const Promo& promo = kPromos[static_cast<size_t>(promo_) % kPromos.size()];
-        SceneObject& root = overlay::root(ads_.engine(), kBannerName, kBannerSortOrder);
-        root_ = &root;
-        *screen_ = root_;
+        SceneObject& root = ad_.openScreen(kBannerName, kBannerSortOrder);
         SceneObject& strip = overlay::block(
             root, "Strip",
             {0, Canvas::kReferenceHeight - kBannerHeight, Canvas::kReferenceWidth, kBannerHeight},
-            promo.background);
-        overlay::label(strip, "Promo", {20, 0, Canvas::kReferenceWidth - 200, kBannerHeight}, promo.line, 48);
+            ad_.promo.background);
+        overlay::label(strip, "Promo", {20, 0, Canvas::kReferenceWidth - 200, kBannerHeight}, ad_.promo.line,
+                       48);
         std::weak_ptr<Banner> self = weak_from_this();
         overlay::button(strip, "Close", {Canvas::kReferenceWidth - 140, 20, 120, 120}, "X", {0, 0, 0, 0.4f},
                         [self] {
@@ -104,64 +134,50 @@ class HouseAds::Banner : public BannerView, public std::enable_shared_from_this<
                             if (auto banner = self.lock()) banner->closedByPlayer();
                         });
     }
-    void apply() { setActive(root_, loaded_ && wanted_ && !destroyed_); }
+    void apply() { setActive(ad_.root, ad_.loaded && wanted_ && !ad_.destroyed); }
     void closedByPlayer() {
-        setActive(root_, false);
+        setActive(ad_.root, false);
         wanted_ = false;
         raiseClosed();
     }
 
-    HouseAds& ads_;
-    int promo_;
-    Ref<SceneObject> root_;
-    std::shared_ptr<Ref<SceneObject>> screen_ = std::make_shared<Ref<SceneObject>>();
-    double loadAt_ = kNever;
-    bool loaded_ = false;
+    HouseAdCore ad_;
     bool wanted_ = true;  // a loaded banner shows unless hidden first, as platform banners do
-    bool destroyed_ = false;
 };
 
 class HouseAds::Interstitial : public InterstitialAd, public std::enable_shared_from_this<Interstitial> {
   public:
-    Interstitial(HouseAds& ads, int promo) : ads_(ads), promo_(promo) {}
+    Interstitial(HouseAds& ads, int promo) : ad_(ads, promo) {}
 
     void loadAd(const AdRequest&) override {
-        if (destroyed_ || used_) return;
-        if (!loaded_) loadAt_ = ads_.now() + ads_.timing().loadSeconds;
+        if (!used_) ad_.requestLoad();
     }
-    bool isLoaded() const override { return loaded_; }
+    bool isLoaded() const override { return ad_.loaded; }
     void show() override {
-        if (!loaded_) {
+        if (!ad_.loaded) {
             log().warning("ads: full-screen ad shown before it loaded; ignored");
             return;
         }
         // Each full-screen ad shows once.
-        loaded_ = false;
+        ad_.loaded = false;
         used_ = true;
         build();
     }
-    void destroy() override {
-        destroyed_ = true;
-        loaded_ = false;
-        destroyObject(ads_.engine(), root_);
-    }
-    bool isShowing() const override { return root_.get() != nullptr; }
+    void destroy() override { ad_.destroy(); }
+    bool isShowing() const override { return ad_.root.get() != nullptr; }
 
     void poll(double now) {
-        if (destroyed_ || used_ || loaded_ || now < loadAt_) return;
-        loaded_ = true;
+        if (!used_) ad_.completeLoad(now);
     }
-    const std::shared_ptr<Ref<SceneObject>>& screen() const { return screen_; }
+    const std::shared_ptr<Ref<SceneObject>>& screen() const { return ad_.screen; }
 
   private:
     void build() {
-        const Promo& promo = kPromos[static_cast<size_t>(promo_) % kPromos.size()];
-        SceneObject& root = overlay::root(ads_.engine(), kInterstitialName, kInterstitialSortOrder);
-        root_ = &root;
-        *screen_ = root_;
-        SceneObject& backdrop = overlay::block(
-            root, "Backdrop", {0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight}, promo.background);
-        overlay::label(backdrop, "Promo", {60, 700, Canvas::kReferenceWidth - 120, 400}, promo.line, 72);
+        SceneObject& root = ad_.openScreen(kInterstitialName, kInterstitialSortOrder);
+        SceneObject& backdrop =
+            overlay::block(root, "Backdrop", {0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight},
+                           ad_.promo.background);
+        overlay::label(backdrop, "Promo", {60, 700, Canvas::kReferenceWidth - 120, 400}, ad_.promo.line, 72);
         std::weak_ptr<Interstitial> self = weak_from_this();
         overlay::button(root, "Close", {Canvas::kReferenceWidth - 200, 60, 140, 140}, "X", {0, 0, 0, 0.5f},
                         [self] {
@@ -169,18 +185,12 @@ class HouseAds::Interstitial : public InterstitialAd, public std::enable_shared_
                         });
     }
     void closedByPlayer() {
-        destroyObject(ads_.engine(), root_);
+        ad_.closeScreen();
         raiseClosed();
     }
 
-    HouseAds& ads_;
-    int promo_;
-    Ref<SceneObject> root_;
-    std::shared_ptr<Ref<SceneObject>> screen_ = std::make_shared<Ref<SceneObject>>();
-    double loadAt_ = kNever;
-    bool loaded_ = false;
+    HouseAdCore ad_;
     bool used_ = false;
-    bool destroyed_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -2,15 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 #include "platform/log.hpp"
 #include "platform/overlay_widgets.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/sqlite_file.hpp"
 
 namespace ad {
 
@@ -29,40 +27,7 @@ constexpr const char* kReport =
     "ON CONFLICT(leaderboard, player) DO UPDATE SET score = max(score, excluded.score)";
 constexpr const char* kTop =
     "SELECT player, score FROM scores WHERE leaderboard = ?1 ORDER BY score DESC, player LIMIT ?2";
-constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
 constexpr size_t kMaxNameLength = 32;
-
-struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : "";
-}
-
-std::string utcStamp() {
-    using namespace std::chrono;
-    const auto now = floor<seconds>(system_clock::now());
-    const auto day = floor<days>(now);
-    const year_month_day date{day};
-    const hh_mm_ss time{now - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
-}
-
-bool present(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 // The local profile takes the account's name; anything unusual becomes "Player".
 std::string defaultPlayerName() {
@@ -100,11 +65,8 @@ LocalGameServices::LocalGameServices(Engine& engine, fs::path file)
     : GameServices(engine), file_(std::move(file)) {
     if (open()) return;
     // Another copy of the game holding the file is no sign of damage: leave it alone.
-    const int primary = code_ & 0xff;
-    const bool inUse = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    close();
-    if (inUse) {
+    closeSqliteKeepingWal(db_);
+    if (sqliteInUse(code_)) {
         log().error("leaderboard: " + file_.string() + " is in use (" + problem_ +
                     "); scores will not be kept this session");
         return;
@@ -123,40 +85,25 @@ LocalGameServices::~LocalGameServices() {
 bool LocalGameServices::open() {
     problem_.clear();
     code_ = SQLITE_OK;
-    const std::string path = file_.empty() ? ":memory:" : file_.string();
     if (!file_.empty() && file_.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(file_.parent_path(), ec);
     }
+    const SqliteOpenResult opened = openSqliteFile(file_, db_);
+    if (!opened.ok) {
+        problem_ = opened.problem;
+        code_ = opened.code;
+        return false;
+    }
     auto fail = [&](const std::string& what) {
-        code_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
-        problem_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        code_ = sqlite3_extended_errcode(db_);
+        problem_ = what + ": " + sqlite3_errmsg(db_);
         return false;
     };
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        return fail("open");
-    {
-        // The first read of the header: garbage shows up here.
-        Statement check;
-        int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.handle, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(check.handle);
-        if (rc != SQLITE_ROW) return fail("quick_check");
-        const std::string answer = columnText(check.handle, 0);
-        if (answer != "ok") {
-            problem_ = "quick_check answered: " + answer;
-            return false;
-        }
-    }
-    if (!file_.empty()) {
-        if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail("journal_mode");
-        if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail("synchronous");
-    }
     if (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("create tables");
     // CREATE TABLE IF NOT EXISTS keeps a table of another shape: make sure ours can be used.
     for (const char* probe : {kReport, kTop, "SELECT name FROM profile WHERE id = 1"}) {
-        Statement s;
+        SqliteStatement s;
         if (sqlite3_prepare_v2(db_, probe, -1, &s.handle, nullptr) != SQLITE_OK) return fail("tables");
     }
     return true;
@@ -169,25 +116,8 @@ void LocalGameServices::close() {
 
 void LocalGameServices::moveAside(const std::string& why) {
     if (file_.empty()) return;
-    bool any = false;
-    for (const char* suffix : kCompanions) any |= present(file_.string() + suffix);
-    if (!any) return;
-    const std::string base = file_.string() + ".broken-" + utcStamp();
-    std::string target = base;
-    auto taken = [](const std::string& name) {
-        for (const char* suffix : kCompanions)
-            if (present(name + suffix)) return true;
-        return false;
-    };
-    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
-    // The database and its journals only make sense together: move all of them.
-    for (const char* suffix : kCompanions) {
-        const fs::path from = file_.string() + suffix;
-        if (!present(from)) continue;
-        std::error_code ec;
-        fs::rename(from, target + suffix, ec);
-        if (ec) log().error("leaderboard: cannot move " + from.string() + " aside (" + ec.message() + ")");
-    }
+    const std::string target = moveSqliteFileAside(file_, "leaderboard");
+    if (target.empty()) return;
     log().error("leaderboard: " + file_.string() + " is unusable (" + why + "); moved it to " + target +
                 " and starting a fresh one");
 }
@@ -196,15 +126,15 @@ std::string LocalGameServices::loadOrCreateProfile() {
     const std::string fallback = defaultPlayerName();
     if (!db_) return fallback;
     {
-        Statement read;
+        SqliteStatement read;
         if (sqlite3_prepare_v2(db_, "SELECT name FROM profile WHERE id = 1", -1, &read.handle, nullptr) ==
                 SQLITE_OK &&
             sqlite3_step(read.handle) == SQLITE_ROW) {
-            std::string name = columnText(read.handle, 0);
+            std::string name = sqliteColumnText(read.handle, 0);
             if (!name.empty()) return name;
         }
     }
-    Statement write;
+    SqliteStatement write;
     if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO profile(id, name) VALUES(1, ?1)", -1, &write.handle,
                            nullptr) != SQLITE_OK ||
         sqlite3_bind_text(write.handle, 1, fallback.data(), static_cast<int>(fallback.size()),
@@ -229,7 +159,7 @@ bool LocalGameServices::store(int64_t score, std::string_view leaderboardId) {
         log().error("leaderboard: no database; the score is not kept");
         return false;
     }
-    Statement put;
+    SqliteStatement put;
     int rc = sqlite3_prepare_v2(db_, kReport, -1, &put.handle, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_bind_text(put.handle, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()),
@@ -262,14 +192,14 @@ void LocalGameServices::reportScore(int64_t score, std::string_view leaderboardI
 std::vector<LeaderboardEntry> LocalGameServices::scores(std::string_view leaderboardId, int limit) const {
     std::vector<LeaderboardEntry> rows;
     if (!db_) return rows;
-    Statement top;
+    SqliteStatement top;
     int rc = sqlite3_prepare_v2(db_, kTop, -1, &top.handle, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_bind_text(top.handle, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()),
                                SQLITE_TRANSIENT);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(top.handle, 2, limit);
     while (rc == SQLITE_OK && (rc = sqlite3_step(top.handle)) == SQLITE_ROW) {
-        rows.push_back({columnText(top.handle, 0), sqlite3_column_int64(top.handle, 1)});
+        rows.push_back({sqliteColumnText(top.handle, 0), sqlite3_column_int64(top.handle, 1)});
         rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE) {

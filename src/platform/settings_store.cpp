@@ -3,10 +3,8 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -15,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log.hpp"
+#include "platform/sqlite_file.hpp"
 
 namespace ad {
 
@@ -26,24 +25,6 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
     "('int','float','string')), value NOT NULL)";
 constexpr const char* kPut = "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)";
-
-// Everything SQLite may leave beside the database; they only make sense together.
-constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
-
-// Finalizes on every exit path, so close() never meets a live statement.
-struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (!text) return {};
-    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
-}
 
 const char* kindName(int index) {
     static constexpr std::array<const char*, 3> names = {"int", "float", "string"};
@@ -65,30 +46,6 @@ const char* sqlTypeName(int type) {
     }
 }
 
-// UTC, second resolution, safe in a file name: 20261222T214500Z.
-std::string utcStamp() {
-    using namespace std::chrono;
-    const auto now = floor<seconds>(system_clock::now());
-    const auto day = floor<days>(now);
-    const year_month_day date{day};
-    const hh_mm_ss time{now - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
-}
-
-bool present(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-fs::path withSuffix(const fs::path& path, const char* suffix) {
-    return fs::path(path.string() + suffix);
-}
-
 }  // namespace
 
 SettingsStore::SettingsStore() = default;
@@ -100,8 +57,7 @@ SettingsStore::SettingsStore(const fs::path& dataDir) : file_(dataDir / "setting
 
     if (open()) return;
     // Closing the last connection would checkpoint and delete the -wal: keep it for the file set aside.
-    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    close();
+    closeSqliteKeepingWal(db_);
     if (inUse_) {
         // Another copy of the game holds the file: it is not broken, so leave it alone.
         log().error("settings: " + file_.string() + " is in use (" + problem_ +
@@ -202,7 +158,7 @@ bool SettingsStore::writePending() {
         if (rc != SQLITE_OK) return fail(rc, "clear");
     }
 
-    Statement put;
+    SqliteStatement put;
     rc = sqlite3_prepare_v2(db_, kPut, -1, &put.handle, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "prepare");
     for (const std::string& key : dirty_) {
@@ -246,8 +202,7 @@ nlohmann::json SettingsStore::toJson() const {
 
 bool SettingsStore::fail(int rc, const std::string& what) {
     problem_ = what + ": " + sqlite3_errmsg(db_) + " (code " + std::to_string(rc) + ")";
-    const int primary = rc & 0xff;
-    inUse_ = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    inUse_ = sqliteInUse(rc);
     return false;
 }
 
@@ -260,43 +215,28 @@ bool SettingsStore::fail(const std::string& reason) {
 bool SettingsStore::open() {
     problem_.clear();
     inUse_ = false;
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "open");
-    sqlite3_extended_result_codes(db_, 1);
-
-    {
-        // The first statement reads the header: garbage shows up here as SQLITE_NOTADB.
-        Statement check;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.handle, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(check.handle);
-        if (rc != SQLITE_ROW) return fail(rc, "quick_check");
-        const std::string answer = columnText(check.handle, 0);
-        if (answer != "ok") return fail("quick_check answered: " + answer);
+    const SqliteOpenResult opened = openSqliteFile(file_, db_);
+    if (!opened.ok) {
+        problem_ = opened.problem;
+        if (opened.code != SQLITE_OK) problem_ += " (code " + std::to_string(opened.code) + ")";
+        inUse_ = sqliteInUse(opened.code);
+        return false;
     }
-    {
-        // WAL plus synchronous=FULL: a committed flush survives a kill or a power cut.
-        Statement mode;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode.handle, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(mode.handle);
-        if (rc != SQLITE_ROW) return fail(rc, "journal_mode");
-        const std::string answer = columnText(mode.handle, 0);
-        if (answer != "wal") log().warning("settings: " + file_.string() + " runs in journal mode " + answer);
-    }
-    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "synchronous");
-    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (opened.journalMode != "wal")
+        log().warning("settings: " + file_.string() + " runs in journal mode " + opened.journalMode);
+    int rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "create table");
 
     {
         // CREATE TABLE IF NOT EXISTS keeps whatever table is already there, so check it is ours.
-        Statement info;
+        SqliteStatement info;
         rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(entries)", -1, &info.handle, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "table_info");
         std::vector<std::string> columns;
         bool keyIsPrimary = false;
         bool requiredNotNull = true;
         while ((rc = sqlite3_step(info.handle)) == SQLITE_ROW) {
-            std::string name = columnText(info.handle, 1);
+            std::string name = sqliteColumnText(info.handle, 1);
             if (name == "key") keyIsPrimary = sqlite3_column_int(info.handle, 5) == 1;
             if (name == "kind" || name == "value") requiredNotNull &= sqlite3_column_int(info.handle, 3) == 1;
             columns.push_back(std::move(name));
@@ -309,14 +249,14 @@ bool SettingsStore::open() {
 
     // Load into a local map so a bad row leaves the store empty, not half-filled.
     std::map<std::string, Value, std::less<>> loaded;
-    Statement rows;
+    SqliteStatement rows;
     rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &rows.handle, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "read entries");
     while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
         if (sqlite3_column_type(rows.handle, 0) != SQLITE_TEXT)
             return fail("a row has a key that is not text");
-        std::string key = columnText(rows.handle, 0);
-        const std::string kind = columnText(rows.handle, 1);
+        std::string key = sqliteColumnText(rows.handle, 0);
+        const std::string kind = sqliteColumnText(rows.handle, 1);
         const int type = sqlite3_column_type(rows.handle, 2);
         if (kind == "int" && type == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(rows.handle, 2);
@@ -330,7 +270,7 @@ bool SettingsStore::open() {
                 return fail("row '" + key + "' holds a float out of range");
             loaded.insert_or_assign(std::move(key), static_cast<float>(v));
         } else if (kind == "string" && type == SQLITE_TEXT) {
-            loaded.insert_or_assign(std::move(key), columnText(rows.handle, 2));
+            loaded.insert_or_assign(std::move(key), sqliteColumnText(rows.handle, 2));
         } else {
             return fail("row '" + key + "' holds a " + sqlTypeName(type) + " value for kind '" + kind + "'");
         }
@@ -341,27 +281,8 @@ bool SettingsStore::open() {
 }
 
 void SettingsStore::moveAside() {
-    bool any = false;
-    for (const char* suffix : kCompanions) any |= present(withSuffix(file_, suffix));
-    if (!any) return;  // nothing to keep; the constructor reports if a fresh file fails too
-
-    // Never overwrite an earlier broken file: it may be the one someone wants to look at.
-    const std::string base = file_.string() + ".broken-" + utcStamp();
-    std::string target = base;
-    auto taken = [](const std::string& name) {
-        for (const char* suffix : kCompanions)
-            if (present(name + suffix)) return true;
-        return false;
-    };
-    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
-
-    for (const char* suffix : kCompanions) {
-        const fs::path from = withSuffix(file_, suffix);
-        if (!present(from)) continue;
-        std::error_code ec;
-        fs::rename(from, target + suffix, ec);
-        if (ec) log().error("settings: cannot move " + from.string() + " aside (" + ec.message() + ")");
-    }
+    const std::string target = moveSqliteFileAside(file_, "settings");
+    if (target.empty()) return;  // nothing to keep; the constructor reports if a fresh file fails too
     log().error("settings: " + file_.string() + " is unusable (" + problem_ + "); moved it to " + target +
                 " and starting with empty settings");
 }

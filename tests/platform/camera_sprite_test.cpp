@@ -298,6 +298,11 @@ TEST_F(DrawListTest, TiledSpritesGiveOneQuadPerTileCutAtTheFarEdges) {
                                      {{-0.25f, 0}, {1, 1}, {1, 1}},
                                      {{0.75f, 0}, {1, 1}, {1, 1}},
                                      {{1.5f, 0}, {0.5f, 1}, {0.5f, 1}}};
+    // The same strip mirrored: the cut tile on the left.
+    const std::vector<Tile> mirrored = {{{1.25f, 0}, {1, 1}, {1, 1}},
+                                        {{0.25f, 0}, {1, 1}, {1, 1}},
+                                        {{-0.75f, 0}, {1, 1}, {1, 1}},
+                                        {{-1.5f, 0}, {0.5f, 1}, {0.5f, 1}}};
     const Case cases[] = {
         {"a strip of three and a half", "Tiles/Floor", {3.5f, 1}, 0, {1, 1, 1}, false, 0, 0, false, strip},
         {"turned a quarter, the strip runs up",
@@ -345,10 +350,7 @@ TEST_F(DrawListTest, TiledSpritesGiveOneQuadPerTileCutAtTheFarEdges) {
          0,
          0,
          true,
-         {{{1.25f, 0}, {1, 1}, {1, 1}},
-          {{0.25f, 0}, {1, 1}, {1, 1}},
-          {{-0.75f, 0}, {1, 1}, {1, 1}},
-          {{-1.5f, 0}, {0.5f, 1}, {0.5f, 1}}}},
+         mirrored},
         {"a negative x scale mirrors the same way",
          "Tiles/Floor",
          {3.5f, 1},
@@ -358,10 +360,7 @@ TEST_F(DrawListTest, TiledSpritesGiveOneQuadPerTileCutAtTheFarEdges) {
          0,
          0,
          true,
-         {{{1.25f, 0}, {1, 1}, {1, 1}},
-          {{0.25f, 0}, {1, 1}, {1, 1}},
-          {{-0.75f, 0}, {1, 1}, {1, 1}},
-          {{-1.5f, 0}, {0.5f, 1}, {0.5f, 1}}}},
+         mirrored},
         {"two rows, the top one cut",
          "Tiles/Floor",
          {2, 1.5f},
