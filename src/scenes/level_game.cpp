@@ -23,6 +23,7 @@
 #include "platform/sprite_renderer.hpp"
 #include "scenes/character_panel.hpp"
 #include "scenes/service_components.hpp"
+#include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
@@ -359,6 +360,9 @@ void buildLevelGame(Engine& engine) {
     for (int n = 0; n < CharacterManager::kCharacters * CharacterManager::kVoicesPerCharacter; ++n)
         roster.characterClip.push_back(audio(engine).clip("Voice" + std::to_string(n)));
     buildCharacterPanel(engine, *parts.screens->stateGameOVer.at(0), roster);
+
+    // The game-over panel's side panels, the shop and the bindings of the card's side buttons.
+    buildSidePanels(engine, *parts.screens);
 }
 
 }  // namespace ad

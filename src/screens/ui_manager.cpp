@@ -9,6 +9,7 @@
 #include "levels/game_manager.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
+#include "levels/scroll_snap_rect.hpp"
 #include "platform/animation.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -20,6 +21,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
+#include "screens/shop.hpp"
 #include "services/demo.hpp"
 
 namespace ad {
@@ -49,6 +51,15 @@ void UIManager::awake() {
     _instance.claim(this);
     defineAction("PlayerAgain", [this] { PlayerAgain(); });
     defineAction("Reset", [this] { Reset(); });
+    defineAction("GetSnail", [this] { GetSnail(); });
+    defineAction("ShowSnailShop", [this] { ShowSnailShop(); });
+    defineAction("BackToGameOverFromSnail", [this] { BackToGameOverFromSnail(); });
+    defineAction("DeactiveSnail", [this] { startSequence(DeactiveSnail()); });
+    defineAction("SelectCharacter", [this] { SelectCharacter(); });
+    defineAction("DeativeGameOVer", [this] { startSequence(DeativeGameOVer()); });
+    defineAction("BackToMenuReset", [this] { BackToMenuReset(); });
+    defineAction("DeactiveFace", [this] { startSequence(DeactiveFace()); });
+    defineAction("ZoomMapGameOver", [this] { ZoomMapGameOver(); });
 }
 
 void UIManager::start() {
@@ -153,6 +164,9 @@ SceneObject* UIManager::placeCopy(const Template* source, Vec3 col) {
 }
 
 void UIManager::GameOverShow() {
+    // Whatever side panel was left open (the home button works from the shop; a snail run hides the
+    // play-again button), the panel comes back in its main state.
+    showMainPanel();
     if (ScoreManager* score = ScoreManager::_instance.get()) score->GetTextDiamond();
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
@@ -239,6 +253,215 @@ void UIManager::Reset() {
         colors->isZoomIn = false;
         colors->isZoomOut = false;
     }
+}
+
+// ---- Side panels of the game-over panel ----
+
+void UIManager::showButtons(bool visible) {
+    for (const Ref<SceneObject>& button : buttonArray) show(button, visible);
+}
+
+void UIManager::showState(size_t index, bool visible) {
+    if (index < stateGameOVer.size()) {
+        show(stateGameOVer[index], visible);
+    } else {
+        log().error("UIManager: the game-over panel has no sub-panel " + std::to_string(index));
+    }
+}
+
+void UIManager::setPanelBool(const char* name, bool value) {
+    if (_animGameOver) _animGameOver->setBool(name, value);
+}
+
+void UIManager::showMainPanel() {
+    stopSequence(hideButtonsLater_);
+    stopSequence(hideCharactersLater_);
+    snailRunStarted_ = false;
+    for (size_t i = 0; i < 3; ++i) showState(i, false);
+    showButtons(true);
+    if (resetBt) resetBt->object().setActive(true);
+    if (GameOverText) GameOverText->setEnabled(true);
+    show(ScoreIMAGE, true);
+    show(zoomMap, true);
+}
+
+void UIManager::GetSnail() {
+    const int owned = engine().settings().getInt(progress::kSnail);
+    if (owned < 0) return;
+    if (owned == 0) {
+        ShowSnailShop();
+        return;
+    }
+    if (snailRunStarted_) return;
+
+    PlayerController* player = PlayerController::_instance.get();
+    if (player) player->CheckColor = false;
+    RotationCamera* rotation = RotationCamera::_instance.get();
+    if (rotation && rotation->_animCam) {
+        rotation->_animCam->setBool("Left", false);
+        rotation->_animCam->setBool("Right", false);
+        rotation->_animCam->play("Idle");
+    }
+    if (player) player->isClick = true;
+    if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
+
+    Shop* shop = Shop::_instance.get();
+    if (!shop) {
+        log().error("UIManager: no Shop holds the snail count; no snail is spent");
+        return;
+    }
+    snailRunStarted_ = true;
+    shop->snailValue -= 1;
+    engine().settings().setInt(progress::kSnail, shop->snailValue);
+    if (shop->snailText)
+        shop->snailText->setText(std::to_string(engine().settings().getInt(progress::kSnail)));
+    shop->UpdateVideoPorn();
+
+    if (GameManager* game = GameManager::_instance.get()) {
+        game->DesTroyer = true;
+        game->DestroyerLevel();
+        game->LoadLevelAgain(true);
+    } else {
+        log().error("UIManager: no GameManager to rebuild the level for the snail");
+    }
+    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
+    if (colors) colors->SwitchColor(8);
+    Checked = false;
+    if (CharacterManager* roster = CharacterManager::_instance.get()) roster->CheckRandom = false;
+    InStanceSnail(pos);
+    show(zoomMap, true);
+    setInteractable(ZoomBT, false);
+    setInteractable(resetBt, false);
+    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isDead = true;
+    if (rotation) {
+        rotation->rayShoot = false;
+        rotation->rayShootNguoc = false;
+        rotation->isZoomin = false;
+        rotation->isZoomOut = false;
+        if (rotation->_animCam) rotation->_animCam->play("Idle");
+    }
+    if (colors) {
+        colors->transition = false;
+        colors->zoomIn = true;
+    }
+    if (_animGameOver) _animGameOver->setTrigger("GameOver");
+    if (resetBt) resetBt->object().setActive(false);
+    startSequence(SetActiveGameOver(timerDeactiveGameOver));
+    if (colors) {
+        colors->isZoomIn = false;
+        colors->isZoomOut = false;
+    }
+}
+
+void UIManager::ShowSnailShop() {
+    showState(0, false);
+    showState(1, true);
+    showState(2, false);
+    if (GameOverText) GameOverText->setEnabled(false);
+    show(ScoreIMAGE, true);
+    show(zoomMap, false);
+    setPanelBool("Snail", true);
+    showButtons(false);
+    if (buttonArray.size() > 5) {
+        show(buttonArray[5], true);
+    } else {
+        log().error("UIManager: buttonArray has no element 5 to keep on the no-snail panel");
+    }
+}
+
+void UIManager::BackToGameOverFromSnail() {
+    if (Shop* shop = Shop::_instance.get()) shop->UpdateVideoPorn();
+    show(ScoreIMAGE, true);
+    if (GameOverText) GameOverText->setEnabled(true);
+    setPanelBool("Snail", false);
+    startSequence(DeactiveSnail());
+    show(zoomMap, true);
+    setInteractable(ZoomBT, true);
+    showButtons(true);
+}
+
+Sequence UIManager::DeactiveSnail() {
+    co_await nextFrame();
+    showState(1, true);
+}
+
+void UIManager::SelectCharacter() {
+    stopSequence(hideCharactersLater_);
+    showState(0, true);
+    showState(1, false);
+    showState(2, false);
+    show(ScoreIMAGE, false);
+    setPanelBool("Character", true);
+    show(zoomMap, false);
+    hideButtonsLater_ = startSequence(DeativeGameOVer());
+}
+
+Sequence UIManager::DeativeGameOVer() {
+    co_await wait(0.4f);
+    showButtons(false);
+}
+
+void UIManager::BackToMenuReset() {
+    if (CharacterManager* roster = CharacterManager::_instance.get()) {
+        if (roster->CheckRandom) {
+            roster->checkFace = false;
+            roster->RandomChar();
+        }
+        if (roster->checkFace) {
+            CheckRandomSpawn = false;
+            roster->CheckRandom = false;
+            roster->CheckFace();
+            roster->UpdateSelect();
+        }
+    } else {
+        log().error("UIManager: no CharacterManager to settle the character choice");
+    }
+    show(ScoreIMAGE, true);
+    setPanelBool("Character", false);
+    // Closed before its buttons went: they must not go now.
+    stopSequence(hideButtonsLater_);
+    hideCharactersLater_ = startSequence(DeactiveFace());
+    show(zoomMap, true);
+    showButtons(true);
+}
+
+Sequence UIManager::DeactiveFace() {
+    co_await wait(0.6f);
+    showState(0, false);
+}
+
+void UIManager::ZoomMapGameOver() {
+    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
+    if (!colors) {
+        log().error("UIManager: no ChangeColorCamera to zoom the map");
+        return;
+    }
+    const bool wasShown = isSHOW;
+    isSHOW = !isSHOW;
+    SoundManager* sounds = soundManager();
+    if (!wasShown) {
+        colors->SnailColor = false;
+        colors->timeMapIn = 0;
+        if (sounds) sounds->playPlayerSound(sounds->_zoomMAp, 1);
+        colors->isZoomOut = true;
+        colors->isZoomIn = false;
+        setPanelBool("ZoomMapBool", true);
+        startSequence(SetActiveScoreImg(false));
+        showButtons(false);
+    } else {
+        colors->timeMapout = 0;
+        if (sounds) sounds->playPlayerSound(sounds->_zoomMAp, 1);
+        colors->isZoomIn = true;
+        colors->isZoomOut = false;
+        setPanelBool("ZoomMapBool", false);
+        startSequence(SetActiveScoreImg(true));
+        showButtons(true);
+    }
+}
+
+Sequence UIManager::SetActiveScoreImg(bool set) {
+    co_await wait(0.1f);
+    show(ScoreIMAGE, set);
 }
 
 }  // namespace ad

@@ -15,7 +15,8 @@ class Text;
 class Transform;
 
 /// The in-level screens: places the chosen character on the start piece, shows the game-over panel after a
-/// death and runs the retry.
+/// death and runs the retry; over the game-over panel, the snail screen, the character panel and the map
+/// zoom.
 class UIManager : public SoundBase {
   public:
     static InstanceSlot<UIManager> _instance;
@@ -69,8 +70,45 @@ class UIManager : public SoundBase {
     /// The retry: places a new character, rebuilds the level.
     void Reset();
 
+    // The side panels of the game-over panel (each is also an action of the same name for its button).
+
+    /// The snail button: with a snail owned, spends it and lets the snail play the level from `pos`; with
+    /// none, opens the no-snail panel (the snail shop). A negative count does nothing.
+    void GetSnail();
+    /// The shop button: opens the snail shop (the no-snail panel) whatever the count.
+    void ShowSnailShop();
+    /// Back from the no-snail panel to the game-over panel.
+    void BackToGameOverFromSnail();
+    /// Timed: next frame, shows `stateGameOVer` element 1 again (the controller keeps it folded away).
+    Sequence DeactiveSnail();
+    /// The characters button: opens the character panel.
+    void SelectCharacter();
+    /// Timed: 0.4 s later hides the panel's buttons.
+    Sequence DeativeGameOVer();
+    /// Back from the character panel: settles the choice (a new random draw or the chosen face).
+    void BackToMenuReset();
+    /// Timed: 0.6 s later hides the character panel.
+    Sequence DeactiveFace();
+    /// The map button: zooms out over the whole level, or back in, and flips `isSHOW`.
+    void ZoomMapGameOver();
+    /// Timed: 0.1 s later shows (`set`) or hides the score picture.
+    Sequence SetActiveScoreImg(bool set);
+
   private:
     SceneObject* placeCopy(const Template* source, Vec3 col);
+    /// The game-over panel's main state: buttons, title, score picture and map control shown, sub-panels
+    /// hidden.
+    void showMainPanel();
+    void showButtons(bool visible);
+    void showState(size_t index, bool visible);
+    void setPanelBool(const char* name, bool value);
+
+    // Pending panel sequences, stopped when the panel they belong to is closed or opened again first.
+    SequenceId hideButtonsLater_ = 0;
+    SequenceId hideCharactersLater_ = 0;
+    // A snail run has started from this game-over panel: a second press of the snail button (while the panel
+    // fades) must not spend another snail. Cleared when the panel opens again.
+    bool snailRunStarted_ = false;
 };
 
 }  // namespace ad

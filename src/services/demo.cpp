@@ -4,6 +4,7 @@
 #include "platform/log.hpp"
 #include "platform/network.hpp"
 #include "platform/scene_object.hpp"
+#include "screens/shop.hpp"
 
 namespace ad {
 
@@ -152,7 +153,13 @@ void Demo::HandleShowResult(ShowResult result) {
             break;
         case ShowResult::Finished:
             log().info("The ad was successfully shown.");
-            // The shop's reward sequence starts here on this component once the shop exists.
+            // The reward is granted by the shop's own frame, 0.5 s later (the sequence runs on this
+            // component).
+            if (Shop* shop = Shop::_instance.get()) {
+                startSequence(shop->Video());
+            } else {
+                log().error("Demo: no Shop to take the reward of a finished video");
+            }
             break;
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/network.hpp"
+#include "screens/shop.hpp"
 #include "services/demo.hpp"
 #include "services/services_test_support.hpp"
 
@@ -119,7 +120,11 @@ struct VideoEnd {
     const char* line;
 };
 
-class DemoVideoTest : public DemoTest, public ::testing::WithParamInterface<VideoEnd> {};
+class DemoVideoTest : public DemoTest, public ::testing::WithParamInterface<VideoEnd> {
+  protected:
+    // A finished video hands its reward to the shop.
+    DemoVideoTest() { engine.scene().create("Shop").addComponent<Shop>(); }
+};
 
 TEST_P(DemoVideoTest, LogsHowTheRewardedVideoEnded) {
     network(engine).setOverride(NetworkReachability::ReachableViaLocalAreaNetwork);

@@ -1,0 +1,161 @@
+#include "screens/shop.hpp"
+
+#include <string>
+
+#include "levels/progress.hpp"
+#include "levels/score_manager.hpp"
+#include "platform/animation.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/settings_store.hpp"
+#include "platform/ui/text.hpp"
+#include "screens/ui_manager.hpp"
+#include "services/demo.hpp"
+
+namespace ad {
+
+InstanceSlot<Shop> Shop::_instance;
+
+namespace {
+
+void show(const Ref<SceneObject>& object, bool visible) {
+    if (object) object->setActive(visible);
+}
+
+/// The game-over panel's parts the shop drives; a missing UIManager is logged by the caller.
+void setPanelBool(UIManager& screens, const char* name, bool value) {
+    if (screens._animGameOver) screens._animGameOver->setBool(name, value);
+}
+
+void showState(UIManager& screens, size_t index, bool visible) {
+    if (index < screens.stateGameOVer.size()) {
+        show(screens.stateGameOVer[index], visible);
+    } else {
+        log().error("Shop: the game-over panel has no sub-panel " + std::to_string(index));
+    }
+}
+
+}  // namespace
+
+void Shop::awake() {
+    _instance.claim(this);
+    defineAction("UpdateVideoPorn", [this] { UpdateVideoPorn(); });
+    defineAction("MinusDiamond", [this] { MinusDiamond(); });
+    defineAction("FreeVideoPorn", [this] { FreeVideoPorn(); });
+}
+
+void Shop::start() {
+    snailValue = engine().settings().getInt(progress::kSnail);
+    UpdateVideoPorn();
+}
+
+void Shop::update() {
+    if (IsloadVideo) {
+        FreeVideo();
+        IsloadVideo = false;
+    }
+}
+
+void Shop::showFace(size_t index, bool visible) {
+    if (index < buttonSnail.size()) {
+        show(buttonSnail[index], visible);
+    } else {
+        log().error("Shop: the snail button has no face " + std::to_string(index));
+    }
+}
+
+void Shop::UpdateVideoPorn() {
+    const int saved = engine().settings().getInt(progress::kSnail);
+    if (saved >= 1) {
+        if (snailText) snailText->setText(std::to_string(saved));
+        showFace(1, true);
+        showFace(0, false);
+    }
+    if (saved == 0) {
+        showFace(0, true);
+        showFace(1, false);
+    }
+    if (snailValue <= 0) snailValue = 0;
+}
+
+void Shop::MinusDiamond() {
+    SettingsStore& settings = engine().settings();
+    const int diamonds = settings.getInt(progress::kDiamondTotal);
+    if (diamonds >= kPrice) {
+        settings.setInt(progress::kDiamondTotal, diamonds - kPrice);
+        UpdateVideoPorn();
+        snailValue += kSnailsPerReward;
+        settings.setInt(progress::kSnail, snailValue);
+        if (snailText) snailText->setText(std::to_string(settings.getInt(progress::kSnail)));
+    }
+    if (snailValue >= 1) {
+        showFace(1, true);
+        showFace(0, false);
+    }
+    if (ScoreManager* score = ScoreManager::_instance.get()) {
+        score->GetTextDiamond();
+    } else {
+        log().error("Shop: no ScoreManager to refresh the diamond label");
+    }
+}
+
+void Shop::FreeVideoPorn() {
+    Demo* demo = Demo::_instance.get();
+    if (!demo) {
+        log().error("Shop: no Demo in the scene to show a rewarded video");
+        return;
+    }
+    demo->InternetStatus();
+}
+
+Sequence Shop::Video() {
+    // Runs on the ads' component, which outlives scene loads: the shop may be gone when the wait ends.
+    const Ref<Shop> self(this);
+    co_await wait(0.5f);
+    if (!self) {
+        log().error("Shop: gone before a finished video's reward could be granted");
+        co_return;
+    }
+    self->IsloadVideo = true;
+}
+
+void Shop::FreeVideo() {
+    SettingsStore& settings = engine().settings();
+    snailValue += kSnailsPerReward;
+    settings.setInt(progress::kSnail, snailValue);
+    UpdateVideoPorn();
+    if (UIManager* screens = UIManager::_instance.get()) {
+        setPanelBool(*screens, "SnailEarned", true);
+        showState(*screens, 0, false);
+        showState(*screens, 2, true);
+        showState(*screens, 1, false);
+        startSequence(BackToGameOver());
+    } else {
+        log().error("Shop: no UIManager to show the snail-earned panel");
+    }
+    if (snailValue >= 1) {
+        showFace(1, true);
+        showFace(0, false);
+    }
+}
+
+Sequence Shop::BackToGameOver() {
+    co_await wait(2.0f);
+    UIManager* screens = UIManager::_instance.get();
+    if (!screens) {
+        log().error("Shop: no UIManager to return to the game-over panel");
+        co_return;
+    }
+    setPanelBool(*screens, "SetSnail", true);
+    showState(*screens, 2, false);
+    for (const Ref<SceneObject>& button : screens->buttonArray) show(button, true);
+    show(screens->zoomMap, true);
+    setPanelBool(*screens, "SnailEarned", false);
+    if (screens->GameOverText) screens->GameOverText->setEnabled(true);
+    showState(*screens, 1, false);
+    showState(*screens, 2, false);
+    setPanelBool(*screens, "Snail", false);
+}
+
+}  // namespace ad
