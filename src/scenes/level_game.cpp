@@ -269,7 +269,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card =
         ui.image(panel, "Card", {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
-    p.screens->GameOverText = &ui.label(card, "Title", {0, 40, 860, 140}, "Game Over", 96, kInk);
+    p.screens->GameOverText = &ui.label(card, "Title", {180, 40, 500, 140}, "Game Over", 96, kInk);
     p.screens->GameOverText->bold = true;
     p.screens->ScoreIMAGE = &ui.image(card, "Score", {330, 200, 200, 200}, "Diamond").object();
 
