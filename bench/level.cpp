@@ -1,0 +1,58 @@
+// Cost of the campaign at run time: bringing a generated level into the scene (done mid-run by the next
+// level's trigger, so it must fit in a frame) and a frame of play with two levels loaded.
+#include <benchmark/benchmark.h>
+
+#include "levels/level_loader.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "scenes/scenes.hpp"
+
+namespace {
+
+struct Game {
+    Game() : engine(ad::Engine::Options{}) {
+        ad::log().setEcho(false);
+        ad::registerGame(engine);
+        engine.loadSceneNow("LevelGame");
+        engine.frame(1.0f / 60);
+    }
+    ad::Engine engine;
+};
+
+void destroyLevels(ad::Engine& engine) {
+    for (ad::SceneObject* root : engine.scene().findAllWithTag("Level")) engine.scene().destroy(root);
+    engine.frame(1.0f / 60);
+}
+
+// Loading one level text and copying its template (the template itself is parsed once and cached).
+void BM_LoadLevel(benchmark::State& state) {
+    Game game;
+    const std::string level = "Level" + std::to_string(state.range(0));
+    ad::LevelLoader& loader = *ad::LevelLoader::_instance.get();
+    const size_t before = game.engine.scene().objectCount();
+    size_t placed = 0;
+    for (auto _ : state) {
+        loader.InitiateLevel(level);
+        placed = game.engine.scene().objectCount() - before;
+        state.PauseTiming();
+        destroyLevels(game.engine);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(placed);
+}
+BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(72)->Arg(144)->Unit(benchmark::kMicrosecond);
+
+// One frame of the game scene with a level and the next one loaded (physics, updates, animation; no drawing).
+void BM_FrameWithTwoLevels(benchmark::State& state) {
+    Game game;
+    ad::LevelLoader& loader = *ad::LevelLoader::_instance.get();
+    loader.InitiateLevel("Level" + std::to_string(state.range(0)));
+    loader.InitiateLevel("Level" + std::to_string(state.range(0) + 1));
+    for (auto _ : state) game.engine.frame(1.0f / 60);
+    state.counters["objects"] = static_cast<double>(game.engine.scene().objectCount());
+}
+BENCHMARK(BM_FrameWithTwoLevels)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
