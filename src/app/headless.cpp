@@ -1,64 +1,16 @@
 #include <fstream>
 #include <iostream>
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include "app/options.hpp"
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/script.hpp"
-#include "platform/sdl/capture.hpp"
-#include "platform/sdl/offscreen.hpp"
-#include "platform/sdl/scene_renderer.hpp"
+#include "platform/sdl/offscreen_camera.hpp"
 #include "scenes/scenes.hpp"
 
 namespace ad {
-
-namespace {
-
-// Draws the scene into memory on demand, exactly as the window would, and saves it as a PNG.
-class HeadlessCamera {
-  public:
-    explicit HeadlessCamera(Engine& engine) : engine_(engine) {}
-    ~HeadlessCamera() {
-        renderer_.reset();
-        offscreen_.reset();
-        if (started_) {
-            IMG_Quit();
-            TTF_Quit();
-            SDL_Quit();
-        }
-    }
-
-    std::optional<std::string> screenshot(const std::filesystem::path& file) {
-        if (!offscreen_) {
-            // No video device is needed: the software renderer draws into a plain surface.
-            if (SDL_Init(0) != 0 || TTF_Init() != 0)
-                return std::string("cannot start SDL: ") + SDL_GetError();
-            IMG_Init(IMG_INIT_PNG);
-            started_ = true;
-            offscreen_ = std::make_unique<sdl::Offscreen>();
-            if (!offscreen_->renderer()) return std::string("no offscreen renderer");
-            renderer_ = std::make_unique<sdl::SceneRenderer>(offscreen_->renderer(), engine_.config());
-        }
-        renderer_->draw(engine_, sdl::Viewport::fit(offscreen_->width(), offscreen_->height()));
-        if (!sdl::savePng(sdl::captureFrame(offscreen_->renderer()), file))
-            return "screenshot '" + file.string() + "' could not be written";
-        return std::nullopt;
-    }
-
-  private:
-    Engine& engine_;
-    bool started_ = false;
-    std::unique_ptr<sdl::Offscreen> offscreen_;
-    std::unique_ptr<sdl::SceneRenderer> renderer_;
-};
-
-}  // namespace
 
 int runHeadless(const AppOptions& options) {
     Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
@@ -71,7 +23,9 @@ int runHeadless(const AppOptions& options) {
     engine.loadSceneNow(kFirstScene);
 
     ScriptRunner runner(engine, std::cout);
-    HeadlessCamera camera(engine);
+    // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share button).
+    sdl::OffscreenCamera camera(engine);
+    camera.installCapture();
     runner.addCommand("screenshot", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: screenshot FILE";
         return camera.screenshot(args[0]);

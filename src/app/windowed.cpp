@@ -9,6 +9,8 @@
 #include "platform/engine.hpp"
 #include "platform/links.hpp"
 #include "platform/log.hpp"
+#include "platform/screen_capture.hpp"
+#include "platform/sdl/capture.hpp"
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/scene_renderer.hpp"
 #include "platform/sdl/window.hpp"
@@ -67,6 +69,8 @@ int runWindowed(const AppOptions& options) {
 
     // Store pages and other web addresses open in the system's browser or store app.
     links(engine).setHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    // Captures run at the end of a frame, after drawing and before the picture is presented.
+    screenCapture(engine).setCapturer([&] { return sdl::encodePng(sdl::captureFrame(window.renderer())); });
     registerGame(engine);
     engine.loadSceneNow(kFirstScene);
 

@@ -23,6 +23,7 @@
 #include "platform/sprite_renderer.hpp"
 #include "scenes/character_panel.hpp"
 #include "scenes/service_components.hpp"
+#include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
 #include "screens/sound.hpp"
@@ -363,6 +364,9 @@ void buildLevelGame(Engine& engine) {
 
     // The game-over panel's side panels, the shop and the bindings of the card's side buttons.
     buildSidePanels(engine, *parts.screens);
+
+    // The share button on the game-over card.
+    buildShareButton(engine);
 }
 
 }  // namespace ad

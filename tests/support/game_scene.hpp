@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@ class GameTest : public ::testing::Test {
   protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    GameTest() : engine(options()) {
+    GameTest() : GameTest(options()) {}
+    /// The same with other engine options (a data folder on disk, say).
+    explicit GameTest(Engine::Options engineOptions) : engine(std::move(engineOptions)) {
         log().setEcho(false);
         log().clear();
         registerGame(engine);

@@ -19,6 +19,8 @@ struct RgbImage {
 
 /// Reads back what `renderer` drew last (before present), or an empty image with an error line.
 RgbImage captureFrame(SDL_Renderer* renderer);
+/// `image` encoded as PNG bytes, or empty with an error line on failure.
+std::vector<uint8_t> encodePng(const RgbImage& image);
 /// Writes `image` as a PNG file. Returns false with an error line on failure.
 bool savePng(const RgbImage& image, const std::filesystem::path& file);
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ad {
+
+class Engine;
+
+/// The application's own persistent data folder (the engine's data dir); empty when the run keeps no files.
+const std::filesystem::path& persistentDataPath(const Engine& engine);
+/// `when` in local time by `pattern`: yyyy, MM, dd, HH (00-23), mm and ss are replaced, other characters
+/// kept.
+std::string formatLocalTime(std::chrono::system_clock::time_point when, std::string_view pattern);
+/// Writes `bytes` to `file`, replacing it; false with an error line naming the file.
+bool writeAllBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
+}  // namespace ad

@@ -1,0 +1,41 @@
+#include "scenes/share_button.hpp"
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "scenes/ui_build.hpp"
+#include "services/share_screen_shoot.hpp"
+
+namespace ad {
+
+namespace {
+
+constexpr const char* kCard = "LevelCanvas/GameOverPanel/Card";
+constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
+// The card is 860 canvas pixels wide; the Home button sits 60 pixels in from the left at the same size.
+constexpr Rect kShareRect{690, 40, 110, 110};
+
+}  // namespace
+
+ShareScreenShoot* buildShareButton(Engine& engine) {
+    Scene& scene = engine.scene();
+    SceneObject* card = scene.findPath(kCard);
+    SceneObject* managers = scene.find("Managers");
+    if (!card || !managers) {
+        log().error(std::string("share button: no ") + (card ? "\"Managers\"" : kCard) + " to put it on");
+        return nullptr;
+    }
+    // The fields are in place before the component wakes.
+    scene.beginBuild();
+    SceneObject& holder = scene.create("ShareScreenShoot", managers);
+    ShareScreenShoot& share = holder.addComponent<ShareScreenShoot>();
+    share.mensaje = "I'm playing arrowdash! Can you beat my level?";
+    UiBuild ui(engine);
+    Button& button = ui.button(*card, "Share", kShareRect, "IconShare", &holder, "ButtonShare", kAccent);
+    share.buttonShare = button.object().getComponent<Image>();
+    scene.endBuild();
+    return &share;
+}
+
+}  // namespace ad
