@@ -133,6 +133,10 @@ void buildSound(Parts& p) {
     manager.Snail.push_back(audio.clip("SnailGot"));
     p.sound = &object;
     p.soundManager = &manager;
+    // Buttons click through a dialog-sound helper, so every button of the scene sounds the same.
+    SceneObject& clicks = p.engine.scene().create("ButtonSounds");
+    clicks.addComponent<SoundDialogBox>();
+    p.ui.setClickSound(&clicks);
 }
 
 void buildManagers(Parts& p) {

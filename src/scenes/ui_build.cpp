@@ -47,6 +47,7 @@ Button& UiBuild::button(SceneObject& parent, const std::string& name, Rect at, c
                         SceneObject* target, const std::string& action, Color color) {
     Image& look = image(parent, name, at, sprite, color);
     Button& button = look.object().addComponent<Button>();
+    if (clickSound_) button.addActionListener(clickSound_, "TouchClick");
     if (target && !action.empty()) button.addActionListener(target, action);
     return button;
 }

@@ -16,6 +16,9 @@ class UiBuild {
   public:
     explicit UiBuild(Engine& engine) : engine_(engine) {}
 
+    /// Every button built from now on also sends "TouchClick" to `target` (a click sound); nullptr for none.
+    void setClickSound(SceneObject* target) { clickSound_ = target; }
+
     SceneObject& canvas(const std::string& name, int sortOrder);
     /// An empty rect; `stretch` makes it cover the whole parent.
     SceneObject& panel(SceneObject& parent, const std::string& name, Rect at);
@@ -33,6 +36,7 @@ class UiBuild {
 
   private:
     Engine& engine_;
+    SceneObject* clickSound_ = nullptr;
 };
 
 }  // namespace ad
