@@ -5,6 +5,7 @@
 #include "characters/character_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "scenes/ui_build.hpp"
 
@@ -49,6 +50,7 @@ void buildBanner(UiBuild& ui, SceneObject& canvas, CharacterManager& roster) {
 
 void buildCharacterPanel(Engine& engine, SceneObject& panel, CharacterManager& roster) {
     UiBuild ui(engine);
+    ui.setClickSound(engine.scene().find("ButtonSounds"));
     ui.label(panel, "Title", {200, 30, 620, 110}, "Characters", 80, kInk).bold = true;
     Image& current = ui.image(panel, "Current", {40, 30, 120, 120}, "Face0");
     current.raycastTarget = false;

@@ -32,6 +32,7 @@ ShareScreenShoot* buildShareButton(Engine& engine) {
     ShareScreenShoot& share = holder.addComponent<ShareScreenShoot>();
     share.mensaje = "I'm playing arrowdash! Can you beat my level?";
     UiBuild ui(engine);
+    ui.setClickSound(engine.scene().find("ButtonSounds"));
     Button& button = ui.button(*card, "Share", kShareRect, "IconShare", &holder, "ButtonShare", kAccent);
     share.buttonShare = button.object().getComponent<Image>();
     scene.endBuild();

@@ -116,6 +116,7 @@ void buildZoomBack(UiBuild& ui, UIManager& screens) {
 
 void buildSidePanels(Engine& engine, UIManager& screens) {
     UiBuild ui(engine);
+    ui.setClickSound(engine.scene().find("ButtonSounds"));
     SceneObject& shopObject = engine.scene().create("Shop", screens.object().parent());
     Shop& shop = shopObject.addComponent<Shop>();
 
