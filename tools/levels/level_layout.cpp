@@ -135,6 +135,8 @@ class Builder {
             speedNow_ = std::min(speedNow_, 2.6f);
             length -= 3;
         } else if (jumpHere && jumpBlock()) {
+            while (uniform(0, 1) < lerp(0.0f, 0.45f, d) && jumpBlock()) {
+            }
             length = 2;
         }
         for (int i = 0; i < length; ++i) visit(step(at_, Heading::Up));

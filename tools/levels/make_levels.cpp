@@ -252,6 +252,13 @@ int run(Campaign& campaign) {
                 campaign.bands[index][scheme] = probe.band(index, scheme);
     }
 
+    // Level texts of an earlier campaign would be brought in by each new level's trigger while it is checked,
+    // at places that no longer fit: start from none.
+    for (int number = 1; number <= kLevels; ++number) {
+        std::error_code ignored;
+        fs::remove(textPath(assets, number), ignored);
+    }
+
     std::string previousTag;
     float originX = 0;
     float originY = 0;
