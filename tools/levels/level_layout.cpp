@@ -122,6 +122,11 @@ class Builder {
         const float d = plan_.difficulty;
         int length =
             between(static_cast<int>(std::round(lerp(4, 2, d))), static_cast<int>(std::round(lerp(7, 4, d))));
+        if (slowed_) {
+            length = between(2, 3);  // after the slow-down, the hard part: tight turns at the low speed
+        } else if (uniform(0, 1) < 0.12f) {
+            length = between(8, 10);  // now and then a long straight with a late turn
+        }
         const bool jumpHere = jumpAllowed() && uniform(0, 1) < lerp(0.35f, 0.6f, d);
         const size_t runStart = out_.path.size();
         if (slowDown) {
@@ -147,7 +152,7 @@ class Builder {
         const float d = plan_.difficulty;
         const bool turnsView = plan_.cameraMode == 1 || plan_.cameraMode == 2;
         const int longest = turnsView ? static_cast<int>(std::round(lerp(5, 3, d))) : 3;
-        const int length = between(2, longest);
+        const int length = slowed_ ? 2 : between(2, longest);
         const size_t runStart = out_.path.size();
         for (int i = 0; i < length; ++i) visit(step(at_, heading_));
         decorate(runStart);
