@@ -120,7 +120,7 @@ TEST_F(CommittedSprites, FolderHoldsExactlyTheGeneratedPicturesAndTheirSettings)
     std::set<std::string> files, expected{"sprites.json"};
     for (const auto& entry : fs::directory_iterator(kAssets / "sprites"))
         files.insert(entry.path().filename());
-    for (const auto& spec : content::spriteCatalogue()) expected.insert(spec.name + ".png");
+    for (const auto& recipe : content::spriteCatalogue()) expected.insert(recipe.name + ".png");
     EXPECT_EQ(files, expected) << "stale or missing files: run make_art";
     EXPECT_TRUE(readBytes(kAssets / "sprites" / "sprites.json") == content::spriteSettingsJson())
         << "run make_art";
@@ -240,7 +240,7 @@ TEST(CommittedSounds, FolderHoldsExactlyTheGeneratedClips) {
     std::set<std::string> files, expected;
     for (const auto& entry : fs::directory_iterator(kAssets / "sounds"))
         files.insert(entry.path().filename());
-    for (const auto& spec : content::soundCatalogue()) expected.insert(spec.name + ".wav");
+    for (const auto& recipe : content::soundCatalogue()) expected.insert(recipe.name + ".wav");
     EXPECT_EQ(files, expected) << "stale or missing files: run make_sounds";
 }
 
@@ -250,19 +250,19 @@ TEST(ContentGenerators, RemakeTheCommittedBytes) {
     test::TempDir dir;
     for (const std::string name :
          {"Ground", "Diamond", "Character11", "Face3", "IconRetry", "Polygon4", "Title"}) {
-        const content::SpriteSpec* spec = content::findSprite(name);
-        ASSERT_NE(spec, nullptr) << name;
+        const content::SpriteRecipe* recipe = content::findSprite(name);
+        ASSERT_NE(recipe, nullptr) << name;
         std::string why;
         const fs::path file = dir.path() / (name + ".png");
-        ASSERT_TRUE(content::savePng(content::render(*spec), file, why)) << why;
+        ASSERT_TRUE(content::savePng(content::render(*recipe), file, why)) << why;
         EXPECT_TRUE(readBytes(file) == readBytes(kAssets / "sprites" / (name + ".png")))
             << name << ": run make_art";
     }
     for (const std::string name :
          {"TouchClick", "Diamond", "Snail2", "Jump4", "Dead13", "Voice41", "HeroUnlock"}) {
-        const content::SoundSpec* spec = content::findSound(name);
-        ASSERT_NE(spec, nullptr) << name;
-        EXPECT_TRUE(content::wavBytes(content::synthesize(*spec)) ==
+        const content::SoundRecipe* recipe = content::findSound(name);
+        ASSERT_NE(recipe, nullptr) << name;
+        EXPECT_TRUE(content::wavBytes(content::synthesize(*recipe)) ==
                     readBytes(kAssets / "sounds" / (name + ".wav")))
             << name << ": run make_sounds";
     }

@@ -658,8 +658,8 @@ void drawBackground(Canvas& c, Rgba top, Rgba bottom) {
            radial(kWhite.withAlpha(0.18f), kWhite.withAlpha(0), w * 0.3f, h * 0.2f, w * 0.9f));
 }
 
-std::vector<SpriteSpec> buildCatalogue() {
-    std::vector<SpriteSpec> out;
+std::vector<SpriteRecipe> buildCatalogue() {
+    std::vector<SpriteRecipe> out;
     auto add = [&](std::string name, int w, int h, float ppu, std::function<void(Canvas&)> draw) {
         out.push_back({std::move(name), w, h, ppu, std::move(draw)});
     };
@@ -752,27 +752,27 @@ std::vector<SpriteSpec> buildCatalogue() {
 
 }  // namespace
 
-const std::vector<SpriteSpec>& spriteCatalogue() {
-    static const std::vector<SpriteSpec> catalogue = buildCatalogue();
+const std::vector<SpriteRecipe>& spriteCatalogue() {
+    static const std::vector<SpriteRecipe> catalogue = buildCatalogue();
     return catalogue;
 }
 
-const SpriteSpec* findSprite(const std::string& name) {
-    for (const SpriteSpec& spec : spriteCatalogue())
-        if (spec.name == name) return &spec;
+const SpriteRecipe* findSprite(const std::string& name) {
+    for (const SpriteRecipe& recipe : spriteCatalogue())
+        if (recipe.name == name) return &recipe;
     return nullptr;
 }
 
-Canvas render(const SpriteSpec& spec) {
-    Canvas canvas(spec.width, spec.height);
-    spec.draw(canvas);
+Canvas render(const SpriteRecipe& recipe) {
+    Canvas canvas(recipe.width, recipe.height);
+    recipe.draw(canvas);
     return canvas;
 }
 
 std::string spriteSettingsJson() {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const SpriteSpec& spec : spriteCatalogue())
-        json[spec.name] = {{"pixelsPerUnit", spec.pixelsPerUnit}, {"pivot", {0.5, 0.5}}};
+    for (const SpriteRecipe& recipe : spriteCatalogue())
+        json[recipe.name] = {{"pixelsPerUnit", recipe.pixelsPerUnit}, {"pivot", {0.5, 0.5}}};
     return json.dump(2) + "\n";
 }
 
@@ -784,10 +784,10 @@ bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::
         why = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : "");
         return false;
     }
-    for (const SpriteSpec& spec : spriteCatalogue()) {
-        const std::filesystem::path file = folder / (spec.name + ".png");
+    for (const SpriteRecipe& recipe : spriteCatalogue()) {
+        const std::filesystem::path file = folder / (recipe.name + ".png");
         std::string reason;
-        if (!savePng(render(spec), file, reason)) {
+        if (!savePng(render(recipe), file, reason)) {
             why = "cannot write " + file.string() + ": " + reason;
             return false;
         }

@@ -12,7 +12,7 @@ namespace ad::content {
 
 /// One picture of the game: its name (the file is NAME.png), its size, how many pixels make a world unit,
 /// and the code that draws it.
-struct SpriteSpec {
+struct SpriteRecipe {
     std::string name;
     int width = 0;
     int height = 0;
@@ -21,11 +21,11 @@ struct SpriteSpec {
 };
 
 /// Every picture of the game, in a fixed order.
-const std::vector<SpriteSpec>& spriteCatalogue();
+const std::vector<SpriteRecipe>& spriteCatalogue();
 /// The entry named `name`, or nullptr.
-const SpriteSpec* findSprite(const std::string& name);
+const SpriteRecipe* findSprite(const std::string& name);
 /// Draws one picture.
-Canvas render(const SpriteSpec& spec);
+Canvas render(const SpriteRecipe& recipe);
 /// The text of sprites.json for the whole catalogue.
 std::string spriteSettingsJson();
 

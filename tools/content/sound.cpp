@@ -352,8 +352,8 @@ Buffer heroUnlock() {
     return b;
 }
 
-std::vector<SoundSpec> buildCatalogue() {
-    std::vector<SoundSpec> out;
+std::vector<SoundRecipe> buildCatalogue() {
+    std::vector<SoundRecipe> out;
     auto add = [&](std::string name, std::function<Buffer()> make, float peak = 0.7f) {
         out.push_back({std::move(name), std::move(make), peak});
     };
@@ -386,22 +386,22 @@ void putLe(std::string& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-const std::vector<SoundSpec>& soundCatalogue() {
-    static const std::vector<SoundSpec> catalogue = buildCatalogue();
+const std::vector<SoundRecipe>& soundCatalogue() {
+    static const std::vector<SoundRecipe> catalogue = buildCatalogue();
     return catalogue;
 }
 
-const SoundSpec* findSound(const std::string& name) {
-    for (const SoundSpec& spec : soundCatalogue())
-        if (spec.name == name) return &spec;
+const SoundRecipe* findSound(const std::string& name) {
+    for (const SoundRecipe& recipe : soundCatalogue())
+        if (recipe.name == name) return &recipe;
     return nullptr;
 }
 
-std::vector<int16_t> synthesize(const SoundSpec& spec) {
-    Buffer b = spec.make();
+std::vector<int16_t> synthesize(const SoundRecipe& recipe) {
+    Buffer b = recipe.make();
     float peak = 0;
     for (float v : b) peak = std::max(peak, std::fabs(v));
-    const float gain = peak > 0 ? spec.peak / peak : 0;
+    const float gain = peak > 0 ? recipe.peak / peak : 0;
     // Two milliseconds in and eight out, so no clip starts or stops with a click.
     const size_t in = kSampleRate / 500, out = kSampleRate / 125;
     std::vector<int16_t> samples(b.size());
@@ -440,9 +440,9 @@ bool writeSounds(const std::filesystem::path& assets, std::ostream& progress, st
         why = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : "");
         return false;
     }
-    for (const SoundSpec& spec : soundCatalogue()) {
-        const std::filesystem::path file = folder / (spec.name + ".wav");
-        const std::string bytes = wavBytes(synthesize(spec));
+    for (const SoundRecipe& recipe : soundCatalogue()) {
+        const std::filesystem::path file = folder / (recipe.name + ".wav");
+        const std::string bytes = wavBytes(synthesize(recipe));
         std::ofstream out(file, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out.flush()) {

@@ -13,18 +13,18 @@ inline constexpr int kSampleRate = 22050;
 
 /// One sound of the game: its name (the file is NAME.wav), the code that synthesises it, and the peak level
 /// it is normalised to (0..1 of full scale).
-struct SoundSpec {
+struct SoundRecipe {
     std::string name;
     std::function<std::vector<float>()> make;
     float peak = 0.7f;
 };
 
 /// Every sound of the game, in a fixed order.
-const std::vector<SoundSpec>& soundCatalogue();
+const std::vector<SoundRecipe>& soundCatalogue();
 /// The entry named `name`, or nullptr.
-const SoundSpec* findSound(const std::string& name);
+const SoundRecipe* findSound(const std::string& name);
 /// Synthesises one sound: mono 16-bit samples at kSampleRate, normalised to its peak, with soft ends.
-std::vector<int16_t> synthesize(const SoundSpec& spec);
+std::vector<int16_t> synthesize(const SoundRecipe& recipe);
 /// A 16-bit PCM mono WAV file holding `samples`.
 std::string wavBytes(const std::vector<int16_t>& samples, int sampleRate = kSampleRate);
 
