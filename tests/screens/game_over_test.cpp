@@ -14,16 +14,7 @@ namespace {
 
 class GameOverTest : public GameTest {
   protected:
-    void SetUp() override {
-        // The small fixture level has no hazards: the only deaths are the ones a test calls for.
-        engine.settings().setInt(progress::kHelpPanel, 1);
-        engine.settings().setInt(progress::kValueMaxLevel, 7);
-        engine.settings().setInt(progress::kCheck, 1);
-        engine.settings().setInt(progress::choosed(0), 1);
-        startGame();
-        pressLevel(7);
-        run(0.3f);
-    }
+    void SetUp() override { enterQuietLevel(); }
     UIManager& screens() { return *UIManager::_instance.get(); }
     bool panelShown() { return screens().GameOverShownPanel->activeInHierarchy(); }
     int adsShown() {

@@ -24,16 +24,10 @@ class GameOverPanelTest : public GameTest {
 
     /// Plays the fixture level 7 with `snails` owned and one character chosen.
     void enterLevel(int snails, int diamonds = 0) {
-        SettingsStore& settings = engine.settings();
-        settings.setInt(progress::kHelpPanel, 1);
-        settings.setInt(progress::kValueMaxLevel, 7);
-        settings.setInt(progress::kCheck, 1);
-        settings.setInt(progress::choosed(0), 1);
-        settings.setInt(progress::kSnail, snails);
-        settings.setInt(progress::kDiamondTotal, diamonds);
-        startGame();
-        pressLevel(7);
-        run(0.3f);
+        enterQuietLevel([&](SettingsStore& settings) {
+            settings.setInt(progress::kSnail, snails);
+            settings.setInt(progress::kDiamondTotal, diamonds);
+        });
     }
     /// The character falls: the game-over panel is up, its play-again button live.
     void fall() {

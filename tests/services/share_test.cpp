@@ -108,13 +108,7 @@ class ShareTest : protected DataFolder, public GameTest {
 
     void SetUp() override {
         camera.installCapture();
-        engine.settings().setInt(progress::kHelpPanel, 1);
-        engine.settings().setInt(progress::kValueMaxLevel, 7);
-        engine.settings().setInt(progress::kCheck, 1);
-        engine.settings().setInt(progress::choosed(0), 1);
-        startGame();
-        pressLevel(7);
-        run(0.3f);
+        enterQuietLevel();
         UIManager::_instance->GameOverShow();
         run(1.5f);
         ASSERT_TRUE(shareButton().isActiveAndEnabled());

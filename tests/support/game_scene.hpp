@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/level_manager.hpp"
+#include "levels/progress.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
@@ -66,6 +67,23 @@ class GameTest : public ::testing::Test {
             if (line.text.find(text) != std::string::npos) return true;
         }
         return false;
+    }
+    /// Enters the fixture level 7, which has no hazards (the only deaths are the ones a test calls for), with
+    /// the help panel already seen and character 0 chosen; `prepare` may write more entries before the start.
+    template <class Prepare>
+    void enterQuietLevel(Prepare prepare) {
+        SettingsStore& settings = engine.settings();
+        settings.setInt(progress::kHelpPanel, 1);
+        settings.setInt(progress::kValueMaxLevel, 7);
+        settings.setInt(progress::kCheck, 1);
+        settings.setInt(progress::choosed(0), 1);
+        prepare(settings);
+        startGame();
+        pressLevel(7);
+        run(0.3f);
+    }
+    void enterQuietLevel() {
+        enterQuietLevel([](SettingsStore&) {});
     }
     int countTagged(const std::string& tag) {
         return static_cast<int>(engine.scene().findAllWithTag(tag).size());
