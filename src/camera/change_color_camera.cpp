@@ -9,6 +9,7 @@
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/math.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/sprite_renderer.hpp"
@@ -27,16 +28,6 @@ constexpr float kSnailSize = 5.5f;
 constexpr float kSlowSpeed = 2.6f;
 constexpr Vec3 kMapScale{4, 4, 1};
 constexpr Vec3 kUnitScale{1, 1, 1};
-
-// a + (b - a) * t with t clamped to [0, 1]; exactly b once t reaches 1, so a finished zoom pins its target.
-float towards(float a, float b, float t) {
-    if (t >= 1) return b;
-    if (t <= 0) return a;
-    return a + (b - a) * t;
-}
-Vec3 towards(Vec3 a, Vec3 b, float t) {
-    return {towards(a.x, b.x, t), towards(a.y, b.y, t), towards(a.z, b.z, t)};
-}
 
 }  // namespace
 
@@ -294,7 +285,7 @@ void ChangeColorCamera::update() {
             elapsed += h / duration;
         else
             elapsed = 1;
-        setViewSize(view, towards(Zoom1, Zoom2, elapsed));
+        setViewSize(view, lerp(Zoom1, Zoom2, elapsed));
         zoomIn = false;
         timeZoomIn = 0;
     } else if (zoomIn) {
@@ -304,18 +295,17 @@ void ChangeColorCamera::update() {
         timeZoomIn += h;
         ZoomIn1 = viewSize();
         ZoomIn2 = kEntrySize;
-        setViewSize(view, towards(ZoomIn1, kEntrySize, timeZoomIn));
+        setViewSize(view, lerp(ZoomIn1, kEntrySize, timeZoomIn));
     }
 
     if (isZoomOut) {
         timeMapout += h * 0.5f;
-        setViewSize(view, towards(viewSize(), kMapOutSize, timeMapout));
+        setViewSize(view, lerp(viewSize(), kMapOutSize, timeMapout));
         if (scaleObj) {
-            scaleObj->transform().setLocalScale(
-                towards(scaleObj->transform().localScale(), kMapScale, elapsed));
+            scaleObj->transform().setLocalScale(lerp(scaleObj->transform().localScale(), kMapScale, elapsed));
             if (scaleSnail)
                 scaleSnail->transform().setLocalScale(
-                    towards(scaleObj->transform().localScale(), kMapScale, elapsed));
+                    lerp(scaleObj->transform().localScale(), kMapScale, elapsed));
         } else {
             reportOnce("scaleObj", "scaleObj is empty");
         }
@@ -323,33 +313,33 @@ void ChangeColorCamera::update() {
 
     if (isZoomIn) {
         timeMapIn += h / 0.3f;
-        setViewSize(view, towards(kMapOutSize, kMapInSize, timeMapIn));
+        setViewSize(view, lerp(kMapOutSize, kMapInSize, timeMapIn));
         if (scaleObj)
             scaleObj->transform().setLocalScale(
-                towards(scaleObj->transform().localScale(), kUnitScale, elapsed));
+                lerp(scaleObj->transform().localScale(), kUnitScale, elapsed));
         else
             reportOnce("scaleObj", "scaleObj is empty");
     }
 
     if (mauTimSpeed) {
         if (PlayerController* player = animatedPlayer()) {
-            if (_camera) setViewSize(_camera.get(), towards(_camera->size(), kPurpleSize, h * 0.22f));
-            setCameraAnimSpeed(towards(1, 3, h + h));
+            if (_camera) setViewSize(_camera.get(), lerp(_camera->size(), kPurpleSize, h * 0.22f));
+            setCameraAnimSpeed(lerp(1, 3, h + h));
             player->Anim->setBool("Change", true);
         }
     }
 
     if (SnailColor) {
         mauTimSpeed = false;
-        if (_camera) setViewSize(_camera.get(), towards(_camera->size(), kSnailSize, h * 0.8f));
+        if (_camera) setViewSize(_camera.get(), lerp(_camera->size(), kSnailSize, h * 0.8f));
         if (scaleObj && scaleSnail)
             scaleSnail->transform().setLocalScale(
-                towards(scaleObj->transform().localScale(), kMapScale, h * 0.4f));
+                lerp(scaleObj->transform().localScale(), kMapScale, h * 0.4f));
     }
 
     if (GiamToc) {
         if (PlayerController* player = PlayerController::_instance.get())
-            player->SpeedUp = towards(player->SpeedUp, kSlowSpeed, h * 6);
+            player->SpeedUp = lerp(player->SpeedUp, kSlowSpeed, h * 6);
     }
 }
 

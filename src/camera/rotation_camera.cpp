@@ -5,6 +5,7 @@
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/math.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
 #include "player/player_controller.hpp"
@@ -18,13 +19,6 @@ constexpr float kFar = 4.2f;
 constexpr float kRightTurn = 270;
 constexpr float kUp = 0;
 constexpr float kLeftTurn = 90;
-
-// a + (b - a) * t with t clamped to [0, 1]; exactly b once t reaches 1.
-float towards(float a, float b, float t) {
-    if (t >= 1) return b;
-    if (t <= 0) return a;
-    return a + (b - a) * t;
-}
 
 }  // namespace
 
@@ -65,10 +59,10 @@ void RotationCamera::update() {
             reportOnce(noCameraReported_, "no camera to zoom (field mainCamera is empty)");
         } else if (isZoomin) {
             zoom1 = kNear;
-            mainCamera->setSize(towards(view->size(), kNear, t));
+            mainCamera->setSize(lerp(view->size(), kNear, t));
         } else {
             zoom2 = kFar;
-            mainCamera->setSize(towards(view->size(), kFar, t));
+            mainCamera->setSize(lerp(view->size(), kFar, t));
         }
     }
 

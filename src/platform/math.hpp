@@ -50,9 +50,10 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-/// a + (b - a) * t with t clamped to [0, 1].
+/// a + (b - a) * t with t clamped to [0, 1]; exactly a at 0 and b at 1 (a finished ease pins its target).
 inline float lerp(float a, float b, float t) {
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    if (t <= 0) return a;
+    if (t >= 1) return b;
     return a + (b - a) * t;
 }
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) {

@@ -1,5 +1,7 @@
 #include "levels/level_layout.hpp"
 
+#include "platform/math.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -37,10 +39,6 @@ int angleOf(Heading h) {
             return 270;
     }
     return 0;
-}
-
-float lerp(float a, float b, float t) {
-    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
 }
 
 class Builder {
