@@ -13,7 +13,8 @@ namespace ad {
 
 namespace {
 
-constexpr Color kInk{0.16f, 0.18f, 0.26f, 1};
+using namespace palette;
+
 constexpr Color kCell{0.86f, 0.88f, 0.95f, 1};
 constexpr int kColumns = 4;
 constexpr float kCellSize = 150;

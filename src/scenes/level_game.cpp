@@ -35,13 +35,10 @@ namespace ad {
 
 namespace {
 
+using namespace palette;
+
 constexpr int kPages = 12;
 constexpr int kButtonsPerPage = 12;
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kInk{0.16f, 0.18f, 0.26f, 1};
-constexpr Color kShade{0.05f, 0.06f, 0.10f, 0.72f};
-constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
-constexpr Color kGo{0.30f, 0.78f, 0.45f, 1};
 
 /// Everything the builders below hand to each other.
 struct Parts {
@@ -245,7 +242,7 @@ void buildMap(Parts& p) {
     ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &menuObject, "NextToOptions",
                   kAccent);
     ui.textButton(mainMenu, "Leaderboard", {240, 1200, 600, 170}, "Leaderboard", p.leaderBoard,
-                  "ShowLeaderBoard", {0.40f, 0.55f, 0.90f, 1});
+                  "ShowLeaderBoard", kBlue);
     p.game->GoogleStoreBT = &ui.textButton(mainMenu, "RateGoogle", {140, 1500, 380, 130}, "Rate us",
                                            &p.game->object(), "Reatagpstore", {0.55f, 0.55f, 0.65f, 1})
                                  .object();
@@ -257,8 +254,7 @@ void buildMap(Parts& p) {
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
-    ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound on / off", p.sound, "OnOfFBX",
-                  {0.40f, 0.55f, 0.90f, 1});
+    ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound on / off", p.sound, "OnOfFBX", kBlue);
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",

@@ -39,8 +39,8 @@ void buildMenu(Engine& engine) {
     ui.image(canvas, "Title", {268, 420, 544, 128}, "Title");
     ui.label(canvas, "Tagline", {0, 600, 1080, 80}, "One tap to turn. Every diamond counts.", 44,
              {1, 1, 1, 0.8f});
-    ui.textButton(canvas, "Play", {240, 900, 600, 170}, "Play", &screen, "Play", {0.30f, 0.78f, 0.45f, 1});
-    ui.textButton(canvas, "Quit", {240, 1120, 600, 170}, "Quit", &screen, "Quit", {0.85f, 0.35f, 0.35f, 1});
+    ui.textButton(canvas, "Play", {240, 900, 600, 170}, "Play", &screen, "Play", palette::kGo);
+    ui.textButton(canvas, "Quit", {240, 1120, 600, 170}, "Quit", &screen, "Quit", palette::kAlert);
 }
 
 }  // namespace ad

@@ -11,8 +11,9 @@ namespace ad {
 
 namespace {
 
+using namespace palette;
+
 constexpr const char* kCard = "LevelCanvas/GameOverPanel/Card";
-constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
 // The card is 860 canvas pixels wide; the Home button sits 60 pixels in from the left at the same size.
 constexpr Rect kShareRect{690, 40, 110, 110};
 

@@ -15,12 +15,7 @@ namespace ad {
 
 namespace {
 
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kInk{0.16f, 0.18f, 0.26f, 1};
-constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
-constexpr Color kGo{0.30f, 0.78f, 0.45f, 1};
-constexpr Color kBlue{0.40f, 0.55f, 0.90f, 1};
-constexpr Color kAlert{0.90f, 0.36f, 0.36f, 1};
+using namespace palette;
 
 // Indices of the card's buttons in `buttonArray`, and of the sub-panels in `stateGameOVer`.
 constexpr size_t kZoomButton = 1;

@@ -8,6 +8,17 @@
 namespace ad {
 
 class Engine;
+
+/// The colours every screen of the game shares.
+namespace palette {
+inline constexpr Color kWhite{1, 1, 1, 1};
+inline constexpr Color kInk{0.16f, 0.18f, 0.26f, 1};
+inline constexpr Color kShade{0.05f, 0.06f, 0.10f, 0.72f};
+inline constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
+inline constexpr Color kGo{0.30f, 0.78f, 0.45f, 1};
+inline constexpr Color kBlue{0.40f, 0.55f, 0.90f, 1};
+inline constexpr Color kAlert{0.90f, 0.36f, 0.36f, 1};
+}  // namespace palette
 class SceneObject;
 
 /// Small builders for the screens assembled in code. Rects are canvas pixels (1080 × 1920, y down) inside
