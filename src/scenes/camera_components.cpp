@@ -55,8 +55,11 @@ void registerGameCameraComponents(ComponentRegistry& registry) {
             if (!list->is_array()) f.error("field 'color' must be a list of [r, g, b, a]");
             for (size_t i = 0; list->is_array() && i < list->size(); ++i) {
                 const auto& v = (*list)[i];
-                const bool ok = v.is_array() && (v.size() == 3 || v.size() == 4) &&
-                                std::all_of(v.begin(), v.end(), [](const auto& n) { return n.is_number(); });
+                const bool ok =
+                    v.is_array() && (v.size() == 3 || v.size() == 4) &&
+                    std::all_of(v.begin(), v.end(), [](const nlohmann::json& n) {
+                        return n.is_number() && !refuseQuantity(n.get<double>(), Quantity::Number);
+                    });
                 if (!ok) {
                     f.error("field 'color' entry " + std::to_string(i) +
                             " must be [r, g, b] or [r, g, b, a]");
