@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -26,10 +29,12 @@ int runHeadless(const AppOptions& options) {
     // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share button).
     sdl::OffscreenCamera camera(engine);
     camera.installCapture();
-    runner.addCommand("screenshot", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
-        if (args.size() != 1) return "usage: screenshot FILE";
-        return camera.screenshot(args[0]);
-    });
+    runner.addCommand("screenshot",
+                      [&](const std::vector<std::string>& args) -> std::optional<ScriptRunner::Error> {
+                          if (args.size() != 1) return "usage: screenshot FILE";
+                          if (auto why = camera.screenshot(args[0])) return ScriptRunner::Error::failed(*why);
+                          return std::nullopt;
+                      });
     runner.addCommand("autoplay", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
         if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return "usage: autoplay on|off";
         autoplay(engine).setEnabled(args[0] == "on");
@@ -39,16 +44,23 @@ int runHeadless(const AppOptions& options) {
     if (options.script == "-") {
         failure = runner.run(std::cin);
     } else if (!options.script.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(options.script, ignored)) {
+            std::cerr << "arrowdash: the script '" << options.script << "' is a folder\n";
+            return 2;
+        }
         std::ifstream file(options.script);
         if (!file) {
-            std::cerr << "arrowdash: cannot read the script '" << options.script << "'\n";
+            std::cerr << "arrowdash: cannot read the script '" << options.script
+                      << "': " << std::strerror(errno) << '\n';
             return 2;
         }
         failure = runner.run(file);
     }
     if (failure) {
         std::cerr << "arrowdash: script line " << failure->line << ": " << failure->message << '\n';
-        return 2;
+        // A command that could not do its work is a failed run; a line the runner cannot use is a bad script.
+        return failure->commandFailed ? 1 : 2;
     }
     return 0;
 }
