@@ -27,25 +27,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of this process, made on first use and removed at exit.
+// A scratch folder of this process, made on first use and removed at exit; in memory where the system has
+// /dev/shm, as the store syncs every flush.
+fs::path scratchPath() {
+    std::error_code missing;
+    const fs::path base =
+        fs::is_directory("/dev/shm", missing) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    return base / ("arrowdash-fuzz-" + std::to_string(::getpid()));
+}
+
 const fs::path& scratch() {
     static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / ("arrowdash-fuzz-" + std::to_string(::getpid()));
-        fs::remove_all(made);
-        fs::create_directories(made);
+        fs::remove_all(scratchPath());
+        fs::create_directories(scratchPath());
         std::atexit([] {
             std::error_code ignored;
-            fs::remove_all(fs::temp_directory_path() / ("arrowdash-fuzz-" + std::to_string(::getpid())), ignored);
+            fs::remove_all(scratchPath(), ignored);
         });
-        return made;
+        return scratchPath();
     }();
     return folder;
 }
 
 void writeFile(const fs::path& file, const uint8_t* data, size_t size) {
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 // A log that does not grow; quiet unless ARROWDASH_FUZZ_ECHO is set (to see what an input does).
@@ -194,7 +201,8 @@ void settingsStore(const uint8_t* data, size_t size) {
     fs::create_directories(folder);
     const fs::path file = folder / "settings.sqlite3";
     const uint8_t mode = size > 0 ? data[0] % 3 : 0;
-    const std::string_view rest(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+    const std::string_view rest(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0),
+                                size > 0 ? size - 1 : 0);
     if (mode == 0) {
         writeFile(file, reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
     } else {

@@ -17,8 +17,8 @@ void templateCopy(const uint8_t* data, size_t size);
 /// toggled and every state entered.
 void animationController(const uint8_t* data, size_t size);
 /// The input as the settings file: its first byte picks raw bytes as the file, or rows (one a line,
-/// "key<TAB>kind<TAB>tag value", tag i/f/t/b/n for the stored type) in the real table or a wrongly shaped one;
-/// the store opens it, reads every entry, writes and flushes.
+/// "key<TAB>kind<TAB>tag value", tag i/f/t/b/n for the stored type) in the real table or a wrongly shaped
+/// one; the store opens it, reads every entry, writes and flushes.
 void settingsStore(const uint8_t* data, size_t size);
 /// The input as a headless script, run against the game's first scene for at most a few hundred frames.
 void scriptLines(const uint8_t* data, size_t size);

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> inputsOf(const std::string& target) {
     std::vector<fs::path> found;
-    for (const fs::path& folder : {fs::path(ARROWDASH_TEST_FIXTURES) / "fuzz" / target,
-                                  fs::path(ARROWDASH_FUZZ_SEEDS) / target}) {
+    for (const fs::path& folder :
+         {fs::path(ARROWDASH_TEST_FIXTURES) / "fuzz" / target, fs::path(ARROWDASH_FUZZ_SEEDS) / target}) {
         std::error_code missing;
         for (const auto& entry : fs::directory_iterator(folder, missing))
             if (entry.is_regular_file()) found.push_back(entry.path());
