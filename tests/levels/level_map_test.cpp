@@ -137,17 +137,19 @@ TEST_F(LevelMapTest, ReturningToTheMapDestroysEveryLoadedLevel) {
     EXPECT_EQ(store().getInt(progress::kCheckFlag), 1);
 }
 
-TEST_F(LevelMapTest, HighestLevelEntryLoadsItWithoutTouchingThePlayedIndex) {
+// "Play level: N" books the run to level N as a level button does: a finish then counts for N.
+TEST_F(LevelMapTest, HighestLevelEntrySavesItsIndexBeforeLoadingIt) {
     store().setInt(progress::kValueMaxLevel, 12);
     store().setInt(progress::kValuePlayLevel, 3);
     store().setInt(progress::kHelpPanel, 1);
     startGame();
     levels().SelectlevelMax();
+    EXPECT_EQ(store().getInt(progress::kValuePlayLevel), 11);
+    EXPECT_EQ(countTagged("Level"), 0);
     run(0.2f);
     EXPECT_EQ(levelLabel(), "<size=22>Level</size>\n12/144");
     ASSERT_EQ(countTagged("Level"), 1);
     EXPECT_EQ(engine.scene().findWithTag("Level")->name(), "Level12");
-    EXPECT_EQ(store().getInt(progress::kValuePlayLevel), 3);
 }
 
 TEST_F(LevelMapTest, CupFollowsTheFloatReadOfTheHighestLevel) {
