@@ -112,7 +112,7 @@ void UIManager::RandomOrNoRandom() {
                     ", \"ValuePlayLevel\" " + std::to_string(playLevel) + "); character 0 runs");
         Checked = false;
         CheckRandomSpawn = false;
-        placeCopy(nullptr, pos);
+        placeCopy(orCharacterZero(nullptr), pos);
         return;
     }
     if (check >= 2 && playLevel >= 1) {
@@ -152,7 +152,7 @@ void UIManager::SpawnPlayer(Vec3 col) {
         }
         Checked = false;
     }
-    placeCopy(playerSpwan, col);
+    placeCopy(orCharacterZero(playerSpwan), col);
 }
 
 void UIManager::SpawnPlayerResetButton(Vec3 col) {
@@ -160,7 +160,7 @@ void UIManager::SpawnPlayerResetButton(Vec3 col) {
     Checked = false;
     const int drawn = engine().settings().getInt(progress::kRandomNumber);
     playerSpawnRandom = engine().resources().loadTemplate("Prefabs/Character/" + std::to_string(drawn));
-    placeCopy(playerSpawnRandom, col);
+    placeCopy(orCharacterZero(playerSpawnRandom), col);
 }
 
 void UIManager::InStanceSnail(Vec3 col) {
@@ -170,14 +170,16 @@ void UIManager::InStanceSnail(Vec3 col) {
     placeCopy(playerSpawnSnail, col);
 }
 
+const Template* UIManager::orCharacterZero(const Template* chosen) const {
+    if (chosen) return chosen;
+    log().error("UIManager: no template for the chosen character; character 0 runs instead");
+    return engine().resources().loadTemplate("Prefabs/Character/0");
+}
+
 SceneObject* UIManager::placeCopy(const Template* source, Vec3 col) {
     if (!source) {
-        log().error("UIManager: no character template to place; character 0 runs instead");
-        source = engine().resources().loadTemplate("Prefabs/Character/0");
-        if (!source) {
-            log().error("UIManager: no template Prefabs/Character/0 either; no character is placed");
-            return nullptr;
-        }
+        log().error("UIManager: no character template to place");
+        return nullptr;
     }
     SceneObject* copy = engine().instantiate(source, col);
     if (copy) copy->setName(withoutClone(copy->name()));

@@ -99,7 +99,8 @@ class UIManager : public SoundBase {
     Sequence SetActiveScoreImg(bool set);
 
   private:
-    /// Places a copy of `source` (character 0's template when it is missing, logged) at `col`.
+    /// `chosen`, or character 0's template when it is missing (logged): a run always has a runner.
+    const Template* orCharacterZero(const Template* chosen) const;
     SceneObject* placeCopy(const Template* source, Vec3 col);
     Sequence retryLater();
     /// The game-over panel's main state: buttons, title, score picture and map control shown, sub-panels
