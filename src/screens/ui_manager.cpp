@@ -192,6 +192,8 @@ void UIManager::GameOverShow() {
     showMainPanel();
     isSHOW = false;
     setPanelBool("ZoomMapBool", false);
+    // Each game over answers its own Play again, even if an earlier retry never ran.
+    stopSequence(std::exchange(retry_, 0));
     if (ScoreManager* score = ScoreManager::_instance.get()) score->GetTextDiamond();
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
