@@ -92,8 +92,11 @@ void GameManager::InstanceXDead() {
     SceneObject* root = nullptr;
     for (SceneObject* level : engine().scene().findAllWithTag("Level"))
         if (level->name() == levelToLoadAgain) root = level;
-    if (!root)
+    if (!root) {
+        // A marker outside every level would never go away.
         log().error("GameManager: no loaded level '" + levelToLoadAgain + "' to hold the death marker");
+        return;
+    }
     engine().instantiate(xDead, pos, {}, root);
 }
 
