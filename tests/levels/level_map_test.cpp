@@ -111,6 +111,20 @@ TEST_F(LevelMapTest, HelpPanelFreezesTheFirstEntryOnlyUntilClosed) {
     EXPECT_EQ(engine.time().timeScale(), 1.0f);
 }
 
+// Back before the first entry's help panel came: it must not come later over the map and freeze it.
+TEST_F(LevelMapTest, LeavingBeforeTheHelpPanelShowsKeepsItAway) {
+    startGame();
+    pressLevel(1);
+    frames(3);
+    object("LevelCanvas/Back").getComponent<Button>()->press();
+    run(1);
+    EXPECT_FALSE(shown(levels().HelpPanel));
+    EXPECT_EQ(engine.time().timeScale(), 1.0f);
+    EXPECT_TRUE(canvasShown(levels().Canvas2));
+    EXPECT_EQ(countTagged("Level"), 0);
+    EXPECT_EQ(countTagged("Player"), 0);
+}
+
 TEST_F(LevelMapTest, HelpPanelSeenOnceStaysAwayAfterARestart) {
     store().setInt(progress::kHelpPanel, 1);
     startGame();
