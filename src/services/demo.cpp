@@ -29,8 +29,8 @@ void Demo::awake() {
 }
 
 void Demo::start() {
-    // One ads object lives across scene loads; a scene reload's newcomer has made its offer at creation and
-    // leaves, so hidden banners and dialogs do not pile up with each reload.
+    // One ads object lives across scene loads; a scene reload's newcomer leaves, so hidden banners and
+    // dialogs do not pile up with each reload.
     if (!(_instance == this)) {
         engine().scene().destroy(&object());
         return;
