@@ -22,6 +22,10 @@ void EraseDialog::start() {
     panel->setActive(false);
 }
 
+void EraseDialog::update() {
+    if (isOpen() && engine().input().keyDown("return")) Keep();
+}
+
 bool EraseDialog::isOpen() const {
     return panel && panel->activeSelf();
 }

@@ -86,10 +86,11 @@ TEST_P(EraseKeepTest, KeepingChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, EraseKeepTest,
-    ::testing::Values(KeepCase{"keep_button",
-                               [](EraseKeepTest& t) { t.press("EraseCanvas/ErasePanel/Card/Keep"); }},
-                      KeepCase{"escape_key", [](EraseKeepTest& t) { t.engine.input().pressKey("escape"); }},
-                      KeepCase{"back_key", [](EraseKeepTest& t) { t.engine.input().pressKey("back"); }}),
+    ::testing::Values(
+        KeepCase{"keep_button", [](EraseKeepTest& t) { t.press("EraseCanvas/ErasePanel/Card/Keep"); }},
+        KeepCase{"escape_key", [](EraseKeepTest& t) { t.engine.input().pressKey("escape"); }},
+        KeepCase{"back_key", [](EraseKeepTest& t) { t.engine.input().pressKey("back"); }},
+        KeepCase{"return_picks_the_default", [](EraseKeepTest& t) { t.engine.input().pressKey("return"); }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EraseDialogTest, KeepOverTheHelpPanelLeavesTheGameFrozenForIt) {
