@@ -67,7 +67,8 @@ void PauseSystem::beforeUpdate() {
             }
             const int before = secondsLeft();
             countdown_ -= engine_.time().unscaledDeltaTime();
-            if (countdown_ <= 0) {
+            // A little slack, so 180 frames of 1/60 s make the three seconds despite rounding.
+            if (countdown_ <= 1e-4f) {
                 enter(State::Running);
             } else if (secondsLeft() != before && changed_) {
                 changed_(state_, secondsLeft());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/scene_object.hpp"
 #include "platform/ui/button.hpp"
@@ -38,34 +39,34 @@ const FocusTarget* nearestToMiddle(const std::vector<FocusTarget>& targets) {
     return best;
 }
 
-// The nearest target in the direction of `move`, favouring ones in line with the current one.
+// The next target in the direction of `move`: first those in line with the current one (their rects
+// overlap it across the move), the nearest edge first; then the others, by distance with a bias to the line.
 const FocusTarget* neighbour(const std::vector<FocusTarget>& targets, const FocusTarget& from,
                              FocusMove move) {
-    const Vec2 c = centre(from.rect);
+    const bool vertical = move == FocusMove::Up || move == FocusMove::Down;
+    const bool forward = move == FocusMove::Down || move == FocusMove::Right;
+    if (!vertical && move != FocusMove::Left && move != FocusMove::Right) return nullptr;
+    // Positions along the move and across it, in the move's own sense.
+    auto along = [&](float x, float y) { return (vertical ? y : x) * (forward ? 1.0f : -1.0f); };
+    const Rect& a = from.rect;
+    const Vec2 ca = centre(a);
     const FocusTarget* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
+    std::pair<int, float> bestScore{2, 0};
     for (const FocusTarget& t : targets) {
         if (t.button == from.button) continue;
-        const Vec2 d{centre(t.rect).x - c.x, centre(t.rect).y - c.y};
-        float along = 0, across = 0;
-        switch (move) {
-            case FocusMove::Up:
-                along = -d.y, across = d.x;
-                break;
-            case FocusMove::Down:
-                along = d.y, across = d.x;
-                break;
-            case FocusMove::Left:
-                along = -d.x, across = d.y;
-                break;
-            case FocusMove::Right:
-                along = d.x, across = d.y;
-                break;
-            default:
-                return nullptr;
-        }
-        if (along < 1) continue;
-        const float score = along + 3 * std::fabs(across);
+        const Rect& b = t.rect;
+        const Vec2 cb = centre(b);
+        if (along(cb.x, cb.y) - along(ca.x, ca.y) < 1) continue;
+        const float lowA = vertical ? a.x : a.y, highA = lowA + (vertical ? a.w : a.h);
+        const float lowB = vertical ? b.x : b.y, highB = lowB + (vertical ? b.w : b.h);
+        const bool inLine = lowB < highA && lowA < highB;
+        // The gap between the facing edges.
+        const float nearEdgeB = forward ? (vertical ? b.y : b.x) : -(vertical ? b.y + b.h : b.x + b.w);
+        const float farEdgeA = forward ? (vertical ? a.y + a.h : a.x + a.w) : -(vertical ? a.y : a.x);
+        const float across = vertical ? cb.x - ca.x : cb.y - ca.y;
+        const std::pair<int, float> score =
+            inLine ? std::pair{0, nearEdgeB - farEdgeA}
+                   : std::pair{1, along(cb.x, cb.y) - along(ca.x, ca.y) + 3 * std::fabs(across)};
         if (score < bestScore) {
             best = &t;
             bestScore = score;
