@@ -6,6 +6,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "player/player_controller.hpp"
 #include "screens/ui_manager.hpp"
 
@@ -29,11 +30,18 @@ void PauseMenu::awake() {
                                       [self](PauseSystem::State state, int secondsLeft) {
                                           if (PauseMenu* menu = self.get()) menu->show(state, secondsLeft);
                                       });
+    // During a run the gamepad's South button is the tap and nothing else: no focus lands on the in-level
+    // buttons (the pause card offers the way out).
+    ui(engine()).focus().setHeld([self] {
+        return self && self->canPause() && pauseSystem(self->engine()).state() == PauseSystem::State::Running;
+    });
     show(PauseSystem::State::Running, 0);
 }
 
 void PauseMenu::onDestroy() {
-    if (_instance == this) pauseSystem(engine()).setHandlers({}, {});
+    if (!(_instance == this)) return;
+    pauseSystem(engine()).setHandlers({}, {});
+    ui(engine()).focus().setHeld({});
 }
 
 bool PauseMenu::canPause() const {

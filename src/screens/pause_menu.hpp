@@ -10,7 +10,8 @@ class Text;
 
 /// The pause card of a running level: shown by the pause (P, Start, the window losing the focus), with
 /// Resume and Map, then a 3-2-1 countdown before game time runs again. A pause is offered only while a
-/// character runs in a level, with no game-over, help or end card up.
+/// character runs in a level, with no game-over, help or end card up; during such a run the keyboard and
+/// gamepad focus is held back, so the gamepad's South button only taps.
 class PauseMenu : public Component {
   public:
     static InstanceSlot<PauseMenu> _instance;

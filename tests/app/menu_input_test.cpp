@@ -159,10 +159,20 @@ INSTANTIATE_TEST_SUITE_P(Inputs, TapInLevel, ::testing::Values("key space", "tap
                              return name;
                          });
 
-TEST_F(TapInLevel, EnterInALevelShowsTheFocusButDoesNotSteer) {
+TEST_F(TapInLevel, DuringARunNoFocusShowsAndOnlyATapSteers) {
+    attach();
     untilAnArrowTurns();
+    // Arrows, Tab and the d-pad find nothing to focus (the in-level Back button stays out of reach).
+    line("key down");
+    line("key tab");
+    press("dpleft");
+    EXPECT_EQ(focused(), "");
     line("key return");
     EXPECT_EQ(PlayerController::_instance->_rb->velocity().x, 0);
+    EXPECT_TRUE(inLevel());
+    press("a");
+    EXPECT_NE(PlayerController::_instance->_rb->velocity().x, 0);
+    EXPECT_TRUE(inLevel());
 }
 
 }  // namespace

@@ -127,6 +127,11 @@ void FocusNavigator::update(UiSystem& ui, Input& input) {
     const std::optional<FocusMove> move = input.focusMove();
     const bool confirm = input.confirmDown();
     const bool confirmOrTap = input.confirmOrTapDown();
+    if (held_ && held_()) {
+        focused_ = {};
+        if (confirmOrTap) input.pressTap();
+        return;
+    }
     if (!focused_ && !move && !confirm && !confirmOrTap) return;
 
     const std::vector<FocusTarget> all = targets(ui);

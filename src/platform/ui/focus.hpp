@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,9 @@ class FocusNavigator {
   public:
     /// Applies this frame's focus moves and presses. A South press with no focus shown becomes a tap.
     void update(UiSystem& ui, Input& input);
+    /// While `held` returns true (a level is being played) no focus is shown and the keys that move it do
+    /// nothing, so South is always a tap there. Empty: never held.
+    void setHeld(std::function<bool()> held) { held_ = std::move(held); }
 
     /// The focused button, or nullptr when no focus is shown.
     Button* focused() const;
@@ -41,6 +45,7 @@ class FocusNavigator {
 
     Ref<Button> focused_;
     Rect rect_;
+    std::function<bool()> held_;
 };
 
 }  // namespace ad

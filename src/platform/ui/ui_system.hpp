@@ -67,6 +67,7 @@ class UiSystem : public EngineSystem {
 
     /// The keyboard and gamepad focus (see FocusNavigator).
     const FocusNavigator& focus() const { return focus_; }
+    FocusNavigator& focus() { return focus_; }
 
     /// True in a frame whose pointer press landed on a widget (from beforeUpdate on).
     bool pressOnWidget() const { return pressOnWidget_; }
