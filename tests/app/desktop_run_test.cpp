@@ -68,6 +68,9 @@ TEST(ContentFolder, AssetsOrTheEnvironmentChooseItAndABadOneIsRefused) {
                   std::string::npos)
             << run.err;
     }
+    const ProgramRun empty = runProgram("--headless --assets ''" + data, "", dir);
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("--assets needs a folder"), std::string::npos) << empty.err;
     // Without either, the build tree's own content beside the program.
     const ProgramRun plain = runProgram("--headless" + data, "", dir);
     ASSERT_EQ(plain.status, 0) << plain.err;
