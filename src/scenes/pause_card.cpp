@@ -35,7 +35,8 @@ PauseMenu* buildPauseCard(Engine& engine) {
     ui.label(card, "Title", {0, 60, 700, 140}, "Paused", 96, kInk).bold = true;
     ui.textButton(card, "Resume", {110, 260, 480, 170}, "Resume", &holder, "Resume", kGo);
     ui.textButton(card, "Map", {110, 500, 480, 170}, "Map", &holder, "Map", kAccent);
-    Text& countdown = ui.label(panel, "Countdown", {340, 760, 400, 400}, "3", 320, kWhite);
+    // Above the middle, where the runner stands, so the player sees both.
+    Text& countdown = ui.label(panel, "Countdown", {340, 300, 400, 400}, "3", 320, kWhite);
     countdown.bold = true;
     menu.PausePanel = &panel;
     menu.Buttons = &card;
