@@ -37,8 +37,9 @@ Canvas renderIcon(int size);
 /// share/icons/).
 std::filesystem::path iconPath(int size);
 
-/// Writes every picture and sprites.json into `<assets>/sprites`, and the application icon at every size. False with the reason in `why` when the
-/// folder cannot be made or a file cannot be written; one line per file goes to `progress`.
+/// Writes every picture and sprites.json into `<assets>/sprites`, and the application icon at every size.
+/// False with the reason in `why` when a folder cannot be made or a file cannot be written; one line per file
+/// goes to `progress`.
 bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::string& why);
 
 }  // namespace ad::content
