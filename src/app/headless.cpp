@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/options.hpp"
+#include "app/script_gamepad.hpp"
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
 #include "platform/engine.hpp"
@@ -40,6 +41,7 @@ int runHeadless(const AppOptions& options) {
         autoplay(engine).setEnabled(args[0] == "on");
         return std::nullopt;
     });
+    ScriptGamepad gamepad(engine, runner);
     std::optional<ScriptRunner::Failure> failure;
     if (options.script == "-") {
         failure = runner.run(std::cin);
