@@ -16,5 +16,9 @@ int main(int argc, char** argv) {
         std::cout << ad::usage();
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    return ad::runBrowser(*options);
+#else
     return options->headless ? ad::runHeadless(*options) : ad::runWindowed(*options);
+#endif
 }

@@ -72,7 +72,8 @@ SettingsStore::SettingsStore(const fs::path& dataDir) : file_(dataDir / "setting
 }
 
 SettingsStore::~SettingsStore() {
-    // The destructor is the orderly quit; nothing may escape it.
+    // The destructor is the orderly quit; nothing may escape it, and whoever listens may be gone already.
+    flushListener_ = nullptr;
     try {
         flush();
     } catch (...) {
@@ -143,6 +144,7 @@ void SettingsStore::flush() {
     if (writePending()) {
         dirty_.clear();
         cleared_ = false;
+        if (flushListener_) flushListener_();
         return;
     }
     log().error("settings: could not save to " + file_.string() + " (" + problem_ +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +45,10 @@ class SettingsStore {
     /// Makes every write so far durable in one transaction. A failure is logged and the writes stay pending.
     void flush();
 
+    /// Called after each flush that wrote to the file (the browser copies the data folder to its own
+    /// storage then). Set by the front end before the first frame.
+    void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
+
     /// The entries as one JSON object: key -> {"kind": "int"|"float"|"string", "value": ...}.
     nlohmann::json toJson() const;
 
@@ -68,6 +73,7 @@ class SettingsStore {
     std::set<std::string, std::less<>> dirty_;
     bool cleared_ = false;
     std::filesystem::path file_;
+    std::function<void()> flushListener_;
     sqlite3* db_ = nullptr;
     std::string problem_;  // the reason behind the last failed open or flush
     bool inUse_ = false;   // that failure was a lock held elsewhere, not a broken file

@@ -116,6 +116,8 @@ void Window::handle(const SDL_Event& event, Engine& engine) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_HIDDEN) hidden_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN) hidden_ = false;
             break;
         default:
             break;

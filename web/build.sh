@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the browser version into build/web: installs the missing packages (deps/web-packages.txt), builds
+# the libraries once into a cache outside the repository (rebuilt only when web/libs.sh or emscripten
+# changes), then the game. Usage: web/build.sh   (./play web and ./test web call it)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=${ARROWDASH_JOBS:-$(nproc)}
+
+"$root/tools/apt-install.sh" "$root/deps/debian-packages.txt"
+"$root/tools/apt-install.sh" "$root/deps/web-packages.txt"
+
+export NODE_PATH=/usr/share/nodejs   # emcc's JS helpers (acorn) are Debian node modules
+export EMSDK_PYTHON=/usr/bin/python3 # Debian's python, whatever python3 comes first on PATH
+unset EM_CONFIG                      # Debian's configuration, with its prebuilt system libraries
+
+cache=${ARROWDASH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arrowdash/web}
+key=$( (cat "$root/web/libs.sh" "$root/web/toolchain/arrowdash-web.cmake"; emcc --version | head -n 1) |
+  sha256sum | cut -c1-16)
+prefix=$cache/libs-$key
+if [ ! -f "$prefix/.complete" ]; then
+  echo "Building the browser libraries into $prefix (once; a few minutes)"
+  t0=$SECONDS
+  mkdir -p "$cache"
+  ARROWDASH_JOBS=$jobs "$root/web/libs.sh" "$prefix"
+  touch "$prefix/.complete"
+  echo "Browser libraries built in $((SECONDS - t0)) s"
+  # Older prefixes belong to an older recipe.
+  find "$cache" -maxdepth 1 -name 'libs-*' ! -name "libs-$key" -exec rm -rf {} +
+fi
+
+cd "$root"
+t0=$SECONDS
+if [ ! -f build/web/CMakeCache.txt ]; then
+  cmake -S . -B build/web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain/arrowdash-web.cmake" \
+    -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_BENCH=OFF >/dev/null
+else
+  cmake -S . -B build/web -DARROWDASH_WEB_PREFIX="$prefix" >/dev/null
+fi
+cmake --build build/web -j "$jobs" --target arrowdash
+echo "Browser version built in $((SECONDS - t0)) s: build/web/index.html"
