@@ -19,8 +19,16 @@ async function startServer() {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
+const profiles = [];
+/// A new, empty browser profile folder, removed by `removeProfiles`.
 function freshProfile() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'arrowdash-web-profile-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'arrowdash-web-profile-'));
+  profiles.push(dir);
+  return dir;
+}
+
+function removeProfiles() {
+  for (const dir of profiles.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
 }
 
 /// A browser context on `profile` (a folder: what the page stores there outlives the context).
@@ -30,8 +38,9 @@ function launch(profile) {
     headless: true,
     viewport: { width: 540, height: 960 },
     hasTouch: true,
-    args: ['--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=user-gesture-required'],
+    // Playwright lets pages play sound at once; a player's browser waits for a gesture.
+    ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
 
@@ -99,4 +108,4 @@ async function canvasColours(page, file) {
   }, png.toString('base64'));
 }
 
-module.exports = { startServer, freshProfile, launch, openGame, inspect, pagePoint, eventually, canvasColours };
+module.exports = { startServer, freshProfile, removeProfiles, launch, openGame, inspect, pagePoint, eventually, canvasColours };
