@@ -46,7 +46,9 @@ TEST(ParseDecimal, ReadsWholeFiniteDecimalsAndRefusesEverythingElse) {
         SCOPED_TRACE(std::string(c.text));
         const std::optional<double> got = parseDecimal(c.text);
         ASSERT_EQ(got.has_value(), c.value.has_value());
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.value);
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.value);
+        }
     }
 }
 
