@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of a list (one a line, `#` starts a comment) that are not installed yet.
-# Usage: tools/apt-install.sh LIST
+# Installs the Debian packages of the lists (one a line, `#` starts a comment) that are not installed yet.
+# Usage: tools/apt-install.sh LIST...
 set -euo pipefail
 missing=()
 while read -r pkg; do
@@ -8,7 +8,7 @@ while read -r pkg; do
   pkg=$(echo "$pkg" | xargs)
   [ -n "$pkg" ] || continue
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done <"${1:?usage: tools/apt-install.sh LIST}"
+done < <(cat "${@:?usage: tools/apt-install.sh LIST...}")
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"

@@ -6,7 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${ARROWDASH_JOBS:-$(nproc)}
 
-"$root/tools/apt-install.sh" "$root/deps/debian-packages.txt"
 "$root/tools/apt-install.sh" "$root/deps/web-packages.txt"
 
 export NODE_PATH=/usr/share/nodejs   # emcc's JS helpers (acorn) are Debian node modules
@@ -32,7 +31,8 @@ cd "$root"
 t0=$SECONDS
 if [ ! -f build/web/CMakeCache.txt ]; then
   cmake -S . -B build/web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain/arrowdash-web.cmake" \
-    -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_BENCH=OFF >/dev/null
+    -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_TESTS=OFF -DARROWDASH_BENCH=OFF \
+    >/dev/null
 else
   cmake -S . -B build/web -DARROWDASH_WEB_PREFIX="$prefix" >/dev/null
 fi
