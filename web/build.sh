@@ -29,12 +29,9 @@ fi
 
 cd "$root"
 t0=$SECONDS
-if [ ! -f build/web/CMakeCache.txt ]; then
-  cmake -S . -B build/web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain/arrowdash-web.cmake" \
-    -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_TESTS=OFF -DARROWDASH_BENCH=OFF \
-    >/dev/null
-else
-  cmake -S . -B build/web -DARROWDASH_WEB_PREFIX="$prefix" >/dev/null
-fi
+# Configured every time: cheap, and an older build folder picks up the current prefix and options.
+cmake -S . -B build/web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain/arrowdash-web.cmake" \
+  -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_TESTS=OFF -DARROWDASH_BENCH=OFF \
+  >/dev/null
 cmake --build build/web -j "$jobs" --target arrowdash
 echo "Browser version built in $((SECONDS - t0)) s: build/web/index.html"
