@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -16,12 +17,16 @@
 #include "platform/network.hpp"
 #include "platform/script.hpp"
 
-// The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame.
+// The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame; show
+// that the game has ended.
 EM_JS(void, pageSaveDataFolder, (), {
     if (Module.arrowdashSaveDataFolder) Module.arrowdashSaveDataFolder();
 });
 EM_JS(void, pageFirstFrame, (), {
     if (Module.arrowdashFirstFrame) Module.arrowdashFirstFrame();
+});
+EM_JS(void, pageGameEnded, (), {
+    if (Module.arrowdashGameEnded) Module.arrowdashGameEnded();
 });
 EM_JS(int, browserOnline, (), { return navigator.onLine ? 1 : 0; });
 
@@ -30,22 +35,29 @@ namespace ad {
 namespace {
 
 // A longer gap between two animation frames is the page coming back from the background, where the
-// browser ran no frames at all: that time is not game time.
+// browser ran no frames at all: that time is not game time, and the frame counts as one of the target rate.
 constexpr double kLongestFrameSeconds = 0.25;
 
 WindowedGame* game = nullptr;  // lives as long as the page
 double lastFrame = 0;
 bool drawnOnce = false;
 
+// Commits the settings (a flush that writes saves the folder too) and saves the folder in any case.
+void saveAll() {
+    game->engine().settings().flush();
+    pageSaveDataFolder();
+}
+
 void runFrame() {
     const double now = emscripten_get_now() / 1000.0;
     double seconds = now - lastFrame;
-    if (seconds > kLongestFrameSeconds) seconds = ScriptRunner::kFrameSeconds;
+    if (seconds > kLongestFrameSeconds) seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
     lastFrame = now;
     if (!game->step(static_cast<float>(seconds))) {
-        // A page cannot be closed from inside; stop the loop and keep what was saved.
-        game->engine().settings().flush();
+        // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
+        saveAll();
         emscripten_cancel_main_loop();
+        pageGameEnded();
         return;
     }
     if (!drawnOnce) pageFirstFrame();
@@ -75,12 +87,10 @@ extern "C" {
 
 /// Called by the page when it is hidden or closed: commits the settings and copies the data folder out.
 EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
-    if (!ad::game) return;
-    ad::game->engine().settings().flush();
-    pageSaveDataFolder();
+    if (ad::game) ad::saveAll();
 }
 
-/// For the page and its tests, between frames: "time" gives the clock as JSON; "dump prefs",
+/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
 /// "dump scene [PATH]" and "dump log" answer as the headless runner's script does. The text stays valid
 /// until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
@@ -88,12 +98,13 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     if (!ad::game) return "";
     ad::Engine& engine = ad::game->engine();
     const std::string line = request ? request : "";
-    if (line == "time") {
+    if (line == "state") {
         const ad::Time& time = engine.time();
         answer = nlohmann::json{{"time", time.time()},
                                 {"unscaledTime", time.unscaledTime()},
                                 {"frame", time.frameCount()},
-                                {"timeScale", time.timeScale()}}
+                                {"timeScale", time.timeScale()},
+                                {"scene", engine.activeSceneName()}}
                      .dump();
     } else if (line.rfind("dump ", 0) == 0) {
         std::ostringstream out;

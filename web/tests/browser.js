@@ -59,7 +59,7 @@ async function openGame(context, url) {
   return page;
 }
 
-/// One answer of the game between frames: "time", "dump prefs", "dump scene PATH".
+/// One answer of the game between frames: "state", "dump prefs", "dump scene PATH".
 async function inspect(page, request) {
   const text = await page.evaluate((r) => Module.ccall('arrowdash_inspect', 'string', ['string'], [r]), request);
   const answer = JSON.parse(text);

@@ -26,6 +26,18 @@ async function tapPlayLevel(page) {
   await page.mouse.click(at.x, at.y);
 }
 
+// Makes the page look hidden (or visible again) to the game and the page, as a switch of tabs does.
+function setHidden(page, hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+const saveCount = (page) => page.evaluate(() => arrowdashPage.saves);
+const savedSince = (page, n) => page.evaluate((k) => arrowdashPage.saves > k && !arrowdashPage.saving, n);
+
 test('the page loads and draws the level map', async () => {
   const context = await b.launch(b.freshProfile());
   try {
@@ -65,24 +77,31 @@ test('a tap on "Play level: 1" enters the level and the help card shows; a touch
     await page.touchscreen.tap(close.x, close.y);
     await b.eventually('the help card closed', async () => !(await helpShown(page)));
     // The card froze the game; closing it lets the level run again.
-    const { timeScale } = await b.inspect(page, 'time');
+    const { timeScale } = await b.inspect(page, 'state');
     assert.equal(timeScale, 1);
   } finally {
     await context.close();
   }
 });
 
-// Makes the page look hidden (or visible again) to the game and the page, as a switch of tabs does.
-function setHidden(page, hidden) {
-  return page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
-
-const saveCount = (page) => page.evaluate(() => arrowdashPage.saves);
-const savedSince = (page, n) => page.evaluate((k) => arrowdashPage.saves > k && !arrowdashPage.saving, n);
+test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves and offers a restart', async () => {
+  const context = await b.launch(b.freshProfile());
+  try {
+    const page = await b.openGame(context, url);
+    await page.keyboard.press('Escape');
+    await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
+    const saves = await saveCount(page);
+    await page.keyboard.press('Escape');
+    await b.eventually('the game ended', () => page.evaluate(() => arrowdashPage.ended));
+    await b.eventually('a save at the end', () => savedSince(page, saves));
+    assert.equal(await page.locator('#again').isVisible(), true);
+    const frame = (await b.inspect(page, 'state')).frame;
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal((await b.inspect(page, 'state')).frame, frame, 'frames still run after the quit');
+  } finally {
+    await context.close();
+  }
+});
 
 test('progress written by the game survives closing and reopening the browser', async () => {
   const profile = b.freshProfile();
@@ -123,26 +142,26 @@ test('a hidden tab stops game time and saves; a tab the browser stopped running 
   const context = await b.launch(b.freshProfile());
   try {
     const page = await b.openGame(context, url);
-    await b.eventually('game time running', async () => (await b.inspect(page, 'time')).time > 0.2);
+    await b.eventually('game time running', async () => (await b.inspect(page, 'state')).time > 0.2);
     const saves = await saveCount(page);
     await setHidden(page, true);
     await new Promise((r) => setTimeout(r, 200));
-    const hiddenAt = await b.inspect(page, 'time');
+    const hiddenAt = await b.inspect(page, 'state');
     await new Promise((r) => setTimeout(r, 1000));
-    const later = await b.inspect(page, 'time');
+    const later = await b.inspect(page, 'state');
     assert.equal(later.time, hiddenAt.time, 'game time passed in a hidden tab');
     assert.equal(later.frame, hiddenAt.frame);
     await b.eventually('a save when hidden', () => savedSince(page, saves));
 
     await setHidden(page, false);
-    await b.eventually('game time running again', async () => (await b.inspect(page, 'time')).time > later.time);
+    await b.eventually('game time running again', async () => (await b.inspect(page, 'state')).time > later.time);
 
     // A real background tab runs no frames at all, like a page whose main thread is busy: when frames come
     // back, the time away is not game time.
-    const before = await b.inspect(page, 'time');
+    const before = await b.inspect(page, 'state');
     await page.evaluate(() => { const end = performance.now() + 1500; while (performance.now() < end); });
     await new Promise((r) => setTimeout(r, 300));
-    const after = await b.inspect(page, 'time');
+    const after = await b.inspect(page, 'state');
     assert.ok(after.time - before.time < 1.0, `${(after.time - before.time).toFixed(2)} s of game time passed`);
   } finally {
     await context.close();
