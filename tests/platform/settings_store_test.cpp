@@ -289,6 +289,39 @@ TEST_F(SettingsStoreTest, FailedFlushRollsBackAndKeepsWritesPending) {
     EXPECT_EQ(raw.row("poison").first, "int");
 }
 
+// The browser copies the data folder out after each committed flush: the listener hears exactly those.
+TEST_F(SettingsStoreTest, FlushListenerHearsEachCommittedFlushOnly) {
+    int heard = 0;
+    {
+        SettingsStore store(dir_);
+        store.setFlushListener([&] { ++heard; });
+        store.flush();
+        EXPECT_EQ(heard, 0) << "nothing was pending";
+        store.setInt("a", 1);
+        store.flush();
+        EXPECT_EQ(heard, 1);
+
+        RawDb raw(file());
+        raw.exec(
+            "CREATE TRIGGER poison BEFORE INSERT ON entries WHEN NEW.key = 'poison' "
+            "BEGIN SELECT RAISE(ABORT, 'poisoned'); END");
+        store.setInt("poison", 2);
+        store.flush();
+        EXPECT_EQ(heard, 1) << "a failed flush saved nothing";
+        raw.exec("DROP TRIGGER poison");
+        store.flush();
+        EXPECT_EQ(heard, 2);
+        store.setInt("b", 3);
+    }
+    EXPECT_EQ(heard, 2) << "the closing commit must not call a listener that may be gone";
+
+    SettingsStore memory;
+    memory.setFlushListener([&] { ++heard; });
+    memory.setInt("a", 1);
+    memory.flush();
+    EXPECT_EQ(heard, 2) << "an in-memory store writes no file";
+}
+
 TEST_F(SettingsStoreTest, NaNIsRefusedSoFlushesKeepWorking) {
     {
         SettingsStore store(dir_);
