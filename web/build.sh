@@ -13,7 +13,9 @@ export EMSDK_PYTHON=/usr/bin/python3 # Debian's python, whatever python3 comes f
 unset EM_CONFIG                      # Debian's configuration, with its prebuilt system libraries
 
 cache=${ARROWDASH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/arrowdash/web}
-key=$( (cat "$root/web/libs.sh" "$root/web/toolchain/arrowdash-web.cmake"; emcc --version | head -n 1) |
+# The libraries depend on their recipe, the toolchain file and the compiler's version (its first line).
+emcc_version=$(emcc --version)
+key=$( (cat "$root/web/libs.sh" "$root/web/toolchain/arrowdash-web.cmake"; echo "${emcc_version%%$'\n'*}") |
   sha256sum | cut -c1-16)
 prefix=$cache/libs-$key
 if [ ! -f "$prefix/.complete" ]; then
