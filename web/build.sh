@@ -31,7 +31,13 @@ fi
 
 cd "$root"
 t0=$SECONDS
-# Configured every time: cheap, and an older build folder picks up the current prefix and options.
+# Configured every time (cheap: an older build folder picks up the current options). A folder configured
+# against other libraries starts afresh, since CMake remembers where it found each package.
+if [ "$(cat build/web/.libs-prefix 2>/dev/null)" != "$prefix" ]; then
+  rm -rf build/web
+  mkdir -p build/web
+  echo "$prefix" >build/web/.libs-prefix
+fi
 cmake -S . -B build/web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain/arrowdash-web.cmake" \
   -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_TESTS=OFF -DARROWDASH_BENCH=OFF \
   >/dev/null

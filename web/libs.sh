@@ -143,4 +143,4 @@ step box2d cm box2d "$(srcdir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD
 step nlohmann cm nlohmann "$(srcdir nlohmann-json3)" -DJSON_BuildTests=OFF -DJSON_Install=ON
 step sqlite sqlite
 sdl_aliases
-rm -rf "$work/build" "$work/src"
+rm -rf "$work/build" "$work/src" "$work/apt"

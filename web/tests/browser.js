@@ -59,6 +59,11 @@ async function openGame(context, url) {
   return page;
 }
 
+/// The page's errors and the engine's error lines so far (the engine's log reaches the console).
+function problems(page) {
+  return page.logLines.filter((l) => /^pageerror: |^error: |arrowdash: could not/.test(l));
+}
+
 /// One answer of the game between frames: "state", "dump prefs", "dump scene PATH".
 async function inspect(page, request) {
   const text = await page.evaluate((r) => Module.ccall('arrowdash_inspect', 'string', ['string'], [r]), request);
@@ -108,4 +113,7 @@ async function canvasColours(page, file) {
   }, png.toString('base64'));
 }
 
-module.exports = { startServer, freshProfile, removeProfiles, launch, openGame, inspect, pagePoint, eventually, canvasColours };
+module.exports = {
+  startServer, freshProfile, removeProfiles, launch, openGame, problems, inspect, pagePoint, eventually,
+  canvasColours,
+};

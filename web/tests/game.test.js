@@ -42,7 +42,8 @@ test('the page loads and draws the level map', async () => {
   const context = await b.launch(b.freshProfile());
   try {
     const page = await b.openGame(context, url);
-    console.log(`first frame ${Math.round(await page.evaluate(() => arrowdashPage.firstFrameMs))} ms after the page started`);
+    const firstFrameMs = await page.evaluate(() => arrowdashPage.firstFrameMs);
+    console.log(`first frame ${Math.round(firstFrameMs)} ms after the page started`);
     const map = await b.inspect(page, 'dump scene MapCanvas');
     assert.equal(map.active, true);
     const label = await b.inspect(page, 'dump scene MapCanvas/MenuLevel/PlayMax/Text');
@@ -54,6 +55,7 @@ test('the page loads and draws the level map', async () => {
     });
     assert.ok(colours > 200, `${colours} colours`);
     assert.equal(await page.evaluate(() => document.getElementById('loading').style.display), 'none');
+    assert.deepEqual(b.problems(page), []);
   } finally {
     await context.close();
   }
@@ -79,12 +81,13 @@ test('a tap on "Play level: 1" enters the level and the help card shows; a touch
     // The card froze the game; closing it lets the level run again.
     const { timeScale } = await b.inspect(page, 'state');
     assert.equal(timeScale, 1);
+    assert.deepEqual(b.problems(page), []);
   } finally {
     await context.close();
   }
 });
 
-test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves and offers a restart', async () => {
+test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves, offers a restart', async () => {
   const context = await b.launch(b.freshProfile());
   try {
     const page = await b.openGame(context, url);
@@ -132,7 +135,7 @@ test('progress written by the game survives closing and reopening the browser', 
     await b.eventually('the level', async () => (await b.inspect(page, 'dump scene LevelCanvas')).active);
     await new Promise((r) => setTimeout(r, 800));
     assert.equal(await helpShown(page), false);
-    assert.deepEqual(page.logLines.filter((l) => /IndexedDB/.test(l)), []);
+    assert.deepEqual(b.problems(page), []);
   } finally {
     await context.close();
   }
