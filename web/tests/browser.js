@@ -59,6 +59,17 @@ async function openGame(context, url) {
   return page;
 }
 
+/// Opens the game in a new context on `profile` (a fresh one unless given), runs `body(page)`, closes the
+/// context (what the page stored stays in the profile).
+async function withGame(url, body, profile = freshProfile()) {
+  const context = await launch(profile);
+  try {
+    return await body(await openGame(context, url));
+  } finally {
+    await context.close();
+  }
+}
+
 /// The page's errors and the engine's error lines so far (the engine's log reaches the console).
 function problems(page) {
   return page.logLines.filter((l) => /^pageerror: |^error: |arrowdash: could not/.test(l));
@@ -114,6 +125,6 @@ async function canvasColours(page, file) {
 }
 
 module.exports = {
-  startServer, freshProfile, removeProfiles, launch, openGame, problems, inspect, pagePoint, eventually,
+  startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint, eventually,
   canvasColours,
 };
