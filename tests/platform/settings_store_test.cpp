@@ -376,7 +376,8 @@ const BrokenCase kBrokenCases[] = {
          createTable(file, kTable + "INSERT INTO entries VALUES('lives', 'int', 1099511627776);");
      },
      "out of range"},
-    {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); }, "code 14"},
+    {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+     "not a regular file"},
 };
 
 class SettingsStoreBrokenTest : public SettingsStoreTest, public ::testing::WithParamInterface<BrokenCase> {};
