@@ -62,7 +62,7 @@ TEST_F(SpawnTest, ChoiceModeDecidesWhoIsPlaced) {
         {"one chosen", 1, 4, 0, 3, "4"},
         {"random pick", 3, -1, 7, 3, "7"},
         {"nobody chosen", 0, -1, 0, 3, nullptr},
-        {"no level", 1, 2, 0, -1, nullptr},
+        {"a negative level reads as the first", 1, 2, 0, -1, "0"},
     };
     for (const Case& c : cases) {
         engine.settings().deleteAll();
