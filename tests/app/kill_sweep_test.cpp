@@ -64,6 +64,7 @@ struct Sweep {
     const char* variable;  // which stage of a commit the kill hits
     int kills = 0;
     int states = 0;
+    bool ranOut = false;  // a run outlived its kill switch: every commit was swept
 };
 
 TEST(KillSweep, EveryKillAtACommitLeavesSoundProgressAndTheNextStartWorks) {
@@ -82,6 +83,7 @@ TEST(KillSweep, EveryKillAtACommitLeavesSoundProgressAndTheNextStartWorks) {
                 EXPECT_EQ(killed.status, 0) << killed.err;
                 EXPECT_GE(n, 9)
                     << "levels 1 and 2 commit at entry, at each start piece and twice at each finish";
+                sweep.ranOut = true;
                 break;
             }
             ++sweep.kills;
@@ -101,6 +103,8 @@ TEST(KillSweep, EveryKillAtACommitLeavesSoundProgressAndTheNextStartWorks) {
             previous = left;
         }
     }
+    for (const Sweep& sweep : sweeps)
+        EXPECT_TRUE(sweep.ranOut) << sweep.variable << ": more commits than the bound";
     // A kill inside commit n leaves what a kill after commit n - 1 left: the sweeps see the same commits.
     EXPECT_EQ(sweeps[0].kills, sweeps[1].kills);
     std::cout << "kill sweep: " << sweeps[0].kills + sweeps[1].kills << " kills (" << sweeps[0].kills
