@@ -1,13 +1,14 @@
 # Link settings of the browser version (included by the top CMakeLists.txt when building with emscripten).
 # The output is build/web/arrowdash.{js,wasm,data}, plus the page web/shell.html as build/web/index.html.
 
-# The content and the two fonts of settings.json, preloaded at the paths the game reads them from.
+# The content at /assets (the page passes --assets /assets), and the two fonts of settings.json at the
+# paths it names.
 file(READ "${ARROWDASH_ASSETS_DIR}/settings.json" web_settings)
 string(JSON web_font GET "${web_settings}" font)
 string(JSON web_font_bold GET "${web_settings}" fontBold)
 # (SHELL: keeps the repeated option, which CMake would otherwise fold into one.)
 set(web_preload
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${ARROWDASH_ASSETS_DIR}"
+    "SHELL:--preload-file ${ARROWDASH_ASSETS_DIR}@/assets"
     "SHELL:--preload-file ${web_font}@${web_font}"
     "SHELL:--preload-file ${web_font_bold}@${web_font_bold}")
 

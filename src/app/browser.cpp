@@ -74,7 +74,9 @@ NetworkReachability Network::systemReachability() {
 int runBrowser(const AppOptions& options) {
     game = new WindowedGame(options);
     if (!game->ok()) return 1;
-    game->engine().settings().setFlushListener(pageSaveDataFolder);
+    game->engine().settings().setCommitHook([](SettingsStore::CommitStage stage) {
+        if (stage == SettingsStore::CommitStage::Committed) pageSaveDataFolder();
+    });
     lastFrame = emscripten_get_now() / 1000.0;
     // The browser paces the frames (requestAnimationFrame); main returns to it here and never resumes.
     emscripten_set_main_loop(runFrame, 0, 1);

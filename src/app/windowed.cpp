@@ -25,7 +25,7 @@ namespace {
 struct SdlSession {
     bool ok = false;
     SdlSession() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
             log().error(std::string("cannot start SDL: ") + SDL_GetError());
             return;
         }
@@ -99,7 +99,7 @@ bool WindowedGame::away() const {
 bool WindowedGame::step(float seconds) {
     Parts& p = *parts_;
     if (!p.window.pollEvents(p.engine) || p.engine.quitRequested()) return false;
-    audio(p.engine).setSuspended(away());
+    audio(p.engine).setSuspended(away() || p.engine.time().paused());
     if (away())
         p.renderer->draw(p.engine, p.window.viewport());  // no game time passes; keep the last picture
     else

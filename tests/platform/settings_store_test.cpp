@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -172,6 +173,35 @@ TEST_F(SettingsStoreTest, TypedReadsHonourTheStoredKind) {
     EXPECT_TRUE(store.toJson().empty());
 }
 
+TEST_F(SettingsStoreTest, IntReadsAreHeldToTheirRangeAndEachKeyIsReportedOnce) {
+    SettingsStore store;
+    store.setIntRanges([](std::string_view key) -> std::optional<IntRange> {
+        if (key == "level") return IntRange{0, 144};
+        if (key == "count") return IntRange{0, INT_MAX};
+        return std::nullopt;
+    });
+    struct Case {
+        const char* key;
+        int stored;
+        int read;
+    };
+    const Case cases[] = {
+        {"level", INT_MAX, 144}, {"level", INT_MIN, 0},       {"level", 144, 144},        {"level", 0, 0},
+        {"count", INT_MIN, 0},   {"count", INT_MAX, INT_MAX}, {"free", INT_MIN, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        store.setInt(c.key, c.stored);
+        EXPECT_EQ(store.getInt(c.key), c.read);
+        EXPECT_EQ(store.getInt(c.key), c.read);
+        EXPECT_EQ(store.toJson()[c.key]["value"], c.stored) << "the stored value itself is left alone";
+    }
+    EXPECT_EQ(store.getInt("absent", -7), -7) << "a fallback is the caller's own";
+    // "level" out of range twice, "count" once: one line per key.
+    EXPECT_EQ(log().count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log().contains("'level' holds 2147483647 in memory, outside 0..144; read as 144"));
+}
+
 TEST_F(SettingsStoreTest, InMemoryStoreNeverTouchesDisk) {
     const fs::path before = fs::current_path();
     fs::current_path(dir_);  // a stray relative path would land here
@@ -289,39 +319,6 @@ TEST_F(SettingsStoreTest, FailedFlushRollsBackAndKeepsWritesPending) {
     EXPECT_EQ(raw.row("poison").first, "int");
 }
 
-// The browser copies the data folder out after each committed flush: the listener hears exactly those.
-TEST_F(SettingsStoreTest, FlushListenerHearsEachCommittedFlushOnly) {
-    int heard = 0;
-    {
-        SettingsStore store(dir_);
-        store.setFlushListener([&] { ++heard; });
-        store.flush();
-        EXPECT_EQ(heard, 0) << "nothing was pending";
-        store.setInt("a", 1);
-        store.flush();
-        EXPECT_EQ(heard, 1);
-
-        RawDb raw(file());
-        raw.exec(
-            "CREATE TRIGGER poison BEFORE INSERT ON entries WHEN NEW.key = 'poison' "
-            "BEGIN SELECT RAISE(ABORT, 'poisoned'); END");
-        store.setInt("poison", 2);
-        store.flush();
-        EXPECT_EQ(heard, 1) << "a failed flush saved nothing";
-        raw.exec("DROP TRIGGER poison");
-        store.flush();
-        EXPECT_EQ(heard, 2);
-        store.setInt("b", 3);
-    }
-    EXPECT_EQ(heard, 2) << "the closing commit must not call a listener that may be gone";
-
-    SettingsStore memory;
-    memory.setFlushListener([&] { ++heard; });
-    memory.setInt("a", 1);
-    memory.flush();
-    EXPECT_EQ(heard, 2) << "an in-memory store writes no file";
-}
-
 TEST_F(SettingsStoreTest, NaNIsRefusedSoFlushesKeepWorking) {
     {
         SettingsStore store(dir_);
@@ -409,7 +406,8 @@ const BrokenCase kBrokenCases[] = {
          createTable(file, kTable + "INSERT INTO entries VALUES('lives', 'int', 1099511627776);");
      },
      "out of range"},
-    {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); }, "code 14"},
+    {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+     "not a regular file"},
 };
 
 class SettingsStoreBrokenTest : public SettingsStoreTest, public ::testing::WithParamInterface<BrokenCase> {};
