@@ -145,3 +145,25 @@ test('a hidden tab stops game time and saves; a tab the browser stopped running 
   const passed = resumed.time - before.time;
   assert.ok(passed < 1.0, `${passed.toFixed(2)} s of game time passed`);
 }));
+
+test('in a level, a hidden tab brings up the pause card; back in the tab, the run goes on after the countdown',
+  () => b.withGame(url, async (page) => {
+  const pauseShown = async () => (await b.inspect(page, 'dump scene LevelCanvas/PausePanel')).active;
+  await tapPlayLevel(page);
+  await b.eventually('the help card', () => helpShown(page));
+  const close = await b.pagePoint(page, kHelpCloseButton.x, kHelpCloseButton.y);
+  await page.mouse.click(close.x, close.y);
+  await b.eventually('the help card closed', async () => !(await helpShown(page)));
+  const running = await b.inspect(page, 'state');
+  await b.eventually('the run going', async () => (await b.inspect(page, 'state')).time > running.time + 0.2);
+
+  await setHidden(page, true);
+  await b.eventually('the pause card', pauseShown);
+  await setHidden(page, false);
+  const back = await b.inspect(page, 'state');
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.equal((await b.inspect(page, 'state')).time, back.time, 'game time ran during the countdown');
+  await b.eventually('the run going again', async () => (await b.inspect(page, 'state')).time > back.time, 6000);
+  assert.equal(await pauseShown(page), false);
+  assert.deepEqual(b.problems(page), []);
+}));
