@@ -5,6 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if ! command -v npm >/dev/null; then "$root/tools/apt-install.sh" "$root/deps/web-node-packages.txt"; fi
 cd "$root/web"
-if ! cmp -s package-lock.json node_modules/.package-lock.json; then
+# node_modules/.installed-lock is the lockfile it was installed from.
+if ! cmp -s package-lock.json node_modules/.installed-lock; then
   npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json node_modules/.installed-lock
 fi
