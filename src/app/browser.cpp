@@ -18,7 +18,7 @@
 #include "platform/script.hpp"
 
 // The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame; show
-// that the game has ended.
+// that the game has ended, or could not start.
 EM_JS(void, pageSaveDataFolder, (), {
     if (Module.arrowdashSaveDataFolder) Module.arrowdashSaveDataFolder();
 });
@@ -27,6 +27,9 @@ EM_JS(void, pageFirstFrame, (), {
 });
 EM_JS(void, pageGameEnded, (), {
     if (Module.arrowdashGameEnded) Module.arrowdashGameEnded();
+});
+EM_JS(void, pageCouldNotStart, (), {
+    if (Module.arrowdashCouldNotStart) Module.arrowdashCouldNotStart();
 });
 EM_JS(int, browserOnline, (), { return navigator.onLine ? 1 : 0; });
 
@@ -73,7 +76,10 @@ NetworkReachability Network::systemReachability() {
 
 int runBrowser(const AppOptions& options) {
     game = new WindowedGame(options);
-    if (!game->ok()) return 1;
+    if (!game->ok()) {
+        pageCouldNotStart();
+        return 1;
+    }
     game->engine().settings().setCommitHook([](SettingsStore::CommitStage stage) {
         if (stage == SettingsStore::CommitStage::Committed) pageSaveDataFolder();
     });
