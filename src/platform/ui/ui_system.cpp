@@ -63,7 +63,7 @@ T* nearest(SceneObject* from) {
 void collect(SceneObject& object, const Parts& parts, Canvas* canvas, const UiFrame& frame, const Rect& clip,
              std::vector<UiElement>& out) {
     const Rect rect = frame.rect();
-    out.push_back({&object, canvas, rect, clip, parts.image, parts.text, parts.widget});
+    out.push_back({&object, canvas, rect, clip, parts.image, parts.text, parts.widget, frame.scale});
     const Rect inner = parts.clips ? clip.intersect(rect) : clip;
     for (SceneObject* child : object.children()) {
         if (!child->activeSelf()) continue;

@@ -26,6 +26,8 @@ struct UiElement {
     Text* text;    // nullptr when none
     /// Takes pointer presses (see UiSystem).
     bool widget;
+    /// The world scale of the rect (the product of the scales above it): text is drawn at this scale.
+    Vec2 scale{1, 1};
 };
 
 /// Lays out the canvases and turns the pointer into widget presses and scroll drags.
