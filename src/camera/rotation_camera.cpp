@@ -8,6 +8,7 @@
 #include "platform/math.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "player/player_controller.hpp"
 
 namespace ad {
@@ -69,7 +70,7 @@ void RotationCamera::update() {
     if (rayShootNguoc) XoayNguoc();
     if (rayShoot) XoayXuoi();
 
-    if (!engine().input().pointerDown(0)) return;
+    if (!gameTap(engine())) return;
 
     // A tap stops the entry and game-over zooms.
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {

@@ -20,6 +20,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
 
@@ -210,7 +211,8 @@ void PlayerController::CheckRayCastAndMovement() {
         if (GreenArrow) renderer->setSprite(GreenArrow);
     }
 
-    if (!engine().input().pointerDown(0)) return;
+    // A tap on a button (the banner's close, the Back button) is not a steering tap.
+    if (!gameTap(engine())) return;
 
     if (arrow) {
         anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);

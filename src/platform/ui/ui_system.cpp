@@ -84,6 +84,10 @@ UiSystem& ui(Engine& engine) {
     return engine.addSystem(std::make_unique<UiSystem>(engine));
 }
 
+bool gameTap(Engine& engine) {
+    return engine.input().pointerDown(0) && !ui(engine).pressOnWidget();
+}
+
 void UiSystem::addCanvas(Canvas* canvas) {
     canvases_.emplace_back(canvas);
 }

@@ -86,4 +86,8 @@ class UiSystem : public EngineSystem {
 /// The UI system of `engine`, created on first use (with the event system).
 UiSystem& ui(Engine& engine);
 
+/// A tap meant for the game: the pointer went down this frame (or a key tapped) and no widget took it.
+/// Ask from a component's update on (after UiSystem::beforeUpdate).
+bool gameTap(Engine& engine);
+
 }  // namespace ad
