@@ -50,10 +50,6 @@ bool onLayer(const Collider* collider, std::string_view layer) {
     return collider && collider->object().layer() == Layers::id(layer);
 }
 
-std::string diamondLabel(int taken, int total) {
-    return "<size=20>Diamond</size>\n" + std::to_string(taken) + "/" + std::to_string(total);
-}
-
 // A manager through its slot; a missing one is logged with the routine it stops.
 template <class T>
 T* need(InstanceSlot<T>& slot, std::string_view manager, std::string_view routine) {
@@ -396,7 +392,7 @@ void PlayerController::CollectDiamond(SceneObject& diamond) {
     }
     sound->playPlayerSound(sound->_diamonSound, 1);
     diamond.setActive(false);
-    if (score->diamondText) score->diamondText->setText(diamondLabel(CountItemsEated, CountItems));
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
 
 void PlayerController::PickUp(SceneObject& diamond) {
@@ -411,7 +407,7 @@ void PlayerController::PickUp(SceneObject& diamond) {
     if (!score) return;
     score->AddScore(10);
     diamond.setActive(false);
-    if (score->diamondText) score->diamondText->setText(diamondLabel(CountItemsEated, CountItems));
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
 
 void PlayerController::EnterStartPiece(Collider& piece) {
@@ -429,9 +425,6 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     game->UpdateText();
     ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
     if (!score) return;
-    if (score->diamondText)
-        score->diamondText->setText(
-            diamondLabel(settings.getInt(progress::itemsCountLevel(ValuePlayLevel)), CountItems));
     SceneObject* root = levelRootOf(piece.object(), routine);
     if (!root) return;
     game->levelToLoadAgain = root->name();
@@ -443,6 +436,8 @@ void PlayerController::EnterStartPiece(Collider& piece) {
         return;
     }
     CountItems = static_cast<int32_t>(diamonds->children().size());
+    // From its first frame the label counts this level: what the run took of it, of what it holds.
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
     characters->unlock = true;

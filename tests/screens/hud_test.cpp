@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "platform/ads.hpp"
 #include "platform/physics.hpp"
@@ -70,6 +71,37 @@ TEST_F(HudTest, ATapOnAWidgetNeverSteers) {
     tapAt({540, 900});  // open ground on the screen: a steering tap
     EXPECT_EQ(player->ClickAddScore, 0);
 }
+
+struct Entry {
+    const char* what;
+    int level;
+    int bestOfThePreviousLevel;  // what the old label showed over 0
+};
+
+class DiamondLabelTest : public HudTest, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(DiamondLabelTest, CountsThisLevelFromTheFirstFrameAndTheScoreIsCaptioned) {
+    const Entry& entry = GetParam();
+    SettingsStore& settings = engine.settings();
+    settings.setInt(progress::kHelpPanel, 1);
+    settings.setInt(progress::kValueMaxLevel, entry.level);
+    settings.setInt(progress::itemsCountLevel(entry.level - 1), entry.bestOfThePreviousLevel);
+    startGame();
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n0");
+    pressLevel(entry.level);
+    run(0.15f);
+    SceneObject* level = engine.scene().findWithTag("Level");
+    ASSERT_NE(level, nullptr);
+    const size_t diamonds = level->child("Diamond")->children().size();
+    ASSERT_GT(diamonds, 0u);
+    EXPECT_EQ(diamondLabel(), "<size=20>Diamond</size>\n0/" + std::to_string(diamonds));
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DiamondLabelTest,
+                         ::testing::Values(Entry{"FirstLevel", 1, 0},
+                                           Entry{"AfterABestOnTheLevelBefore", 7, 17}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace ad::test
