@@ -1,5 +1,7 @@
 #include "levels/game_manager.hpp"
 
+#include <algorithm>
+
 #include "levels/level_loader.hpp"
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
@@ -45,7 +47,10 @@ void GameManager::update() {
 }
 
 void GameManager::UpdateText() {
-    const std::string value = std::to_string(engine().settings().getInt(progress::kValueMaxLevel));
+    // The first level is open from the start: before the first run creates the entry (a first start, or
+    // after an erase) the best level reads 1, not 0.
+    const int best = std::max(1, engine().settings().getInt(progress::kValueMaxLevel));
+    const std::string value = std::to_string(best);
     for (const Ref<Text>& label : text) {
         if (label) label->setText(value);
     }

@@ -146,7 +146,8 @@ void buildManagers(Parts& p) {
     p.game->xDead = p.engine.resources().loadTemplate("Prefabs/XDead");
     p.score = &scene.create("ScoreManager", &managers).addComponent<ScoreManager>();
     p.screens = &scene.create("UIManager", &managers).addComponent<UIManager>();
-    p.screens->timerDeactiveGameOver = 0.5f;
+    // Just longer than the card takes to close (0.3 s, the panel animation's "Hide").
+    p.screens->timerDeactiveGameOver = 0.35f;
     scene.create("CharacterManager", &managers).addComponent<CharacterManager>();
     buildServices(p.engine);
     p.leaderBoard = scene.find("LeaderBoard");
@@ -254,7 +255,10 @@ void buildMap(Parts& p) {
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
-    ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound on / off", p.sound, "OnOfFBX", kBlue);
+    Button& soundSwitch =
+        ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
+    soundSwitch.object().addComponent<SoundStateLabel>().label =
+        soundSwitch.object().child("Text")->getComponent<Text>();
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",

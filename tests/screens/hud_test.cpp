@@ -1,5 +1,5 @@
 // The in-level display in the real game scene: the HUD clear of the bottom banner, taps that land on a
-// widget never steering, and what the score and diamond labels read.
+// widget never steering, what the score and diamond labels read, and the game-over card closing.
 
 #include <string>
 
@@ -70,6 +70,24 @@ TEST_F(HudTest, ATapOnAWidgetNeverSteers) {
 
     tapAt({540, 900});  // open ground on the screen: a steering tap
     EXPECT_EQ(player->ClickAddScore, 0);
+}
+
+TEST_F(HudTest, PlayAgainClosesTheGameOverCardOnceWithoutABounce) {
+    enterLevel(0);
+    fall();
+    SceneObject& cardObject = object("LevelCanvas/GameOverPanel/Card");
+    ASSERT_TRUE(shown(screens().GameOverShownPanel));
+    ASSERT_TRUE(tap(card(kPlayAgain)));
+    float previous = cardObject.transform().localScale().x;
+    int frame = 0;
+    for (; frame < 120 && shown(screens().GameOverShownPanel); ++frame) {
+        frames(1);
+        const float scale = cardObject.transform().localScale().x;
+        EXPECT_LE(scale, previous + 1e-4f) << "the card grew again at frame " << frame;
+        previous = scale;
+    }
+    EXPECT_FALSE(shown(screens().GameOverShownPanel)) << "the panel stayed up";
+    EXPECT_LT(previous, 0.05f) << "the panel went while the card was still open";
 }
 
 struct Entry {
