@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/change_color_camera.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
@@ -79,7 +80,10 @@ void GameManager::InstanceXDead() {
         return;
     }
     pos = player->posSaveLevel;
-    if (xDead) engine().instantiate(xDead, pos);
+    SceneObject* marker = xDead ? engine().instantiate(xDead, pos) : nullptr;
+    // The map zoom enlarges the latest marker, so the place of the fall shows from far away.
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get(); colors && marker)
+        colors->scaleObj = marker;
 }
 
 void GameManager::Reatagpstore() {

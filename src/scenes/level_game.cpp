@@ -26,6 +26,7 @@
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
+#include "screens/snail_marker.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/demo.hpp"
@@ -108,6 +109,15 @@ void buildCamera(Parts& p) {
     snail.setActive(false);
     colors.BG = {&normal, &snail};
     p.camera = &object;
+
+    // The map zoom enlarges the latest death marker (handed over when it is placed) and this one: where a
+    // snail run would start.
+    SceneObject& snailMarker = scene.create("SnailMarker");
+    auto& snailSprite = snailMarker.addComponent<SpriteRenderer>();
+    snailSprite.setSprite("Snail");
+    snailSprite.setOrder(6);
+    snailMarker.addComponent<SnailMarker>();
+    colors.scaleSnail = &snailMarker;
 }
 
 void buildSound(Parts& p) {
