@@ -173,5 +173,22 @@ TEST_F(ScreenTextTest, GameOverTitleLeavesTheCornerIconsClear) {
     }
 }
 
+// The snail is a slower runner the player steers: no text promises it plays the level by itself.
+TEST_F(ScreenTextTest, TheSnailIsDescribedAsTheSlowSteadyRunnerItIs) {
+    enterLevel(0);
+    int described = 0;
+    std::vector<SceneObject*> open(engine.scene().roots().begin(), engine.scene().roots().end());
+    while (!open.empty()) {
+        SceneObject& o = *open.back();
+        open.pop_back();
+        open.insert(open.end(), o.children().begin(), o.children().end());
+        const Text* text = o.getComponent<Text>();
+        if (!text) continue;
+        EXPECT_EQ(text->text().find("for you"), std::string::npos) << o.path() << ": " << text->text();
+        if (text->text().find("slow, steady") != std::string::npos) ++described;
+    }
+    EXPECT_EQ(described, 2) << "the snail shop and the snail-earned panel say what a snail is";
+}
+
 }  // namespace
 }  // namespace ad::test

@@ -189,7 +189,10 @@ std::vector<LabelFit> shownLabelFits(Engine& engine, TextMeasure& measure, float
         const Vec2 box{element.rect.w * pixelsPerCanvasPixel, element.rect.h * pixelsPerCanvasPixel};
         const TextLayout layout = layoutLabel(*element.text, box, scale * pixelsPerCanvasPixel, measure);
         if (layout.lines.empty()) continue;
-        LabelFit fit{element.object, element.rect, {}, layout.fits};
+        const float largest = largestSize(element.text->lines());
+        const bool readable =
+            largest < kMinReadableTextSize || largest * layout.factor >= kMinReadableTextSize - 0.5f;
+        LabelFit fit{element.object, element.rect, {}, layout.fits, readable};
         const float w = static_cast<float>(layout.width) / pixelsPerCanvasPixel;
         const float h = static_cast<float>(layout.height) / pixelsPerCanvasPixel;
         const Text& text = *element.text;
@@ -210,11 +213,12 @@ std::vector<std::string> labelsThatDoNotFit(Engine& engine, TextMeasure& measure
                                             float pixelsPerCanvasPixel) {
     std::vector<std::string> out;
     for (const LabelFit& fit : shownLabelFits(engine, measure, pixelsPerCanvasPixel)) {
-        if (fit.fits) continue;
+        if (fit.fits && fit.readable) continue;
         out.push_back(fit.object->path() + ": text " + std::to_string(static_cast<int>(fit.drawn.w)) + " x " +
                       std::to_string(static_cast<int>(fit.drawn.h)) + " in a rect " +
                       std::to_string(static_cast<int>(fit.rect.w)) + " x " +
-                      std::to_string(static_cast<int>(fit.rect.h)));
+                      std::to_string(static_cast<int>(fit.rect.h)) +
+                      (fit.fits ? ", shrunk below the readable size" : ""));
     }
     return out;
 }

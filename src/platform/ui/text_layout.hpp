@@ -78,19 +78,22 @@ TextLayout layoutLabel(const Text& text, Vec2 box, float textScale, TextMeasure&
 /// How much a widget's world scale (x, y) scales its text: the smaller of the two, 0 when either is 0.
 float textScaleOf(Vec2 worldScale);
 
-/// What a shown label draws, in canvas pixels: its rect and the box its laid-out lines cover.
+/// What a shown label draws, in canvas pixels: its rect and the box its laid-out lines cover; whether the
+/// text fits, and whether it had to shrink below the readable size to fit.
 struct LabelFit {
     SceneObject* object = nullptr;
     Rect rect;
     Rect drawn;
     bool fits = true;
+    bool readable = true;
 };
 
 /// Every label the UI shows this frame (with text, at a non-zero scale), laid out as the renderer lays it
 /// out when one canvas pixel is `pixelsPerCanvasPixel` pixels (0.5 for the 540 x 960 screenshot).
 std::vector<LabelFit> shownLabelFits(Engine& engine, TextMeasure& measure, float pixelsPerCanvasPixel);
 
-/// The shown labels whose text is wider or taller than their rect ("path: why" each); empty when all fit.
+/// The shown labels whose text is wider or taller than their rect, or fits only below the readable size
+/// ("path: why" each); empty when all fit.
 std::vector<std::string> labelsThatDoNotFit(Engine& engine, TextMeasure& measure, float pixelsPerCanvasPixel);
 
 }  // namespace ad
