@@ -13,6 +13,7 @@
 #include "platform/ui/text.hpp"
 #include "screens/side_panels_support.hpp"
 #include "services/demo.hpp"
+#include "services/share_screen_shoot.hpp"
 #include "support/label_fit.hpp"
 
 namespace ad::test {
@@ -139,6 +140,16 @@ const Screen kScreens[] = {
      [](ScreenTextTest& t) {
          t.enterLevel(0);
          t.object("LevelCanvas/LevelComplete").setActive(true);
+         t.frames(1);
+     }},
+    {"ShareNotice",
+     [](ScreenTextTest& t) {
+         t.enterLevel(0);
+         t.fall();
+         ShareScreenShoot& share = *t.object("Managers/ShareScreenShoot").getComponent<ShareScreenShoot>();
+         share.noticeText->setText(
+             "Picture saved:\n/home/someone/.local/share/arrowdash/2026-12-24-064901.png");
+         share.notice->setActive(true);
          t.frames(1);
      }},
     {"FullScreenAd",

@@ -22,7 +22,8 @@ int pixelSize(float canvasSize, float scale) {
     return static_cast<int>(std::lround(canvasSize * scale));
 }
 
-// One word of a source line, with the style of its run; `space` when a space came before it.
+// One word of a source line, with the style of its run; `space` when a space came before it (none comes
+// between the parts of a path).
 struct Word {
     std::string_view text;
     const TextRun* run;
@@ -73,7 +74,10 @@ class LineBuilder {
                 }
                 space = space || start > 0;
                 rest.remove_prefix(start);
-                const size_t end = std::min(rest.find(' '), rest.size());
+                // A word ends at a space, or just after a slash (a long path breaks between its folders).
+                const size_t spaceAt = std::min(rest.find(' '), rest.size());
+                const size_t slashAt = rest.find('/');
+                const size_t end = slashAt < spaceAt ? slashAt + 1 : spaceAt;
                 out.push_back({rest.substr(0, end), &run, space});
                 rest.remove_prefix(end);
                 space = false;
