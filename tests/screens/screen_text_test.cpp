@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/character_manager.hpp"
 #include "levels/menu_scripts.hpp"
 #include "platform/ads.hpp"
 #include "platform/ui/text.hpp"
@@ -25,6 +26,7 @@ class ScreenTextTest : public GameOverPanelTest {
     using GameOverPanelTest::enterLevel;
     using GameOverPanelTest::fall;
     using GameOverPanelTest::screens;
+    using GameOverPanelTest::shop;
     using GameTest::engine;
     using GameTest::frames;
     using GameTest::object;
@@ -122,6 +124,23 @@ const Screen kScreens[] = {
          t.screens().BackToGameOverFromSnail();
          t.run(0.5f);
      }},
+    {"SnailEarned",
+     [](ScreenTextTest& t) {
+         t.enterLevel(0);
+         t.fall();
+         t.screens().GetSnail();
+         t.run(0.5f);
+         t.shop().FreeVideo();
+         t.run(0.5f);
+     }},
+    {"CharacterUnlocked",
+     [](ScreenTextTest& t) {
+         t.enterLevel(0);
+         SceneObject* banner = CharacterManager::_instance->FaceUnLockLevel.get();
+         ASSERT_NE(banner, nullptr);
+         banner->setActive(true);
+         t.frames(1);
+     }},
     {"CharacterPanel",
      [](ScreenTextTest& t) {
          t.enterLevel(0);
@@ -150,6 +169,31 @@ const Screen kScreens[] = {
          share.noticeText->setText(
              "Picture saved:\n/home/someone/.local/share/arrowdash/2026-12-24-064901.png");
          share.notice->setActive(true);
+         t.frames(1);
+     }},
+    {"BottomBanner",
+     [](ScreenTextTest& t) {
+         t.enterLevel(0);
+         t.waitForAds();
+         ASSERT_NE(t.engine.scene().find(HouseAds::kBannerName), nullptr);
+     }},
+    {"NoVideoAndNoNetworkDialogs",
+     [](ScreenTextTest& t) {
+         t.startGame();
+         Demo::_instance->CheckNoloadVideoDialog->setActive(true);
+         Demo::_instance->checkNetwork->setActive(true);
+         t.frames(1);
+     }},
+    {"Leaderboard",
+     [](ScreenTextTest& t) {
+         t.startGame();
+         t.pressPath("MapCanvas/MenuLevel/MenuButton");
+         t.pressPath("MapCanvas/MenuMain/Leaderboard");
+         t.run(0.6f);
+     }},
+    {"MenuScene",
+     [](ScreenTextTest& t) {
+         ASSERT_TRUE(t.engine.loadSceneNow("Menu"));
          t.frames(1);
      }},
     {"FullScreenAd",
