@@ -50,7 +50,7 @@ struct PlacedTextLine {
 };
 
 /// A label's text laid out for a box: lines in pixels, the size factor it was shrunk by (1 = as written),
-/// and whether it fits the box.
+/// whether it was laid out wrapping at spaces, and whether it fits the box.
 struct TextLayout {
     std::vector<PlacedTextLine> lines;
     float factor = 1;
