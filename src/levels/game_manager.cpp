@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camera/change_color_camera.hpp"
+#include "levels/erase_dialog.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
@@ -30,7 +31,15 @@ void GameManager::awake() {
 }
 
 void GameManager::update() {
-    if (engine().input().keyDown("escape")) engine().loadScene("Menu");
+    if (engine().input().keyDown("escape")) {
+        // While the erase question is up, Back answers it (Keep) and stays in the game.
+        EraseDialog* question = EraseDialog::_instance.get();
+        if (question && question->isOpen()) {
+            question->Keep();
+        } else {
+            engine().loadScene("Menu");
+        }
+    }
     if (isDead) {
         InstanceXDead();
         isDead = false;
@@ -49,8 +58,9 @@ void GameManager::update() {
 
 void GameManager::UpdateText() {
     // The first level is open from the start: before the first run creates the entry (a first start, or
-    // after an erase) the best level reads 1, not 0.
-    const int best = std::max(1, engine().settings().getInt(progress::kValueMaxLevel));
+    // after an erase) the best level reads 1, not 0. An old save may hold the level after the last one.
+    const int best =
+        std::clamp(engine().settings().getInt(progress::kValueMaxLevel), 1, progress::kLevelCount);
     const std::string value = std::to_string(best);
     for (const Ref<Text>& label : text) {
         if (label) label->setText(value);
@@ -80,7 +90,17 @@ void GameManager::InstanceXDead() {
         return;
     }
     pos = player->posSaveLevel;
-    SceneObject* marker = xDead ? engine().instantiate(xDead, pos) : nullptr;
+    if (!xDead) return;
+    // The marker belongs to the level played: it goes when the level does (retry, Home, Back).
+    SceneObject* root = nullptr;
+    for (SceneObject* level : engine().scene().findAllWithTag("Level"))
+        if (level->name() == levelToLoadAgain) root = level;
+    if (!root) {
+        // A marker outside every level would never go away.
+        log().error("GameManager: no loaded level '" + levelToLoadAgain + "' to hold the death marker");
+        return;
+    }
+    SceneObject* marker = engine().instantiate(xDead, pos, {}, root);
     // The map zoom enlarges the latest marker, so the place of the fall shows from far away.
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get(); colors && marker)
         colors->scaleObj = marker;
