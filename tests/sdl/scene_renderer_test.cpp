@@ -473,7 +473,9 @@ TEST_F(SceneRendererTest, TextTooBigForItsRectShrinksThenWrapsInsideIt) {
         EXPECT_GT(inside.count, 50);
         EXPECT_EQ(drawnPixels(image, drawn, false).count, 0) << "text outside its rect";
         // Wrapped text stacks lines: taller than one line of the shrunk size.
-        if (c.minRows > 1) EXPECT_GT(inside.height(), 34);
+        if (c.minRows > 1) {
+            EXPECT_GT(inside.height(), 34);
+        }
     }
 }
 
