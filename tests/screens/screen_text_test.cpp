@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/character_manager.hpp"
+#include "levels/erase_dialog.hpp"
 #include "levels/menu_scripts.hpp"
 #include "platform/ads.hpp"
 #include "platform/ui/text.hpp"
@@ -194,6 +195,13 @@ const Screen kScreens[] = {
     {"MenuScene",
      [](ScreenTextTest& t) {
          ASSERT_TRUE(t.engine.loadSceneNow("Menu"));
+         t.frames(1);
+     }},
+    {"EraseQuestion",
+     [](ScreenTextTest& t) {
+         t.startGame();
+         ASSERT_NE(EraseDialog::_instance.get(), nullptr);
+         EraseDialog::_instance->Open();
          t.frames(1);
      }},
     {"FullScreenAd",
