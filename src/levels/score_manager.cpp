@@ -48,4 +48,8 @@ void ScoreManager::ShowLevelDiamonds(int collected, int total) {
                              std::to_string(total));
 }
 
+void ScoreManager::ClearLevelDiamonds() {
+    if (diamondText) diamondText->setText("");
+}
+
 }  // namespace ad

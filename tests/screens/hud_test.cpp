@@ -107,12 +107,18 @@ TEST_P(DiamondLabelTest, CountsThisLevelFromTheFirstFrameAndTheScoreIsCaptioned)
     startGame();
     EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n0");
     pressLevel(entry.level);
-    run(0.15f);
-    SceneObject* level = engine.scene().findWithTag("Level");
-    ASSERT_NE(level, nullptr);
-    const size_t diamonds = level->child("Diamond")->children().size();
-    ASSERT_GT(diamonds, 0u);
-    EXPECT_EQ(diamondLabel(), "<size=20>Diamond</size>\n0/" + std::to_string(diamonds));
+    // Until the level is there the label is blank; from the frame it appears it counts this level.
+    std::string counted;
+    for (int frame = 0; frame < 10; ++frame) {
+        if (SceneObject* level = engine.scene().findWithTag("Level"); level && counted.empty())
+            counted =
+                "<size=20>Diamond</size>\n0/" + std::to_string(level->child("Diamond")->children().size());
+        EXPECT_EQ(diamondLabel(), counted) << "frame " << frame;
+        frames(1);
+    }
+    EXPECT_NE(counted, "") << "the level never appeared";
+    EXPECT_NE(counted, "<size=20>Diamond</size>\n0/0");
+    EXPECT_EQ(diamondLabel(), counted);
     EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n0");
 }
 
