@@ -70,13 +70,15 @@ void RotationCamera::update() {
     if (rayShootNguoc) XoayNguoc();
     if (rayShoot) XoayXuoi();
 
-    if (!gameTap(engine())) return;
+    if (!engine().input().pointerDown(0)) return;
 
     // A tap stops the entry and game-over zooms.
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
         colors->zoomIn = false;
         colors->transition = false;
     }
+    // One a widget took (a button, the banner's close) does not turn or zoom the view.
+    if (!gameTap(engine())) return;
 
     switch (state) {
         case 3: {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "camera/rotation_camera.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "platform/ads.hpp"
@@ -70,6 +71,19 @@ TEST_F(HudTest, ATapOnAWidgetNeverSteers) {
 
     tapAt({540, 900});  // open ground on the screen: a steering tap
     EXPECT_EQ(player->ClickAddScore, 0);
+}
+
+TEST_F(HudTest, ATapOnAWidgetNeverZoomsTheView) {
+    enterWithBanner();
+    RotationCamera& rotation = *RotationCamera::_instance.get();
+    rotation.state = 3;  // the mode where a tap zooms the view in or out
+    rotation.isZoomin = rotation.isZoomOut = false;
+    SceneObject* close = engine.scene().findPath(std::string(HouseAds::kBannerName) + "/Strip/Close");
+    ASSERT_NE(close, nullptr);
+    tapAt(middleOf(*close));
+    EXPECT_FALSE(rotation.isZoomin || rotation.isZoomOut) << "the banner's close zoomed the view";
+    tapAt({540, 900});
+    EXPECT_TRUE(rotation.isZoomin || rotation.isZoomOut);
 }
 
 TEST_F(HudTest, PlayAgainClosesTheGameOverCardOnceWithoutABounce) {
