@@ -16,6 +16,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace ad {
 class Config;
@@ -55,6 +56,8 @@ class SceneRenderer {
     SDL_Texture* texture(const Sprite& sprite);
     void drawSprites(Engine& engine, const Viewport& viewport);
     void drawUi(Engine& engine, const Viewport& viewport);
+    /// The keyboard / gamepad focus frame around the focused button, over everything else.
+    void drawFocus(Engine& engine, const Viewport& viewport, const SDL_Rect& frame);
     /// Draws a label's laid-out lines inside `rect` (drawable pixels); `textScale` is drawable pixels per
     /// canvas pixel of font size (its world scale included).
     void drawText(const Text& text, const Rect& rect, float textScale);
