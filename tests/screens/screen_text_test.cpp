@@ -204,6 +204,13 @@ const Screen kScreens[] = {
          EraseDialog::_instance->Open();
          t.frames(1);
      }},
+    {"PauseCard",
+     [](ScreenTextTest& t) {
+         t.enterLevel(0);
+         t.engine.input().pressKey("p");
+         t.frames(1);
+         ASSERT_TRUE(t.object("LevelCanvas/PausePanel/Card").activeInHierarchy());
+     }},
     {"FullScreenAd",
      [](ScreenTextTest& t) {
          t.startGame();
