@@ -1,8 +1,12 @@
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/options.hpp"
 #include "app/script_gamepad.hpp"
@@ -16,11 +20,46 @@
 
 namespace ad {
 
+namespace {
+
+// Fault injection for the kill sweep: ARROWDASH_KILL_AT_COMMIT=N kills the run right after the N-th commit of
+// the settings store, ARROWDASH_KILL_IN_COMMIT=N with the N-th transaction written but not committed. A kill,
+// not an exit: nothing gets to clean up, as when the player's machine loses power.
+bool installKillSwitch(SettingsStore& settings) {
+    struct Trigger {
+        const char* variable;
+        SettingsStore::CommitStage stage;
+    };
+    static constexpr Trigger kTriggers[] = {
+        {"ARROWDASH_KILL_AT_COMMIT", SettingsStore::CommitStage::Committed},
+        {"ARROWDASH_KILL_IN_COMMIT", SettingsStore::CommitStage::Written}};
+    for (const Trigger& trigger : kTriggers) {
+        const char* text = std::getenv(trigger.variable);
+        if (!text) continue;
+        int at = 0;
+        const char* end = text + std::strlen(text);
+        const auto [stop, error] = std::from_chars(text, end, at);
+        if (error != std::errc() || stop != end || at < 1) {
+            std::cerr << "arrowdash: " << trigger.variable << " must be a commit number from 1, not '" << text
+                      << "'\n";
+            return false;
+        }
+        auto seen = std::make_shared<int>(0);
+        settings.setCommitHook([seen, at, stage = trigger.stage](SettingsStore::CommitStage now) {
+            if (now == stage && ++*seen == at) std::raise(SIGKILL);
+        });
+    }
+    return true;
+}
+
+}  // namespace
+
 int runHeadless(const AppOptions& options) {
     Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
     // A check run must not touch the player's own progress.
     if (options.autoplay && options.dataDir.empty()) engineOptions.dataDir.clear();
     Engine engine(engineOptions);
+    if (!installKillSwitch(engine.settings())) return 2;
     registerGame(engine);
     if (options.autoplay)
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;

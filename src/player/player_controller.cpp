@@ -16,10 +16,12 @@
 #include "platform/engine.hpp"
 #include "platform/layers.hpp"
 #include "platform/log.hpp"
+#include "platform/math.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
 
@@ -47,10 +49,6 @@ constexpr ColorTile kColorTiles[] = {
 
 bool onLayer(const Collider* collider, std::string_view layer) {
     return collider && collider->object().layer() == Layers::id(layer);
-}
-
-std::string diamondLabel(int taken, int total) {
-    return "<size=20>Diamond</size>\n" + std::to_string(taken) + "/" + std::to_string(total);
 }
 
 // A manager through its slot; a missing one is logged with the routine it stops.
@@ -210,7 +208,8 @@ void PlayerController::CheckRayCastAndMovement() {
         if (GreenArrow) renderer->setSprite(GreenArrow);
     }
 
-    if (!engine().input().pointerDown(0)) return;
+    // A tap on a button (the banner's close, the Back button) is not a steering tap.
+    if (!gameTap(engine())) return;
 
     if (arrow) {
         anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
@@ -394,7 +393,7 @@ void PlayerController::CollectDiamond(SceneObject& diamond) {
     }
     sound->playPlayerSound(sound->_diamonSound, 1);
     diamond.setActive(false);
-    if (score->diamondText) score->diamondText->setText(diamondLabel(CountItemsEated, CountItems));
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
 
 void PlayerController::PickUp(SceneObject& diamond) {
@@ -409,7 +408,7 @@ void PlayerController::PickUp(SceneObject& diamond) {
     if (!score) return;
     score->AddScore(10);
     diamond.setActive(false);
-    if (score->diamondText) score->diamondText->setText(diamondLabel(CountItemsEated, CountItems));
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
 
 void PlayerController::EnterStartPiece(Collider& piece) {
@@ -429,9 +428,6 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     game->UpdateText();
     ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
     if (!score) return;
-    if (score->diamondText)
-        score->diamondText->setText(
-            diamondLabel(settings.getInt(progress::itemsCountLevel(ValuePlayLevel)), CountItems));
     SceneObject* root = levelRootOf(piece.object(), routine);
     if (!root) return;
     game->levelToLoadAgain = root->name();
@@ -443,6 +439,8 @@ void PlayerController::EnterStartPiece(Collider& piece) {
         return;
     }
     CountItems = static_cast<int32_t>(diamonds->children().size());
+    // From its first frame the label counts this level: what the run took of it, of what it holds.
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
     characters->unlock = true;
@@ -499,16 +497,15 @@ void PlayerController::EnterFinish(Collider& finish) {
     settings.setInt(progress::kValuePlayLevel, p);
     settings.flush();
 
+    // The completion mark and the diamond counts are committed together by the flush below: a kill between
+    // two flushes could otherwise mark the level complete while its diamonds were never banked.
     const std::string itemsKey = progress::itemsLevel(p);
     if (!settings.hasKey(itemsKey)) settings.setString(itemsKey, "False");
-    if (settings.getString(itemsKey) == "False") {
-        settings.setString(itemsKey, c == t ? "True" : "False");
-        settings.flush();
-    }
+    if (settings.getString(itemsKey) == "False") settings.setString(itemsKey, c == t ? "True" : "False");
     const std::string countKey = progress::itemsCountLevel(p);
     if (!settings.hasKey(countKey)) {
         settings.setInt(countKey, c);
-        settings.setInt(progress::kDiamondTotal, settings.getInt(progress::kDiamondTotal) + c);
+        settings.setInt(progress::kDiamondTotal, saturatingAdd(settings.getInt(progress::kDiamondTotal), c));
     }
 
     const int maxLevel = settings.getInt(progress::kValueMaxLevel);
@@ -523,12 +520,13 @@ void PlayerController::EnterFinish(Collider& finish) {
         }
     }
 
+    // Both are read clamped at zero, so the difference cannot overflow; the total saturates.
     const int best = settings.getInt(countKey);
     if (best < c) {
-        settings.setInt(progress::kDiamondTotal, settings.getInt(progress::kDiamondTotal) + (c - best));
+        settings.setInt(progress::kDiamondTotal,
+                        saturatingAdd(settings.getInt(progress::kDiamondTotal), c - best));
         settings.setInt(countKey, c);
     }
-    // The diamond records go to disk with the completion mark, so a kill cannot split them.
     settings.flush();
     CountItemsEated = 0;
     _boxMoveMid = &finish;
