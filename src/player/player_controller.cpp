@@ -21,6 +21,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
+#include "screens/feedback.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
 
@@ -214,6 +215,8 @@ void PlayerController::CheckRayCastAndMovement() {
     if (!engine().input().pointerDown(0)) return;
 
     if (arrow) {
+        if (Feedback* feedback = Feedback::_instance.get())
+            feedback->arrowTap(tile->object(), ClickAddScore, object());
         anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
         if (_box) _box->setTrigger(true);
         if (isClick) tile->object().setActive(false);
@@ -242,6 +245,7 @@ void PlayerController::CheckRayCastAndMovement() {
         if (!cam) return;
         cam->rayShoot = false;
         cam->rayShootNguoc = false;
+        if (Feedback* feedback = Feedback::_instance.get()) feedback->jumpTap(tile->object(), object());
         tile->object().setActive(false);
         IsJump = true;
         _randomFly = engine().random().range(1, 5);
@@ -252,6 +256,7 @@ void PlayerController::CheckRayCastAndMovement() {
         cam->rayShoot = false;
         cam->rayShootNguoc = false;
         ClickAddScore = 0;
+        if (Feedback* feedback = Feedback::_instance.get()) feedback->groundTap(object());
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
         return;
     }
@@ -369,6 +374,7 @@ void PlayerController::Die() {
     UIManager* ui = need(UIManager::_instance, "UIManager", routine);
     if (!ui) return;
     ui->GameOverShow();
+    if (Feedback* feedback = Feedback::_instance.get()) feedback->fall(object());
     SoundManager* sound = soundManager();
     if (!sound) {
         log().error("PlayerController: death stopped: no SoundManager in the scene");
@@ -531,6 +537,7 @@ void PlayerController::EnterFinish(Collider& finish) {
         settings.setInt(countKey, c);
     }
     settings.flush();
+    if (Feedback* feedback = Feedback::_instance.get()) feedback->finish(object(), p, c, t);
     CountItemsEated = 0;
     _boxMoveMid = &finish;
 }

@@ -28,6 +28,8 @@
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
+#include "screens/feedback.hpp"
+#include "screens/music.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/demo.hpp"
@@ -54,6 +56,7 @@ struct Parts {
     UIManager* screens = nullptr;
     ScoreManager* score = nullptr;
     SoundManager* soundManager = nullptr;
+    Feedback* feedback = nullptr;
     MenuScripts* menu = nullptr;
     ScrollSnapRect* pager = nullptr;
     SceneObject* leaderBoard = nullptr;
@@ -132,6 +135,14 @@ void buildSound(Parts& p) {
     manager.Snail.push_back(audio.clip("SnailGot"));
     p.sound = &object;
     p.soundManager = &manager;
+    // The music plays on a voice of its own, so the effects never cut it, and under them.
+    SceneObject& musicObject = p.engine.scene().create("Music");
+    musicObject.addComponent<AudioSource>();
+    auto& music = musicObject.addComponent<MusicPlayer>();
+    music.volume = 0.3f;
+    music.loops.assign(MusicPlayer::kSchemes, nullptr);
+    for (const int scheme : MusicPlayer::kPaintedSchemes)
+        music.loops[scheme] = audio.clip("Music" + std::to_string(scheme));
     // Buttons click through a dialog-sound helper, so every button of the scene sounds the same.
     SceneObject& clicks = p.engine.scene().create("ButtonSounds");
     clicks.addComponent<SoundDialogBox>();
@@ -259,6 +270,9 @@ void buildMap(Parts& p) {
     ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound on / off", p.sound, "OnOfFBX", kBlue);
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
+    Button& motion = ui.textButton(options, "ReduceMotion", {240, 920, 600, 170}, "Reduce motion: off",
+                                   &p.feedback->object(), "ToggleReduceMotion", kBlue);
+    p.feedback->motionCaption = motion.object().child("Text")->getComponent<Text>();
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
@@ -299,6 +313,32 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     }
 }
 
+/// The play feedback: its world object (particles, tile pops) and, on the in-level canvas under every panel,
+/// the floating points, the flash and the finish toast.
+void buildFeedback(Parts& p, SceneObject& hud) {
+    UiBuild& ui = p.ui;
+    Feedback& feedback = p.engine.scene().create("Feedback").addComponent<Feedback>();
+    p.feedback = &feedback;
+    SceneObject& layer = ui.stretched(hud, "Feedback");
+    for (int i = 0; i < 4; ++i) {
+        Image& badge = ui.image(layer, "Points" + std::to_string(i), {430, 900, 220, 110}, "Panel", kShade);
+        badge.raycastTarget = false;
+        ui.label(badge.object(), "Text", {0, 0, 220, 110}, "+40", 72, kWhite).bold = true;
+        feedback.scoreBadges.emplace_back(&badge);
+    }
+    Image& flash = ui.image(layer, "Flash", {0, 0, 1080, 1920}, "", kWhite);
+    flash.raycastTarget = false;
+    feedback.flash = &flash;
+    Image& toast = ui.image(layer, "Toast", {90, 240, 900, 150}, "Panel", {0.12f, 0.14f, 0.24f, 0.85f});
+    toast.raycastTarget = false;
+    feedback.toast = &toast.object();
+    feedback.toastText = &ui.label(toast.object(), "Text", {30, 0, 740, 150}, "Level 1 complete", 48, kWhite);
+    feedback.toastText->bold = true;
+    Image& key = ui.image(toast.object(), "Key", {780, 25, 100, 100}, "Key");
+    key.raycastTarget = false;
+    feedback.toastKey = &key.object();
+}
+
 void buildHud(Parts& p) {
     UiBuild& ui = p.ui;
     SceneObject& hud = ui.canvas("LevelCanvas", 1);
@@ -317,6 +357,7 @@ void buildHud(Parts& p) {
     cup.object().setActive(false);
     p.levels->cupGot = &cup.object();
 
+    buildFeedback(p, hud);
     buildGameOver(p, hud);
 
     SceneObject& help = ui.stretched(hud, "HelpPanel");
