@@ -213,6 +213,9 @@ void PlayerController::CheckRayCastAndMovement() {
     }
 
     if (!engine().input().pointerDown(0)) return;
+    // A tap that turns nothing gets a muted cue, whatever lies ahead.
+    if (Feedback* feedback = Feedback::_instance.get(); feedback && !arrow && !jumpTile)
+        feedback->groundTap(object());
 
     if (arrow) {
         if (Feedback* feedback = Feedback::_instance.get())
@@ -256,7 +259,6 @@ void PlayerController::CheckRayCastAndMovement() {
         cam->rayShoot = false;
         cam->rayShootNguoc = false;
         ClickAddScore = 0;
-        if (Feedback* feedback = Feedback::_instance.get()) feedback->groundTap(object());
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
         return;
     }
