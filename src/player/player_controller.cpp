@@ -23,6 +23,7 @@
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screens/feedback.hpp"
+#include "screens/run_card.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
 
@@ -356,6 +357,8 @@ void PlayerController::Die() {
     colors->SnailColor = false;
     ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
     if (!score) return;
+    if (RunCard* card = RunCard::_instance.get())
+        card->report(progress::campaignLevel(ValuePlayLevel + 1), score->_score, CountItemsEated, CountItems);
     score->_score = 0;
     posSaveLevel = transform().position();
     if (_rb) _rb->setKinematic(true);
