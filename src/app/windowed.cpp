@@ -2,11 +2,15 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "app/options.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/files.hpp"
 #include "platform/links.hpp"
 #include "platform/log.hpp"
 #include "platform/screen_capture.hpp"
@@ -19,6 +23,9 @@
 namespace ad {
 
 namespace {
+
+// The window's last place and size, beside the settings file in the data folder.
+constexpr const char* kWindowPlacementFile = "window.json";
 
 // SDL and its satellite libraries, opened for the life of the windowed game.
 struct SdlSession {
@@ -62,8 +69,19 @@ int runWindowed(const AppOptions& options) {
     Engine engine(engineOptions(options, /*headless=*/false));
     openDeviceAudio(engine);
 
+    // The window opens where the player left it, or fitted to the display; it is kept beside the progress.
+    const std::filesystem::path& dataDir = persistentDataPath(engine);
+    const std::filesystem::path placementFile = dataDir.empty() ? dataDir : dataDir / kWindowPlacementFile;
+    const std::vector<sdl::ScreenArea> areas = sdl::Window::usableAreas();
+    std::optional<sdl::WindowPlacement> placement;
+    if (!placementFile.empty())
+        if (auto saved = sdl::loadPlacement(placementFile)) placement = sdl::restorePlacement(*saved, areas);
+    if (!placement)
+        placement = areas.empty()
+                        ? sdl::WindowPlacement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960}
+                        : sdl::fitPortrait(areas.front());
     sdl::Window window;
-    if (!window.open("arrowdash", 540, 960)) return 1;
+    if (!window.open("arrowdash", *placement)) return 1;
     sdl::SceneRenderer renderer(window.renderer(), engine.config());
     engine.setDrawHook([&] { renderer.draw(engine, window.viewport()); });
 
@@ -94,6 +112,8 @@ int runWindowed(const AppOptions& options) {
         last = now;
         paceFrame(now, engine.time().targetFrameRate());
     }
+    if (!placementFile.empty())
+        if (const auto now = window.placement()) sdl::savePlacement(placementFile, *now);
     // Leaving the loop is an orderly quit: the engine's store commits what it holds as it closes.
     return 0;
 }
