@@ -373,7 +373,7 @@ void buildFeedback(Parts& p, SceneObject& hud) {
     Image& flash = ui.image(layer, "Flash", {0, 0, 1080, 1920}, "", kWhite);
     flash.raycastTarget = false;
     feedback.flash = &flash;
-    Image& toast = ui.image(layer, "Toast", {90, 240, 900, 150}, "Panel", {0.12f, 0.14f, 0.24f, 0.85f});
+    Image& toast = ui.image(layer, "Toast", {90, 390, 900, 150}, "Panel", {0.12f, 0.14f, 0.24f, 0.85f});
     toast.raycastTarget = false;
     feedback.toast = &toast.object();
     feedback.toastText = &ui.label(toast.object(), "Text", {30, 0, 740, 150}, "Level 1 complete", 48, kWhite);

@@ -334,10 +334,12 @@ void Feedback::showMotionCaption() {
 }
 
 std::array<Color, 2> Feedback::colorsOf(const SceneObject& character) const {
+    // A character is named by its number; a copy made by the in-level swap still carries "(Clone)".
     const std::string& name = character.name();
-    int number = -1;
-    if (!name.empty() && name.size() <= 2 && std::all_of(name.begin(), name.end(), ::isdigit))
-        number = std::stoi(name);
+    const size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
+    const bool numbered =
+        digits > 0 && digits <= 2 && (digits == name.size() || name.substr(digits) == "(Clone)");
+    const int number = numbered ? std::stoi(name.substr(0, digits)) : -1;
     if (number >= 0 && static_cast<size_t>(number) < tuning_.characterColors.size())
         return tuning_.characterColors[static_cast<size_t>(number)];
     return tuning_.snailColors;

@@ -146,6 +146,28 @@ TEST_F(FeedbackTest, AFallBurstsInTheCharactersColoursShakesAndFlashesThenSettle
     EXPECT_EQ(feedback().particles().live(), 0);
 }
 
+TEST_F(FeedbackTest, TheBurstTakesTheColoursOfTheCharacterByItsNumber) {
+    enterLevel1();
+    const FeedbackTuning& t = feedback().tuning();
+    const std::pair<const char*, std::array<Color, 2>> cases[] = {
+        {"3", t.characterColors.at(3)},
+        {"12(Clone)", t.characterColors.at(12)},  // the copy an in-level swap makes
+        {"OcSen", t.snailColors},
+        {"3x", t.snailColors},
+    };
+    for (const auto& [name, colours] : cases) {
+        SCOPED_TRACE(name);
+        feedback().particles().clear();
+        SceneObject& character = engine.scene().create(name);
+        feedback().fall(character);
+        for (SceneObject* particle : shown("Particle")) {
+            Color c = particle->getComponent<SpriteRenderer>()->color();
+            c.a = 1;
+            EXPECT_TRUE(c == colours[0] || c == colours[1]);
+        }
+    }
+}
+
 TEST_F(FeedbackTest, ReduceMotionLeavesOutShakeAndFlashAndIsSaved) {
     engine.settings().setInt(progress::kHelpPanel, 1);
     startGame();
