@@ -3,11 +3,11 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <vector>
 
 #include "app/options.hpp"
+#include "app/windowed_game.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/files.hpp"
@@ -23,9 +23,6 @@
 namespace ad {
 
 namespace {
-
-// The window's last place and size, beside the settings file in the data folder.
-constexpr const char* kWindowPlacementFile = "window.json";
 
 // SDL and its satellite libraries, opened for the life of the windowed game.
 struct SdlSession {
@@ -60,61 +57,108 @@ void paceFrame(Uint64 frameStart, int targetFrameRate) {
     }
 }
 
+// A desktop window opens fitted to the display and then where the player left it; a browser page lays out
+// its canvas itself.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPlacesWindow = false;
+#else
+constexpr bool kPlacesWindow = true;
+#endif
+constexpr sdl::WindowPlacement kPlainWindow{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960};
+
+// The window's last place and size, beside the settings file in the data folder; empty when it is not kept.
+std::filesystem::path placementFile(const Engine& engine) {
+    const std::filesystem::path& dataDir = persistentDataPath(engine);
+    return !kPlacesWindow || dataDir.empty() ? std::filesystem::path() : dataDir / "window.json";
+}
+
+// Where the player left the window while that is still on a display, else fitted to the first display.
+sdl::WindowPlacement openingPlacement(const std::filesystem::path& file) {
+    if (!kPlacesWindow) return kPlainWindow;
+    const std::vector<sdl::ScreenArea> areas = sdl::Window::usableAreas();
+    if (!file.empty())
+        if (const auto saved = sdl::loadPlacement(file))
+            if (const auto kept = sdl::restorePlacement(*saved, areas)) return *kept;
+    return areas.empty() ? kPlainWindow : sdl::fitPortrait(areas.front());
+}
+
 }  // namespace
 
-int runWindowed(const AppOptions& options) {
+// Members in the order they start; they stop in reverse (the window before SDL).
+struct WindowedGame::Parts {
     SdlSession sdl;
-    if (!sdl.ok) return 1;
-
-    Engine engine(engineOptions(options, /*headless=*/false));
-    openDeviceAudio(engine);
-
-    // The window opens where the player left it, or fitted to the display; it is kept beside the progress.
-    const std::filesystem::path& dataDir = persistentDataPath(engine);
-    const std::filesystem::path placementFile = dataDir.empty() ? dataDir : dataDir / kWindowPlacementFile;
-    const std::vector<sdl::ScreenArea> areas = sdl::Window::usableAreas();
-    std::optional<sdl::WindowPlacement> placement;
-    if (!placementFile.empty())
-        if (auto saved = sdl::loadPlacement(placementFile)) placement = sdl::restorePlacement(*saved, areas);
-    if (!placement)
-        placement = areas.empty()
-                        ? sdl::WindowPlacement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960}
-                        : sdl::fitPortrait(areas.front());
+    Engine engine;
     sdl::Window window;
-    if (!window.open("arrowdash", *placement)) return 1;
-    sdl::SceneRenderer renderer(window.renderer(), engine.config());
-    engine.setDrawHook([&] { renderer.draw(engine, window.viewport()); });
+    std::optional<sdl::SceneRenderer> renderer;
+    std::filesystem::path placementFile;
+
+    explicit Parts(const AppOptions& options) : engine(engineOptions(options, /*headless=*/false)) {}
+};
+
+WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<Parts>(options)) {
+    Parts& p = *parts_;
+    if (!p.sdl.ok) return;
+    Engine& engine = p.engine;
+    openDeviceAudio(engine);
+    p.placementFile = placementFile(engine);
+    if (!p.window.open("arrowdash", openingPlacement(p.placementFile))) return;
+    p.renderer.emplace(p.window.renderer(), engine.config());
+    engine.setDrawHook([&p] { p.renderer->draw(p.engine, p.window.viewport()); });
 
     // Store pages and other web addresses open in the system's browser or store app.
     links(engine).setHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     // Captures run at the end of a frame, after drawing and before the picture is presented.
-    screenCapture(engine).setCapturer([&] { return sdl::encodePng(sdl::captureFrame(window.renderer())); });
+    screenCapture(engine).setCapturer(
+        [&p] { return sdl::encodePng(sdl::captureFrame(p.window.renderer())); });
     registerGame(engine);
     engine.loadSceneNow(kFirstScene);
+    ok_ = true;
+}
+
+// Leaving is an orderly quit: the window's place is kept, and the engine's store commits what it holds as it
+// closes.
+WindowedGame::~WindowedGame() {
+    if (!ok_ || parts_->placementFile.empty()) return;
+    if (const auto now = parts_->window.placement()) sdl::savePlacement(parts_->placementFile, *now);
+}
+
+Engine& WindowedGame::engine() {
+    return parts_->engine;
+}
+
+bool WindowedGame::away() const {
+    return !parts_->window.focused();
+}
+
+bool WindowedGame::step(float seconds) {
+    Parts& p = *parts_;
+    if (!p.window.pollEvents(p.engine) || p.engine.quitRequested()) return false;
+    audio(p.engine).setSuspended(away() || p.engine.time().paused());
+    if (away())
+        p.renderer->draw(p.engine, p.window.viewport());  // no game time passes; keep the last picture
+    else
+        p.engine.frame(seconds);
+    p.renderer->present();
+    return true;
+}
+
+int runWindowed(const AppOptions& options) {
+    WindowedGame game(options);
+    if (!game.ok()) return 1;
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 started = SDL_GetPerformanceCounter();
     Uint64 last = started;
-    while (window.pollEvents(engine) && !engine.quitRequested()) {
+    for (;;) {
         const Uint64 now = SDL_GetPerformanceCounter();
         if (options.quitAfterSeconds &&
             static_cast<double>(now - started) / frequency >= *options.quitAfterSeconds)
             break;
-        audio(engine).setSuspended(!window.focused() || engine.time().paused());
-        if (window.focused()) {
-            engine.frame(static_cast<float>(static_cast<double>(now - last) / frequency));
-        } else {
-            // Away from the window no game time passes; keep showing the last picture.
-            renderer.draw(engine, window.viewport());
-            SDL_Delay(30);
-        }
-        renderer.present();
+        if (!game.step(static_cast<float>(static_cast<double>(now - last) / frequency))) break;
         last = now;
-        paceFrame(now, engine.time().targetFrameRate());
+        if (game.away()) SDL_Delay(30);
+        paceFrame(now, game.engine().time().targetFrameRate());
     }
-    if (!placementFile.empty())
-        if (const auto now = window.placement()) sdl::savePlacement(placementFile, *now);
-    // Leaving the loop is an orderly quit: the engine's store commits what it holds as it closes.
     return 0;
 }
 
