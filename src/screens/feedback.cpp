@@ -112,6 +112,14 @@ void Feedback::fall(SceneObject& character) {
     }
 }
 
+void Feedback::markerPlaced(SceneObject& marker) {
+    auto* renderer = marker.getComponent<SpriteRenderer>();
+    if (!renderer || tuning_.markerDelay + tuning_.markerFade <= 0) return;
+    markerRenderer_ = renderer;
+    renderer->setColor(withAlpha(renderer->color(), 0));
+    marker_.begin(tuning_.markerDelay + tuning_.markerFade);
+}
+
 void Feedback::finish(SceneObject& character, int level, int taken, int total) {
     particles_.emit(tuning_.finish, character.transform().position(), colorsOf(character));
     showToast(level, taken, total);
@@ -231,6 +239,17 @@ void Feedback::update() {
     updateShake(dt);
     updateFlash(dt);
     updateToast(dt);
+    updateMarker(dt);
+}
+
+void Feedback::updateMarker(float dt) {
+    SpriteRenderer* renderer = markerRenderer_.get();
+    if (!marker_.running() || !renderer) return;
+    const bool done = marker_.tick(dt);
+    const float shown = marker_.length - marker_.left - tuning_.markerDelay;
+    const float a = done || tuning_.markerFade <= 0 ? 1 : std::clamp(shown / tuning_.markerFade, 0.0f, 1.0f);
+    renderer->setColor(withAlpha(renderer->color(), a));
+    if (done) markerRenderer_ = nullptr;
 }
 
 void Feedback::updatePops(float dt) {

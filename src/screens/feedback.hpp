@@ -48,6 +48,8 @@ class Feedback : public Component {
     void groundTap(SceneObject& character);
     /// The character fell (it is destroyed at the end of this frame).
     void fall(SceneObject& character);
+    /// The death marker was placed: it shows once the fall's burst has had its moment.
+    void markerPlaced(SceneObject& marker);
     /// Level `level` finished with `taken` of `total` diamonds.
     void finish(SceneObject& character, int level, int taken, int total);
 
@@ -65,6 +67,7 @@ class Feedback : public Component {
     float flashLeft() const { return flash_.left; }
     float toastLeft() const { return toast_.left; }
     float squashLeft() const { return squash_.left; }
+    float markerLeft() const { return marker_.left; }
 
   private:
     /// A cue that runs for `length` seconds: `left` counts down, `t()` runs from 0 to 1.
@@ -105,6 +108,7 @@ class Feedback : public Component {
     void updateShake(float dt);
     void updateFlash(float dt);
     void updateToast(float dt);
+    void updateMarker(float dt);
     void showMotionCaption();
     std::array<Color, 2> colorsOf(const SceneObject& character) const;
     float shakeRandom();
@@ -117,7 +121,8 @@ class Feedback : public Component {
     size_t nextLabel_ = 0;
     Ref<SpriteRenderer> squashed_;
     Vec2 squashAmount_;
-    Timer squash_, shake_, flash_, toast_;
+    Timer squash_, shake_, flash_, toast_, marker_;
+    Ref<SpriteRenderer> markerRenderer_;
     Ref<SceneObject> shakenCamera_;
     Vec3 shakeBase_, shakeLast_;
     uint32_t shakeSeed_ = 0x2545F491u;

@@ -138,6 +138,8 @@ FeedbackTuning FeedbackTuning::parse(std::string_view text, std::string_view sou
     r.color("flashColor", t.flashColor);
     r.number("toastSeconds", t.toastSeconds, 0.1f, 30);
     r.number("toastFade", t.toastFade, 0, 5);
+    r.number("markerDelay", t.markerDelay, 0, 5);
+    r.number("markerFade", t.markerFade, 0, 5);
     r.count("poolSize", t.poolSize, 1, 1024);
     readBurst(r, "fall", t.fall);
     readBurst(r, "finish", t.finish);

@@ -38,6 +38,8 @@ struct FeedbackTuning {
     float flashSeconds = 0.3f, flashAlpha = 0.55f;
     Color flashColor{1, 1, 1, 1};
     float toastSeconds = 2.6f, toastFade = 0.4f;
+    /// The death marker waits this long after the fall, then fades in.
+    float markerDelay = 0.3f, markerFade = 0.15f;
     /// Particles that can fly at once; a burst beyond it reuses the oldest.
     int poolSize = 160;
     BurstTuning fall, finish, lift, muted;

@@ -130,6 +130,9 @@ TEST_F(FeedbackTest, AFallBurstsInTheCharactersColoursShakesAndFlashesThenSettle
         during.push_back(camera->transform().position());
         frames(1);
     }
+    SceneObject* marker = ChangeColorCamera::_instance->scaleObj.get();  // the latest death marker
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->getComponent<SpriteRenderer>()->color().a, 0.0f) << "the marker waits for the burst";
     run(0.2f);
     EXPECT_FALSE(flashShown());
     EXPECT_EQ(feedback().shakeLeft(), 0);
@@ -142,6 +145,7 @@ TEST_F(FeedbackTest, AFallBurstsInTheCharactersColoursShakesAndFlashesThenSettle
     }
     EXPECT_GE(off, 10) << "the view does not shake";
     run(1.0f);
+    EXPECT_EQ(marker->getComponent<SpriteRenderer>()->color().a, 1.0f) << "then it shows";
     EXPECT_EQ(camera->transform().position(), settled) << "the view moves on after the shake";
     EXPECT_EQ(feedback().particles().live(), 0);
 }
