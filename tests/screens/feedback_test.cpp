@@ -89,6 +89,30 @@ TEST_F(FeedbackTest, AnArrowTapPopsTheTileFloatsItsPointsAndSquashesTheCharacter
     EXPECT_EQ(look->drawScale(), (Vec2{1, 1}));
 }
 
+TEST_F(FeedbackTest, AJumpTapLiftsTheCharacterWithAPuffThatGoes) {
+    engine.settings().setInt(progress::kValueMaxLevel, 3);  // level 3 has the first jumps
+    engine.settings().setInt(progress::kHelpPanel, 1);
+    startGame();
+    pressLevel(3);
+    run(0.3f);
+    ASSERT_NE(PlayerController::_instance.get(), nullptr);
+    PlayerController& player = *PlayerController::_instance.get();
+    autoplay(engine).setEnabled(true);
+    ASSERT_TRUE(runUntil([&] {
+        const Collider* ahead = player.MoveMent.collider.get();
+        return ahead && ahead->object().layerName() == "Jump";
+    })) << "no jump tile ahead in a minute of level 3";
+    ASSERT_TRUE(runUntil([&] { return feedback().particles().live() > 0; }, 120)) << "no lift on the jump";
+    EXPECT_EQ(feedback().particles().live(), feedback().tuning().lift.count);
+    EXPECT_EQ(shown("Pop").size(), 1u) << "the jump tile pops";
+    const Vec2 stretch = player.object().getComponent<SpriteRenderer>()->drawScale();
+    EXPECT_GT(stretch.y, 1.0f);
+    EXPECT_LT(stretch.x, 1.0f);
+    run(0.6f);
+    EXPECT_EQ(feedback().particles().live(), 0);
+    EXPECT_TRUE(shown("Pop").empty());
+}
+
 TEST_F(FeedbackTest, AGroundTapGivesAMutedCueAndTheNextArrowFloatsPlusZero) {
     enterLevel1();
     autoplay(engine).setEnabled(true);  // it never taps on ground
