@@ -29,11 +29,15 @@ void MusicPlayer::update() {
         if (source->isPlaying()) source->stop();
         return;
     }
+    const AudioSource* effects = sound->_audioSource.get();
+    const float level = effects && effects->isPlaying() && effects->volume() > 0 ? volume * duck : volume;
     if (source->clip != loop || !source->isPlaying()) {
         // A new scheme starts its loop from the top; the same loop starts again when it has run out.
         source->clip = loop;
-        source->setVolume(volume);
+        source->setVolume(level);
         source->play();
+    } else if (source->volume() != level) {
+        source->setVolume(level);
     }
 }
 

@@ -13,7 +13,8 @@ class AudioSource;
 
 /// A soft loop under the game, one per colour scheme, on its own audio source so the effects never cut it.
 /// It follows the sound switch (silent while sound is off) and the scheme the camera paints, starting the
-/// scheme's loop from the top when the scheme changes.
+/// scheme's loop from the top when the scheme changes. It plays under the effects, and lower still while one
+/// sounds.
 class MusicPlayer : public SoundBase {
   public:
     /// Scheme numbers run 0 to 9; 7 is the finish slow-down, which paints nothing.
@@ -24,6 +25,8 @@ class MusicPlayer : public SoundBase {
     std::vector<const AudioClip*> loops;
     /// 0..1, under the effects' volumes.
     float volume = 0.3f;
+    /// The share of `volume` left while an effect sounds on the sound manager.
+    float duck = 0.5f;
 
     void start() override;
     void update() override;

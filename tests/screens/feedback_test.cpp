@@ -318,10 +318,15 @@ TEST_F(MusicTest, FollowsTheSoundSwitchAndTheSchemeUnderTheEffects) {
         frames(1);
         EXPECT_EQ(playing(), "Music" + std::to_string(scheme));
     }
-    // An effect on the sound manager's source leaves the music playing.
-    sound.ButtonClick();
+    // An effect on the sound manager's source leaves the music playing, lower while it sounds.
+    AudioSource& source = *object("Music").getComponent<AudioSource>();
+    const float full = source.volume();
+    sound.GameOverShow();
     frames(1);
     EXPECT_EQ(playing(), "Music0");
+    EXPECT_LT(source.volume(), full);
+    run(1.0f);
+    EXPECT_EQ(source.volume(), full);
 }
 
 TEST_F(MusicTest, StartsItsLoopAgainWhenItRunsOut) {
