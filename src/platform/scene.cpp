@@ -39,6 +39,7 @@ void Scene::wake(Component* component) {
     if (component->awoken_) return;
     component->awoken_ = true;
     unstarted_.push_back(component->handle());
+    startsPending_ = true;
     component->awake();
     component->object().refreshLiveState();
 }
@@ -181,13 +182,17 @@ SceneObject* Scene::find(std::string_view nameOrPath) const {
 void Scene::runStarts() {
     // Only components still waiting are visited; those on inactive objects keep their place. Components
     // woken by a start are appended and wait for the next pass, as everything made during a frame does.
+    // Most passes find nothing to do (the waiting ones sit on hidden panels): they are skipped until a
+    // component is woken or a waiting one goes live.
+    if (!startsPending_) return;
+    startsPending_ = false;
     const size_t count = unstarted_.size();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         const Handle h = unstarted_[i];
         auto* c = static_cast<Component*>(Object::resolve(h));
         if (!c || c->started_) continue;
-        if (!c->isActiveAndEnabled()) {
+        if (!c->live_) {
             unstarted_[kept++] = h;
             continue;
         }
@@ -202,7 +207,7 @@ void Scene::runFixedUpdates() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+        if (c && c->started_ && c->live_) c->fixedUpdate();
     }
 }
 
@@ -210,7 +215,7 @@ void Scene::runUpdates() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+        if (c && c->started_ && c->live_) c->update();
     }
 }
 

@@ -65,6 +65,8 @@ class Scene {
 
     // Used by SceneObject.
     void registerComponent(Component* component);
+    /// A woken component that has not started went live: the next start pass has work.
+    void noteStartable() { startsPending_ = true; }
     void addRoot(SceneObject* object);
     void removeRoot(SceneObject* object);
 
@@ -79,6 +81,8 @@ class Scene {
     std::vector<Component*> components_;
     std::vector<Component*> unwoken_;
     std::vector<Handle> unstarted_;  // woken, start not yet run: only these are visited by runStarts
+    // False while every entry of unstarted_ is known to wait on an inactive object: the pass is skipped.
+    bool startsPending_ = false;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<SceneObject*> keptAlive_;
     int buildDepth_ = 0;
