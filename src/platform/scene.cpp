@@ -28,6 +28,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 
 void Scene::registerComponent(Component* component) {
     components_.push_back(component);
+    component->order_ = nextOrder_++;
     if (buildDepth_ > 0) {
         unwoken_.push_back(component);
     } else {
@@ -85,6 +86,16 @@ void Scene::destroyImmediate(SceneObject* object) {
     destroyNow(object);
 }
 
+namespace {
+
+/// Blanks `component`'s entry of `list` (lists are compacted later, so indices stay put during a pass).
+void forget(std::vector<Component*>& list, const Component* component) {
+    auto it = std::find(list.begin(), list.end(), component);
+    if (it != list.end()) *it = nullptr;
+}
+
+}  // namespace
+
 void Scene::destroyNow(SceneObject* object) {
     // Children first, so every component still sees its parents in onDestroy.
     while (!object->children_.empty()) destroyNow(object->children_.back());
@@ -96,8 +107,10 @@ void Scene::destroyNow(SceneObject* object) {
         }
         engine_.scheduler().stopOwner(component->handle());
         if (component->awoken_) component->onDestroy();
-        auto it = std::find(components_.begin(), components_.end(), component);
-        if (it != components_.end()) *it = nullptr;
+        forget(components_, component);
+        // Only started components are listed, and those without the hook have left its list already.
+        if (component->started_ && component->hasUpdate_) forget(updaters_, component);
+        if (component->started_ && component->hasFixedUpdate_) forget(fixedUpdaters_, component);
         std::erase(unwoken_, component);
     }
     object->detachFromParent();
@@ -119,6 +132,8 @@ void Scene::flushDestroys() {
 
 void Scene::compact() {
     std::erase(components_, nullptr);
+    std::erase(updaters_, nullptr);
+    std::erase(fixedUpdaters_, nullptr);
     std::erase_if(objects_, [](const auto& o) { return !o; });
     needsCompact_ = false;
 }
@@ -188,6 +203,7 @@ void Scene::runStarts() {
     startsPending_ = false;
     const size_t count = unstarted_.size();
     size_t kept = 0;
+    std::vector<Handle> started;
     for (size_t i = 0; i < count; ++i) {
         const Handle h = unstarted_[i];
         auto* c = static_cast<Component*>(Object::resolve(h));
@@ -197,26 +213,52 @@ void Scene::runStarts() {
             continue;
         }
         c->started_ = true;
+        started.push_back(h);
         c->start();
     }
     unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
                      unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
+    enlist(started);
+}
+
+void Scene::enlist(std::vector<Handle>& started) {
+    std::vector<Component*> batch;
+    for (const Handle& h : started)
+        if (auto* c = static_cast<Component*>(Object::resolve(h))) batch.push_back(c);
+    if (batch.empty()) return;
+    auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    std::sort(batch.begin(), batch.end(), byOrder);
+    for (std::vector<Component*>* list : {&updaters_, &fixedUpdaters_}) {
+        std::erase(*list, nullptr);
+        std::vector<Component*> merged;
+        merged.reserve(list->size() + batch.size());
+        std::merge(list->begin(), list->end(), batch.begin(), batch.end(), std::back_inserter(merged),
+                   byOrder);
+        list->swap(merged);
+    }
+}
+
+bool Scene::runHook(std::vector<Component*>& list, void (Component::*hook)(), bool Component::*has) {
+    bool dropped = false;
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c || !c->live_) continue;
+        (c->*hook)();
+        if (!(c->*has)) {
+            list[i] = nullptr;
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 void Scene::runFixedUpdates() {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->live_) c->fixedUpdate();
-    }
+    if (runHook(fixedUpdaters_, &Component::fixedUpdate, &Component::hasFixedUpdate_)) needsCompact_ = true;
 }
 
 void Scene::runUpdates() {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->live_) c->update();
-    }
+    if (runHook(updaters_, &Component::update, &Component::hasUpdate_)) needsCompact_ = true;
 }
 
 }  // namespace ad
