@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 #include "app/options.hpp"
 #include "autoplay/autoplay.hpp"
@@ -12,14 +15,35 @@
 
 namespace ad {
 
-int runHeadless(const AppOptions& options) {
+namespace {
+
+/// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
+/// with it, one run on that store.
+int runCampaignCheck(const AppOptions& options) {
     Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
-    // A check run must not touch the player's own progress.
-    if (options.autoplay && options.dataDir.empty()) engineOptions.dataDir.clear();
-    Engine engine(engineOptions);
-    registerGame(engine);
-    if (options.autoplay)
+    if (!options.dataDir.empty()) {
+        Engine engine(engineOptions);
+        registerGame(engine);
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
+    }
+    // A check run must not touch the player's own progress.
+    engineOptions.dataDir.clear();
+    const EngineMaker makeEngine = [engineOptions] {
+        auto engine = std::make_unique<Engine>(engineOptions);
+        registerGame(*engine);
+        return engine;
+    };
+    const int jobs =
+        options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return checkLevels(makeEngine, options.firstLevel, options.lastLevel, jobs, std::cout) ? 0 : 1;
+}
+
+}  // namespace
+
+int runHeadless(const AppOptions& options) {
+    if (options.autoplay) return runCampaignCheck(options);
+    Engine engine(ad::engineOptions(options, /*headless=*/true));
+    registerGame(engine);
     engine.loadSceneNow(kFirstScene);
 
     ScriptRunner runner(engine, std::cout);
