@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "platform/math.hpp"
+#include "platform/sdl/sprite_cache.hpp"
 #include "platform/sdl/text_cache.hpp"
 #include "platform/sdl/viewport.hpp"
 #include "platform/ui/rect_transform.hpp"
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -20,6 +22,7 @@ class Engine;
 class Image;
 class Text;
 struct Sprite;
+struct SpriteDraw;
 }  // namespace ad
 
 namespace ad::sdl {
@@ -41,6 +44,8 @@ class SceneRenderer {
     void present();
 
     TextCache& text() { return text_; }
+    /// Ready-made sprite copies (used only when the renderer draws in software).
+    const SpriteCache& spriteCache() const { return spriteCache_; }
     /// Sprite files loaded so far (failed ones included).
     size_t cachedTextures() const { return textures_.size(); }
 
@@ -48,6 +53,10 @@ class SceneRenderer {
     /// The texture of `sprite`'s file, loaded on first use; nullptr (logged once) when it cannot be loaded.
     SDL_Texture* texture(const Sprite& sprite);
     void drawSprites(Engine& engine, const Viewport& viewport);
+    /// Draws a sprite turned by a quarter turn (or none) from its ready-made copy: centre and size in
+    /// drawable pixels. False when it has no copy (another angle, a GPU renderer, a picture that cannot be
+    /// read): the caller draws it the general way.
+    bool drawReadyMade(const SpriteDraw& draw, float cx, float cy, float sw, float sh, SDL_Color color);
     void drawUi(Engine& engine, const Viewport& viewport);
     /// Lays out and draws a label's lines inside `rect` (drawable pixels) at `scale` pixels per canvas pixel.
     void drawText(const Text& text, const Rect& rect, float scale);
@@ -59,6 +68,8 @@ class SceneRenderer {
 
     SDL_Renderer* renderer_;
     TextCache text_;
+    SpriteCache spriteCache_;
+    bool software_ = false;
     std::map<std::filesystem::path, SDL_Texture*> textures_;
     // Reused every frame: the tint each button puts on its target image, and one line's runs.
     std::vector<std::pair<const Image*, Color>> tints_;
