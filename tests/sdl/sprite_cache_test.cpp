@@ -154,7 +154,9 @@ TEST_F(SpriteCacheTest, CopiesLookLikeTheRenderersOwnDrawsAtEveryQuarterTurnFlip
         const sdl::RgbImage yardstick = bare(target);
         // Blending rounds a little differently, and the renderer's own turns land a pixel or two right of and
         // below the unturned place, as the copies do not; the shapes, places and colours are the same.
-        if (c.spriteDegrees == c.cameraDegrees) EXPECT_EQ(unmatched(drawn, yardstick, 6, 0), 0);
+        if (c.spriteDegrees == c.cameraDegrees) {
+            EXPECT_EQ(unmatched(drawn, yardstick, 6, 0), 0);
+        }
         EXPECT_EQ(unmatched(drawn, yardstick, 6, 2), 0);
         EXPECT_EQ(unmatched(yardstick, drawn, 6, 2), 0);
         for (SceneObject* o : made) engine_->scene().destroyImmediate(o);
