@@ -55,6 +55,8 @@ bool Engine::loadSceneNow(std::string_view name) {
     }
     forEachSystem([](EngineSystem& s) { s.beforeSceneLoad(); });
     scene_->clearForLoad();
+    // A scene never inherits a pause (a help panel or a dialog that held time at 0 when it was left).
+    time_.setTimeScale(1);
     activeScene_ = it->first;
     scene_->beginBuild();
     it->second(*this);
@@ -93,8 +95,28 @@ void Engine::physicsSteps() {
     }
 }
 
+void Engine::pausedFrame() {
+    forEachSystem([](EngineSystem& s) {
+        if (s.runsWhilePaused()) s.beforeUpdate();
+    });
+    scene_->flushDestroys();
+    if (!pendingScene_.empty()) {
+        const std::string next = std::exchange(pendingScene_, {});
+        loadSceneNow(next);
+    }
+    forEachSystem([](EngineSystem& s) {
+        if (s.runsWhilePaused()) s.endFrame();
+    });
+    if (draw_) draw_();
+    input_.endFrame();
+}
+
 void Engine::frame(float unscaledSeconds) {
     time_.beginFrame(unscaledSeconds);
+    if (time_.paused()) {
+        pausedFrame();
+        return;
+    }
     scheduler_.setClock(time_.frameCount(), time_.time());
     // Objects created between frames (a scene build, a script) start before they can be touched.
     scene_->runStarts();

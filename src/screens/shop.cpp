@@ -7,6 +7,7 @@
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/math.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/ui/text.hpp"
@@ -85,7 +86,7 @@ void Shop::MinusDiamond() {
     if (diamonds >= kPrice) {
         settings.setInt(progress::kDiamondTotal, diamonds - kPrice);
         UpdateVideoPorn();
-        snailValue += kSnailsPerReward;
+        snailValue = saturatingAdd(snailValue, kSnailsPerReward);
         settings.setInt(progress::kSnail, snailValue);
         if (snailText) snailText->setText(std::to_string(settings.getInt(progress::kSnail)));
     }
@@ -110,19 +111,23 @@ void Shop::FreeVideoPorn() {
 }
 
 Sequence Shop::Video() {
-    // Runs on the ads' component, which outlives scene loads: the shop may be gone when the wait ends.
-    const Ref<Shop> self(this);
+    // Runs on the ads' component, which outlives scene loads: the reward goes to the shop of the scene
+    // loaded when the wait ends, whichever shop there was when the video ended.
     co_await wait(0.5f);
-    if (!self) {
-        log().error("Shop: gone before a finished video's reward could be granted");
+    Shop* shop = Shop::_instance.get();
+    if (!shop) {
+        log().error(
+            "Shop: no shop left to take a finished video's reward; the snails go straight to the save");
+        SettingsStore& settings = Engine::current()->settings();
+        settings.setInt(progress::kSnail, settings.getInt(progress::kSnail) + kSnailsPerReward);
         co_return;
     }
-    self->IsloadVideo = true;
+    shop->IsloadVideo = true;
 }
 
 void Shop::FreeVideo() {
     SettingsStore& settings = engine().settings();
-    snailValue += kSnailsPerReward;
+    snailValue = saturatingAdd(snailValue, kSnailsPerReward);
     settings.setInt(progress::kSnail, snailValue);
     UpdateVideoPorn();
     if (UIManager* screens = UIManager::_instance.get()) {

@@ -1,6 +1,7 @@
 // The snail shop in the real game scene: the count on the snail button, buying snails with diamonds, and the
 // reward of a rewarded video handed over through the shop's own frame.
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ class ShopStartTest : public ShopTest, public ::testing::WithParamInterface<Save
 TEST_P(ShopStartTest, StartsFromTheSavedCount) {
     enterLevel(GetParam().snails);
     EXPECT_EQ(shop().snailValue, GetParam().copy);
-    EXPECT_EQ(savedSnails(), GetParam().snails) << "the start saves nothing";
+    // A negative count reads as none.
+    EXPECT_EQ(savedSnails(), std::max(GetParam().snails, 0)) << "the start saves nothing";
     if (GetParam().count) {
         EXPECT_TRUE(countFace());
         EXPECT_EQ(shop().snailText->text(), std::to_string(GetParam().snails));
@@ -153,20 +155,21 @@ TEST_F(ShopTest, ASkippedVideoGrantsNothing) {
 TEST_F(ShopTest, RewardsWaitingTogetherMergeIntoOneGrant) {
     enterLevel(0);
     Demo& demo = *Demo::_instance.get();
-    demo.startSequence(shop().Video());
-    demo.startSequence(shop().Video());
+    demo.startSequence(Shop::Video());
+    demo.startSequence(Shop::Video());
     run(0.6f);
     EXPECT_EQ(savedSnails(), 2);
 }
 
-TEST_F(ShopTest, ARewardWhoseShopIsGoneBeforeItsWaitEndsIsLoggedNotGranted) {
+// A finished video always pays: a scene load during the half second hands the reward to the new shop.
+TEST_F(ShopTest, ARewardWhoseShopIsGoneGoesToTheShopNowLoaded) {
     enterLevel(0);
     Demo& demo = *Demo::_instance.get();  // survives the scene load below
-    demo.startSequence(shop().Video());
+    demo.startSequence(Shop::Video());
     ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
     run(0.6f);
-    EXPECT_TRUE(logged("Shop: gone before a finished video's reward could be granted"));
-    EXPECT_EQ(savedSnails(), 0);
+    EXPECT_EQ(savedSnails(), 2);
+    EXPECT_EQ(shop().snailValue, 2);
 }
 
 }  // namespace

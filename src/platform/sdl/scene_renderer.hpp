@@ -15,6 +15,7 @@
 struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace ad {
 class Config;
@@ -58,6 +59,8 @@ class SceneRenderer {
     /// read): the caller draws it the general way.
     bool drawReadyMade(const SpriteDraw& draw, float cx, float cy, float sw, float sh, SDL_Color color);
     void drawUi(Engine& engine, const Viewport& viewport);
+    /// The keyboard / gamepad focus frame around the focused button, over everything else.
+    void drawFocus(Engine& engine, const Viewport& viewport, const SDL_Rect& frame);
     /// Lays out and draws a label's lines inside `rect` (drawable pixels) at `scale` pixels per canvas pixel.
     void drawText(const Text& text, const Rect& rect, float scale);
 
