@@ -77,7 +77,8 @@ class Component : public Object {
     bool live_ = false;      // last state reported through onEnable / onDisable
     bool hasUpdate_ = true;  // false once the base update ran: the scene drops it from its update list
     bool hasFixedUpdate_ = true;
-    uint64_t order_ = 0;  // registration order in the scene: hooks run in this order
+    uint64_t order_ = 0;     // registration order in the scene: hooks run in this order
+    size_t sceneIndex_ = 0;  // its place in the scene's component list (kept by the scene)
     std::unordered_map<std::string, std::function<void()>> actions_;
 };
 

@@ -17,6 +17,7 @@ Scene::~Scene() {
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject& object = *objects_.back();
+    object.sceneIndex_ = objects_.size() - 1;
     if (parent) {
         object.parent_ = parent;
         parent->children_.push_back(&object);
@@ -28,6 +29,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 
 void Scene::registerComponent(Component* component) {
     components_.push_back(component);
+    component->sceneIndex_ = components_.size() - 1;
     component->order_ = nextOrder_++;
     if (buildDepth_ > 0) {
         unwoken_.push_back(component);
@@ -89,9 +91,10 @@ void Scene::destroyImmediate(SceneObject* object) {
 namespace {
 
 /// Blanks `component`'s entry of `list` (lists are compacted later, so indices stay put during a pass).
+/// From the back: objects go children first and newest first, so a teardown finds each near the end.
 void forget(std::vector<Component*>& list, const Component* component) {
-    auto it = std::find(list.begin(), list.end(), component);
-    if (it != list.end()) *it = nullptr;
+    auto it = std::find(list.rbegin(), list.rend(), component);
+    if (it != list.rend()) *it = nullptr;
 }
 
 }  // namespace
@@ -107,7 +110,9 @@ void Scene::destroyNow(SceneObject* object) {
         }
         engine_.scheduler().stopOwner(component->handle());
         if (component->awoken_) component->onDestroy();
-        forget(components_, component);
+        // Its place in the scene's list is known: destroying many objects stays linear.
+        if (component->sceneIndex_ < components_.size() && components_[component->sceneIndex_] == component)
+            components_[component->sceneIndex_] = nullptr;
         // Only started components are listed, and those without the hook have left its list already.
         if (component->started_ && component->hasUpdate_) forget(updaters_, component);
         if (component->started_ && component->hasFixedUpdate_) forget(fixedUpdaters_, component);
@@ -116,9 +121,8 @@ void Scene::destroyNow(SceneObject* object) {
     object->detachFromParent();
     std::erase(keptAlive_, object);
     std::erase(pendingDestroy_, object);
-    auto it =
-        std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
-    if (it != objects_.end()) it->reset();
+    if (object->sceneIndex_ < objects_.size() && objects_[object->sceneIndex_].get() == object)
+        objects_[object->sceneIndex_].reset();
     needsCompact_ = true;
 }
 
@@ -132,9 +136,11 @@ void Scene::flushDestroys() {
 
 void Scene::compact() {
     std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
     std::erase(updaters_, nullptr);
     std::erase(fixedUpdaters_, nullptr);
     std::erase_if(objects_, [](const auto& o) { return !o; });
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
     needsCompact_ = false;
 }
 
