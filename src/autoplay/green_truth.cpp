@@ -1,0 +1,106 @@
+#include "autoplay/green_truth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "autoplay/autoplay.hpp"
+#include "autoplay/campaign_check.hpp"
+#include "platform/engine.hpp"
+
+namespace ad {
+
+namespace {
+
+/// One play of a level with every tap at one edge of the green spans.
+struct EdgeRun {
+    bool finished = false;
+    uint64_t entered = 0;  // the frame before the level's entry
+    uint64_t ended = 0;
+    std::vector<TappedTile> tiles;
+};
+
+EdgeRun playWithTaps(Engine& engine, int level, TapTiming timing) {
+    Autoplay& player = autoplay(engine);
+    player.setTiming(timing);
+    EdgeRun run;
+    run.entered = engine.time().frameCount();
+    std::ostringstream ignored;
+    run.finished = checkCampaign(engine, level, level, ignored);
+    run.ended = engine.time().frameCount();
+    run.tiles = player.tapped();
+    return run;
+}
+
+std::string tileName(const TappedTile& tile) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s at (%g, %g)", tile.jump ? "jump" : "arrow",
+                  static_cast<double>(tile.position.x), static_cast<double>(tile.position.y));
+    return name;
+}
+
+long frameOf(uint64_t frame, const EdgeRun& run) {
+    return static_cast<long>(frame) - static_cast<long>(run.entered);
+}
+
+/// Each tile must have turned green on the frame the line first met it.
+void judgeCue(const EdgeRun& run, GreenTruth& truth) {
+    for (const TappedTile& tile : run.tiles) {
+        if (tile.green == tile.firstSight) continue;
+        truth.faults.push_back(
+            tileName(tile) + ": the line met it at frame " + std::to_string(frameOf(tile.firstSight, run)) +
+            (tile.green == 0 ? ", it never turned green"
+                             : ", it turned green at frame " + std::to_string(frameOf(tile.green, run))));
+    }
+}
+
+void judgeFinish(const EdgeRun& run, const char* edge, GreenTruth& truth) {
+    if (run.finished) return;
+    std::string where = "before the first tile";
+    if (!run.tiles.empty()) {
+        const TappedTile& last = run.tiles.back();
+        where = "after the tap on the " + tileName(last) + " (frame " +
+                std::to_string(frameOf(last.tap, run)) + ")";
+    }
+    truth.faults.push_back(std::string("tapping every tile on its ") + edge + ", the run was lost " + where +
+                           " by frame " + std::to_string(frameOf(run.ended, run)));
+}
+
+}  // namespace
+
+std::string GreenTruth::summary() const {
+    if (!faults.empty()) return "green cue lies: " + faults.front();
+    return "green truth: " + std::to_string(tiles) + " tiles, windows " + std::to_string(shortestWindow) +
+           "-" + std::to_string(longestWindow) + " frames";
+}
+
+GreenTruth checkGreenTruth(const std::function<std::unique_ptr<Engine>()>& makeEngine, int level,
+                           float minWindowFrames) {
+    GreenTruth truth;
+    const EdgeRun first = playWithTaps(*makeEngine(), level, TapTiming::FirstSight);
+    const EdgeRun last = playWithTaps(*makeEngine(), level, TapTiming::LastSight);
+    judgeCue(first, truth);
+    judgeCue(last, truth);
+    judgeFinish(first, "first green frame", truth);
+    judgeFinish(last, "last green frame", truth);
+    truth.tiles = static_cast<int>(last.tiles.size());
+    for (const TappedTile& tile : last.tiles) {
+        const int window = static_cast<int>(tile.tap - tile.firstSight) + 1;
+        truth.shortestWindow = truth.shortestWindow == 0 ? window : std::min(truth.shortestWindow, window);
+        truth.longestWindow = std::max(truth.longestWindow, window);
+        if (static_cast<float>(window) < minWindowFrames) {
+            truth.faults.push_back(tileName(tile) + ": green for " + std::to_string(window) +
+                                   " frames, fewer than the fair " +
+                                   std::to_string(static_cast<int>(std::ceil(minWindowFrames))));
+        }
+    }
+    if (first.tiles.size() != last.tiles.size() && first.finished && last.finished) {
+        truth.faults.push_back("the runs tapped " + std::to_string(first.tiles.size()) + " and " +
+                               std::to_string(last.tiles.size()) + " tiles");
+    }
+    truth.truthful = truth.faults.empty();
+    return truth;
+}
+
+}  // namespace ad

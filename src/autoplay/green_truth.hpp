@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ad {
+
+class Engine;
+
+/// How the green cue of one level held up when every arrow and jump tile was tapped at the edges of its
+/// green span. Frames are counted from the level's entry on the map.
+struct GreenTruth {
+    bool truthful = false;
+    /// Tiles tapped in each run (every tile that needs a tap, when the runs finished).
+    int tiles = 0;
+    /// Shortest and longest green span in frames: the first green frame to the last frame the look-ahead
+    /// line was on the tile, both counted.
+    int shortestWindow = 0;
+    int longestWindow = 0;
+    /// One line per fault, empty when truthful.
+    std::vector<std::string> faults;
+
+    /// "green truth: 14 tiles, windows 19-23 frames" or the first fault.
+    std::string summary() const;
+};
+
+/// Plays `level` from the map twice, each time in a fresh engine from `makeEngine` (the game registered,
+/// the store in memory): once tapping every arrow and jump tile on the first frame it shows green, once on
+/// the last frame the look-ahead line is on it. The cue tells the truth when each tile turned green on the
+/// very frame the line first met it, both runs finish the level, and every green span lasts at least
+/// `minWindowFrames`. Takes as long as playing the level twice.
+GreenTruth checkGreenTruth(const std::function<std::unique_ptr<Engine>()>& makeEngine, int level,
+                           float minWindowFrames);
+
+}  // namespace ad
