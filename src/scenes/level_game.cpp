@@ -341,7 +341,7 @@ void buildHud(Parts& p) {
     ui.image(card, "Tap", {330, 190, 200, 200}, "IconHelpTap");
     ui.label(
         card, "Text", {50, 420, 760, 300},
-        "Tap when an arrow turns green:\nyou turn its way.\nTap on a jump tile to jump.\nTake every diamond!",
+        "Tap when an arrow turns green:\nyou turn its way.\nTap when a jump turns green:\nyou leap. Take every diamond!",
         46, kInk);
     ui.textButton(card, "Close", {230, 760, 400, 150}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
                   kGo);
