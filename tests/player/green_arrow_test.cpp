@@ -44,11 +44,8 @@ bool showsGreen(const SceneObject& tile) {
     return renderer && renderer->sprite() && renderer->sprite()->name == "GreenArrow";
 }
 
-/// Enters `level` from the map and plays it: the autoplay player taps the `before` tiles that come first,
-/// the next one (the watched tile) gets only the tap of frame `tapAt`, and once that tap has acted (the tile
-/// is gone) the autoplay player plays on to the finish.
-WatchedPlay play(int level, size_t before, std::optional<int> tapAt) {
-    Engine engine(Engine::Options{});
+/// Opens the game on the map with `level` open and the help card seen, and presses the level's button.
+void enterLevel(Engine& engine, int level) {
     registerGame(engine);
     engine.settings().setInt(progress::kHelpPanel, 1);
     engine.settings().setInt(progress::kValueMaxLevel, level);
@@ -57,6 +54,14 @@ WatchedPlay play(int level, size_t before, std::optional<int> tapAt) {
     SceneObject* button =
         LevelManager::_instance->Level.at(static_cast<size_t>(level - 1))->child("ButtonLevel");
     EXPECT_TRUE(button && button->getComponent<Button>()->press());
+}
+
+/// Enters `level` from the map and plays it: the autoplay player taps the `before` tiles that come first,
+/// the next one (the watched tile) gets only the tap of frame `tapAt`, and once that tap has acted (the tile
+/// is gone) the autoplay player plays on to the finish.
+WatchedPlay play(int level, size_t before, std::optional<int> tapAt) {
+    Engine engine(Engine::Options{});
+    enterLevel(engine, level);
 
     Autoplay& player = autoplay(engine);
     WatchedPlay seen;
@@ -93,16 +98,8 @@ WatchedPlay play(int level, size_t before, std::optional<int> tapAt) {
 /// How many tiles come before the first jump tile of `level`, as the autoplay player meets them.
 size_t tilesBeforeFirstJump(int level) {
     Engine engine(Engine::Options{});
-    registerGame(engine);
+    enterLevel(engine, level);
     Autoplay& player = autoplay(engine);
-    engine.settings().setInt(progress::kHelpPanel, 1);
-    engine.settings().setInt(progress::kValueMaxLevel, level);
-    engine.loadSceneNow("LevelGame");
-    engine.frame(kFrame);
-    LevelManager::_instance->Level.at(static_cast<size_t>(level - 1))
-        ->child("ButtonLevel")
-        ->getComponent<Button>()
-        ->press();
     player.setEnabled(true);
     for (int frame = 0; frame < kMostFrames && engine.settings().getInt(progress::kValuePlayLevel) < level;
          ++frame) {
