@@ -22,6 +22,13 @@ namespace {
 constexpr int kLevels = 144;
 // Levels per test, so that the campaign is checked in parallel.
 constexpr int kShard = 18;
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers a level plays about fifteen times slower: the plain build checks the content whole,
+// this one the code paths with the first shard.
+constexpr int kLevelsChecked = kShard;
+#else
+constexpr int kLevelsChecked = kLevels;
+#endif
 
 std::function<std::unique_ptr<Engine>()> engines(std::filesystem::path overlay = {}) {
     return [overlay] {
@@ -49,7 +56,7 @@ TEST_P(GreenTruthCampaign, EveryTileIsSafeToTapFromItsFirstToItsLastGreenFrame) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GreenTruthCampaign, ::testing::Range(1, kLevels + 1, kShard));
+INSTANTIATE_TEST_SUITE_P(Levels, GreenTruthCampaign, ::testing::Range(1, kLevelsChecked + 1, kShard));
 
 /// Level 1 with its first arrow's collider replaced, in an overlay of the shipped resources.
 class MisdrawnArrow : public GreenTruthTest {
