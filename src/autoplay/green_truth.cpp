@@ -7,11 +7,23 @@
 
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
+#include "levels/level_manager.hpp"
+#include "levels/progress.hpp"
 #include "platform/engine.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/ui/button.hpp"
+#include "screens/ui_manager.hpp"
 
 namespace ad {
 
 namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// The first wall comes within seconds of the start; a level is over within two minutes; the game-over card
+// is gone a second after the snail is bought.
+constexpr int kWallFrames = 10 * 60;
+constexpr int kLevelFrames = 120 * 60;
+constexpr int kCardFrames = 60;
 
 /// One play of a level with every tap at one edge of the green spans.
 struct EdgeRun {
@@ -28,6 +40,52 @@ EdgeRun playWithTaps(Engine& engine, int level, TapTiming timing) {
     run.entered = engine.time().frameCount();
     std::ostringstream ignored;
     run.finished = checkCampaign(engine, level, level, ignored);
+    run.ended = engine.time().frameCount();
+    run.tiles = player.tapped();
+    return run;
+}
+
+bool gameOverShown() {
+    const UIManager* screens = UIManager::_instance.get();
+    return screens && screens->GameOverShownPanel && screens->GameOverShownPanel->activeInHierarchy();
+}
+
+/// Enters `level` from the map, lets the character run into the first wall untapped, and spends a snail on
+/// the game-over card: the snail runs the level from its start, steered by the autoplay player's taps.
+EdgeRun playSnailWithTaps(Engine& engine, int level, TapTiming timing) {
+    EdgeRun run;
+    SettingsStore& store = engine.settings();
+    store.setInt(progress::kHelpPanel, 1);
+    store.setInt(progress::kValueMaxLevel, level);
+    store.setInt(progress::kSnail, 1);
+    engine.loadSceneNow("LevelGame");
+    engine.frame(kFrame);
+    run.entered = engine.time().frameCount();
+    LevelManager* levels = LevelManager::_instance.get();
+    SceneObject* holder = levels && level >= 1 && level <= static_cast<int>(levels->Level.size())
+                              ? levels->Level[static_cast<size_t>(level - 1)].get()
+                              : nullptr;
+    SceneObject* button = holder ? holder->child("ButtonLevel") : nullptr;
+    Button* press = button ? button->getComponent<Button>() : nullptr;
+    if (!press || !press->press()) return run;
+    for (int frame = 0; frame < kWallFrames && !gameOverShown(); ++frame) engine.frame(kFrame);
+    UIManager* screens = UIManager::_instance.get();
+    if (!screens || !gameOverShown()) return run;
+    screens->GetSnail();
+
+    Autoplay& player = autoplay(engine);
+    player.setTiming(timing);
+    player.setEnabled(true);
+    for (int frame = 0; frame < kLevelFrames; ++frame) {
+        engine.frame(kFrame);
+        if (store.getInt(progress::kValuePlayLevel) == level) {
+            run.finished = true;
+            break;
+        }
+        // The card goes as the snail comes on; once it is back, the snail is lost too.
+        if (frame > kCardFrames && gameOverShown()) break;
+    }
+    player.setEnabled(false);
     run.ended = engine.time().frameCount();
     run.tiles = player.tapped();
     return run;
@@ -80,10 +138,13 @@ GreenTruth checkGreenTruth(const std::function<std::unique_ptr<Engine>()>& makeE
     GreenTruth truth;
     const EdgeRun first = playWithTaps(*makeEngine(), level, TapTiming::FirstSight);
     const EdgeRun last = playWithTaps(*makeEngine(), level, TapTiming::LastSight);
-    judgeCue(first, truth);
-    judgeCue(last, truth);
+    const EdgeRun snailFirst = playSnailWithTaps(*makeEngine(), level, TapTiming::FirstSight);
+    const EdgeRun snailLast = playSnailWithTaps(*makeEngine(), level, TapTiming::LastSight);
+    for (const EdgeRun* run : {&first, &last, &snailFirst, &snailLast}) judgeCue(*run, truth);
     judgeFinish(first, "first green frame", truth);
     judgeFinish(last, "last green frame", truth);
+    judgeFinish(snailFirst, "first green frame in a snail run", truth);
+    judgeFinish(snailLast, "last green frame in a snail run", truth);
     truth.tiles = static_cast<int>(last.tiles.size());
     for (const TappedTile& tile : last.tiles) {
         const int window = static_cast<int>(tile.tap - tile.firstSight) + 1;

@@ -1,7 +1,7 @@
 // The green cue tells the truth in every level of the committed campaign, as the level generator checks it:
 // tapping every arrow and jump tile on the first frame it turns green, and again on the last frame the
-// look-ahead line is on it, finishes the level, and every green span lasts the level's fair window. The
-// check itself catches an arrow lit too early or too briefly.
+// look-ahead line is on it, finishes the level, in a snail run too, and every green span lasts the level's
+// fair window. The check itself catches an arrow lit too early or too briefly.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,8 +24,8 @@ constexpr int kLevels = 144;
 constexpr int kShard = 18;
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers a level plays about fifteen times slower: the plain build checks the content whole,
-// this one the code paths with the first shard.
-constexpr int kLevelsChecked = kShard;
+// this one the code paths with the first levels.
+constexpr int kLevelsChecked = 4;
 #else
 constexpr int kLevelsChecked = kLevels;
 #endif
@@ -49,7 +49,7 @@ class GreenTruthTest : public ::testing::Test {
 class GreenTruthCampaign : public GreenTruthTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GreenTruthCampaign, EveryTileIsSafeToTapFromItsFirstToItsLastGreenFrame) {
-    for (int level = GetParam(); level < GetParam() + kShard && level <= kLevels; ++level) {
+    for (int level = GetParam(); level < GetParam() + kShard && level <= kLevelsChecked; ++level) {
         const GreenTruth truth = checkGreenTruth(engines(), level, levelgen::fairWindowFrames(level));
         EXPECT_GT(truth.tiles, 0) << "level " << level;
         for (const std::string& fault : truth.faults) ADD_FAILURE() << "level " << level << ": " << fault;

@@ -193,13 +193,18 @@ class Builder {
     /// Returns false (and walks nothing) when no gap gives a fair window at this speed.
     bool jumpBlock() {
         const float v = speedNow_;
+        // The tile must tell the truth in a snail run too, whose jump is shorter or longer than the
+        // character's: the window holds for the shorter jump, the landing leaves room for the longer.
         const float flight = v * plan_.jumpSeconds / plan_.animSpeed;
-        const float lag = kFlightLagFrames * v / 60.0f;
+        const float snailFlight = plan_.snailSpeed * plan_.jumpSeconds;
+        const float shortest = std::min(flight, snailFlight);
+        const float longest = std::max(flight, snailFlight);
+        const float lag = kFlightLagFrames * std::max(v, plan_.snailSpeed) / 60.0f;
         for (int gap = 2; gap >= 1; --gap) {
             // Character positions (from the jump tile's centre) at which a tap clears the gap and lands past
             // it.
             const float earliest =
-                std::max(1.5f + gap + kCharacterHalf - flight + lag + 0.05f, -kMaxJumpReach);
+                std::max(1.5f + gap + kCharacterHalf - shortest + lag + 0.05f, -kMaxJumpReach);
             const float latest = 1.5f - kCharacterHalf - lag - 0.05f;
             const float frames = (latest - earliest) / v * 60.0f;
             if (frames < plan_.minWindowFrames + 2) continue;
@@ -218,7 +223,7 @@ class Builder {
             }
             // Land, then run on far enough that the line meets the next tile (3 + gap + landing cells on)
             // only after the latest jump is down.
-            const float down = tap.latest + flight + lag + 0.1f;
+            const float down = tap.latest + longest + lag + 0.1f;
             const float reach = std::max(turnReach_, kMaxJumpReach);
             const int landing = static_cast<int>(std::ceil(down + reach)) - 3 - gap;
             for (int i = 0; i < std::max(landing, 2); ++i) visit(step(at_, heading_));

@@ -38,6 +38,8 @@ struct LevelPlan {
     int cameraMode = 0;
     /// Length of the jump animation at speed 1, seconds.
     float jumpSeconds = 1.7f;
+    /// Speed of a snail run, which the player steers too; its animation runs at speed 1.
+    float snailSpeed = 2.6f;
     /// Difficulty from 0 (first level) to 1 (last).
     float difficulty = 0;
     /// Smallest survivable tap window allowed, frames at 60 per second.
