@@ -24,6 +24,8 @@ struct AppOptions {
     bool autoplay = false;
     int firstLevel = 1;
     int lastLevel = 144;
+    /// Worker processes for --autoplay; unset: one per core.
+    std::optional<int> jobs;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.
