@@ -25,7 +25,7 @@ constexpr int kShard = 18;
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers a level plays about fifteen times slower: the plain build checks the content whole,
 // this one the code paths with the first levels.
-constexpr int kLevelsChecked = 4;
+constexpr int kLevelsChecked = kShard;
 #else
 constexpr int kLevelsChecked = kLevels;
 #endif
