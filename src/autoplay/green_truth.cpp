@@ -133,8 +133,7 @@ std::string GreenTruth::summary() const {
            "-" + std::to_string(longestWindow) + " frames";
 }
 
-GreenTruth checkGreenTruth(const std::function<std::unique_ptr<Engine>()>& makeEngine, int level,
-                           float minWindowFrames) {
+GreenTruth checkGreenTruth(const EngineMaker& makeEngine, int level, float minWindowFrames) {
     GreenTruth truth;
     const EdgeRun first = playWithTaps(*makeEngine(), level, TapTiming::FirstSight);
     const EdgeRun last = playWithTaps(*makeEngine(), level, TapTiming::LastSight);

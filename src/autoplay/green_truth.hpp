@@ -1,13 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace ad {
+#include "autoplay/campaign_check.hpp"
 
-class Engine;
+namespace ad {
 
 /// How the green cue of one level held up when every arrow and jump tile was tapped at the edges of its
 /// green span. Frames are counted from the level's entry on the map (for a snail run, from the map's).
@@ -32,7 +30,6 @@ struct GreenTruth {
 /// after the character ran into the first wall. The cue tells the truth when each tile turned green on the
 /// very frame the line first met it, all four runs finish the level, and every green span of the character
 /// lasts at least `minWindowFrames`. Takes as long as playing the level four times.
-GreenTruth checkGreenTruth(const std::function<std::unique_ptr<Engine>()>& makeEngine, int level,
-                           float minWindowFrames);
+GreenTruth checkGreenTruth(const EngineMaker& makeEngine, int level, float minWindowFrames);
 
 }  // namespace ad

@@ -14,6 +14,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "scenes/scenes.hpp"
+#include "support/engines.hpp"
 #include "support/headless.hpp"
 
 namespace ad {
@@ -30,16 +31,6 @@ constexpr int kLevelsChecked = kShard;
 constexpr int kLevelsChecked = kLevels;
 #endif
 
-std::function<std::unique_ptr<Engine>()> engines(std::filesystem::path overlay = {}) {
-    return [overlay] {
-        Engine::Options options;
-        options.resourceOverlay = overlay;
-        auto engine = std::make_unique<Engine>(options);
-        registerGame(*engine);
-        return engine;
-    };
-}
-
 class GreenTruthTest : public ::testing::Test {
   protected:
     GreenTruthTest() { log().setEcho(false); }
@@ -50,7 +41,8 @@ class GreenTruthCampaign : public GreenTruthTest, public ::testing::WithParamInt
 
 TEST_P(GreenTruthCampaign, EveryTileIsSafeToTapFromItsFirstToItsLastGreenFrame) {
     for (int level = GetParam(); level < GetParam() + kShard && level <= kLevelsChecked; ++level) {
-        const GreenTruth truth = checkGreenTruth(engines(), level, levelgen::fairWindowFrames(level));
+        const GreenTruth truth =
+            checkGreenTruth(test::gameEngines(), level, levelgen::fairWindowFrames(level));
         EXPECT_GT(truth.tiles, 0) << "level " << level;
         for (const std::string& fault : truth.faults) ADD_FAILURE() << "level " << level << ": " << fault;
     }
@@ -79,7 +71,7 @@ class MisdrawnArrow : public GreenTruthTest {
 TEST_F(MisdrawnArrow, LitBeforeATapWouldTurnSafelyIsALie) {
     // A square a third bigger than the tile, as the campaign had: the line meets it a unit and a half early.
     redrawFirstArrow({{"type", "BoxCollider"}, {"size", {1.32, 1.32}}, {"trigger", true}});
-    const GreenTruth truth = checkGreenTruth(engines(overlay.path()), 1, 18);
+    const GreenTruth truth = checkGreenTruth(test::gameEngines(overlay.path()), 1, 18);
     EXPECT_FALSE(truth.truthful);
     EXPECT_NE(
         truth.summary().find("first green frame, the run was lost after the tap on the arrow at (0, 7)"),
@@ -91,7 +83,7 @@ TEST_F(MisdrawnArrow, LitForLessThanTheFairWindowIsCaught) {
     // Along the run it covers only a fifth of a unit beyond what the line itself spans: about 8 frames.
     redrawFirstArrow(
         {{"type", "BoxCollider"}, {"size", {0.2, 1.28}}, {"offset", {-0.4, 0}}, {"trigger", true}});
-    const GreenTruth truth = checkGreenTruth(engines(overlay.path()), 1, 18);
+    const GreenTruth truth = checkGreenTruth(test::gameEngines(overlay.path()), 1, 18);
     EXPECT_FALSE(truth.truthful);
     ASSERT_FALSE(truth.faults.empty());
     EXPECT_NE(truth.faults.front().find("arrow at (0, 7): green for "), std::string::npos) << truth.summary();
