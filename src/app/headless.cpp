@@ -1,9 +1,14 @@
+#include <stdlib.h>
+
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/options.hpp"
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
+#include "autoplay/monkey.hpp"
+#include "autoplay/sound_state.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/script.hpp"
@@ -12,39 +17,137 @@
 
 namespace ad {
 
-int runHeadless(const AppOptions& options) {
-    Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
-    // A check run must not touch the player's own progress.
-    if (options.autoplay && options.dataDir.empty()) engineOptions.dataDir.clear();
-    Engine engine(engineOptions);
-    registerGame(engine);
-    if (options.autoplay)
-        return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
-    engine.loadSceneNow(kFirstScene);
+namespace {
 
-    ScriptRunner runner(engine, std::cout);
-    // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share button).
-    sdl::OffscreenCamera camera(engine);
-    camera.installCapture();
-    runner.addCommand("screenshot", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
-        if (args.size() != 1) return "usage: screenshot FILE";
-        return camera.screenshot(args[0]);
-    });
-    runner.addCommand("autoplay", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
-        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return "usage: autoplay on|off";
-        autoplay(engine).setEnabled(args[0] == "on");
-        return std::nullopt;
-    });
+/// The game as the headless runner drives it: the engine, its offscreen screen and the script runner with
+/// the program's commands. `restart` ends the game (an orderly quit: the store is committed) and starts it
+/// again in the same data folder with the same seed.
+class HeadlessGame {
+  public:
+    explicit HeadlessGame(const AppOptions& options)
+        : options_(options), check_([this](const Text& label) { return camera_->measureText(label); }) {
+        start();
+        runner_ = std::make_unique<ScriptRunner>(*engine_, std::cout);
+        addCommands();
+    }
+    ~HeadlessGame() { stop(); }
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    ScriptRunner& runner() { return *runner_; }
+
+  private:
+    void start() {
+        engine_ = std::make_unique<Engine>(engineOptions(options_, /*headless=*/true));
+        registerGame(*engine_);
+        engine_->loadSceneNow(kFirstScene);
+        // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share
+        // button).
+        camera_ = std::make_unique<sdl::OffscreenCamera>(*engine_);
+        camera_->installCapture();
+    }
+
+    void stop() {
+        camera_.reset();
+        engine_.reset();
+    }
+
+    void addCommands() {
+        runner_->addCommand("screenshot",
+                            [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                if (args.size() != 1) return "usage: screenshot FILE";
+                                return camera_->screenshot(args[0]);
+                            });
+        runner_->addCommand("autoplay",
+                            [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+                                    return "usage: autoplay on|off";
+                                autoplay(*engine_).setEnabled(args[0] == "on");
+                                return std::nullopt;
+                            });
+        runner_->addCommand("restart",
+                            [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                if (!args.empty()) return "usage: restart";
+                                stop();
+                                start();
+                                runner_->rebind(*engine_);
+                                return std::nullopt;
+                            });
+        runner_->addCommand(
+            "check", [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return "usage: check on|off";
+                if (args[0] == "off") {
+                    runner_->setWatch({}, {});
+                    return std::nullopt;
+                }
+                check_.begin(*engine_);
+                runner_->setWatch([this](std::string_view line) { check_.beforeCommand(*engine_, line); },
+                                  [this]() -> std::optional<std::string> {
+                                      if (auto fault = check_.check(*engine_)) return fault->line();
+                                      return std::nullopt;
+                                  });
+                return std::nullopt;
+            });
+    }
+
+    AppOptions options_;
+    SoundStateCheck check_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<sdl::OffscreenCamera> camera_;
+    std::unique_ptr<ScriptRunner> runner_;
+};
+
+/// A new folder under the system's temp folder for a monkey run that was given none.
+std::filesystem::path freshDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "arrowdash-monkey-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+int runMonkeyFrom(AppOptions options) {
+    MonkeyOptions monkey;
+    monkey.steps = options.monkeySteps;
+    monkey.seed = options.seed;
+    if (options.dataDir.empty()) options.dataDir = freshDataDir();
+    if (options.dataDir.empty()) {
+        std::cerr << "arrowdash: cannot make a data folder for the monkey under the temp folder\n";
+        return 2;
+    }
+    monkey.dataDir = options.dataDir;
+    monkey.fromStore = std::filesystem::exists(options.dataDir / "settings.sqlite3");
+    HeadlessGame game(options);
+    return runMonkey(game.runner(), monkey, std::cout);
+}
+
+}  // namespace
+
+int runHeadless(const AppOptions& options) {
+    if (options.autoplay) {
+        Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
+        // A check run must not touch the player's own progress.
+        if (options.dataDir.empty()) engineOptions.dataDir.clear();
+        Engine engine(engineOptions);
+        registerGame(engine);
+        return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
+    }
+    if (options.monkeySteps > 0) return runMonkeyFrom(options);
+
+    HeadlessGame game(options);
     std::optional<ScriptRunner::Failure> failure;
     if (options.script == "-") {
-        failure = runner.run(std::cin);
+        failure = game.runner().run(std::cin);
     } else if (!options.script.empty()) {
         std::ifstream file(options.script);
         if (!file) {
             std::cerr << "arrowdash: cannot read the script '" << options.script << "'\n";
             return 2;
         }
-        failure = runner.run(file);
+        failure = game.runner().run(file);
+    }
+    if (failure && failure->fault) {
+        std::cout << failure->message << std::endl;
+        std::cerr << "arrowdash: the fault showed after script line " << failure->line << '\n';
+        return 1;
     }
     if (failure) {
         std::cerr << "arrowdash: script line " << failure->line << ": " << failure->message << '\n';

@@ -8,7 +8,7 @@ namespace ad {
 const char* usage() {
     return "usage: arrowdash [--headless] [--data-dir DIR] [--seed N] [--script FILE|-] [--quit-after "
            "SECONDS]\n"
-           "                 [--autoplay [--levels A-B]]\n"
+           "                 [--autoplay [--levels A-B]] [--monkey STEPS]\n"
            "  --headless          run with no window and no audio device, 60 frames per game second\n"
            "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
            "  --seed N            seed every random draw\n"
@@ -17,7 +17,10 @@ const char* usage() {
            "  --autoplay          play levels from the map with the autoplay player and report each one;\n"
            "                      exit status 0 only when every level was finished (headless only; the\n"
            "                      progress stays in memory unless --data-dir is given)\n"
-           "  --levels A-B        the levels --autoplay plays (default 1-144)\n";
+           "  --levels A-B        the levels --autoplay plays (default 1-144)\n"
+           "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
+           "                      the store in --data-dir), check the game after each, and on a fault\n"
+           "                      write a replay script beside the data folder; exit status 1 on a fault\n";
 }
 
 namespace {
@@ -107,6 +110,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                 error = "--levels needs a range A-B of levels from 1 to 144, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--monkey") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), options.monkeySteps);
+            if (ec != std::errc() || end != v->data() + v->size() || options.monkeySteps < 1) {
+                error = "--monkey needs a number of steps of at least 1, not '" + *v + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
@@ -114,6 +125,10 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.autoplay && !options.headless) {
         error = "--autoplay needs --headless";
+        return std::nullopt;
+    }
+    if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty())) {
+        error = "--monkey needs --headless, without --autoplay or --script";
         return std::nullopt;
     }
     if (!options.script.empty() && !options.headless) {

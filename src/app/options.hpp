@@ -22,6 +22,8 @@ struct AppOptions {
     bool autoplay = false;
     int firstLevel = 1;
     int lastLevel = 144;
+    /// Steps of the monkey player (headless only); 0: no monkey.
+    long monkeySteps = 0;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.

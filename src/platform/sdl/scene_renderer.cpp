@@ -225,6 +225,25 @@ void SceneRenderer::drawText(const Text& text, const Rect& rect, float scale) {
     }
 }
 
+Vec2 SceneRenderer::measureText(const Text& text, float scale) {
+    const auto pixelSize = [scale](float canvasSize) {
+        return std::max(1, static_cast<int>(std::lround(canvasSize * scale)));
+    };
+    int widest = 0, height = 0;
+    for (const TextLine& line : text.lines()) {
+        int width = 0, ascent = 0;
+        for (const TextRun& run : line.runs) {
+            if (run.text.empty()) continue;
+            const TextTexture made = text_.measure(run.text, pixelSize(run.size), run.bold);
+            width += made.width;
+            ascent = std::max(ascent, made.ascent);
+        }
+        widest = std::max(widest, width);
+        height += std::max(text_.lineHeight(pixelSize(line.size), false), ascent);
+    }
+    return {static_cast<float>(widest) / scale, static_cast<float>(height) / scale};
+}
+
 void SceneRenderer::present() {
     SDL_RenderPresent(renderer_);
 }

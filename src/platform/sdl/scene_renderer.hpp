@@ -41,6 +41,9 @@ class SceneRenderer {
     void present();
 
     TextCache& text() { return text_; }
+    /// The width and height a label's text takes when drawn at `scale` pixels per canvas pixel, in canvas
+    /// pixels (laid out as drawText lays it out); zero without a font.
+    Vec2 measureText(const Text& text, float scale = 1);
     /// Sprite files loaded so far (failed ones included).
     size_t cachedTextures() const { return textures_.size(); }
 

@@ -62,6 +62,17 @@ int TextCache::lineHeight(int pixelSize, bool bold) {
     return f ? TTF_FontLineSkip(f) : 0;
 }
 
+TextTexture TextCache::measure(std::string_view text, int pixelSize, bool bold) {
+    TextTexture size;
+    if (text.empty() || pixelSize <= 0) return size;
+    TTF_Font* f = font(pixelSize, bold);
+    if (!f) return size;
+    const std::string owned(text);
+    if (TTF_SizeUTF8(f, owned.c_str(), &size.width, &size.height) != 0) size.width = size.height = 0;
+    size.ascent = TTF_FontAscent(f);
+    return size;
+}
+
 const TextTexture& TextCache::run(std::string_view text, int pixelSize, Color color, bool bold) {
     if (text.empty() || pixelSize <= 0) return empty_;
     const uint32_t rgba = packColor(color);

@@ -34,6 +34,8 @@ class TextCache {
 
     /// The texture of `text` at `pixelSize` in `color`; an empty texture for empty text or a missing font.
     const TextTexture& run(std::string_view text, int pixelSize, Color color, bool bold);
+    /// The width and ascent `run` would give `text`, in pixels, without rendering it (0 without a font).
+    TextTexture measure(std::string_view text, int pixelSize, bool bold);
     /// Line height of the font at `pixelSize`, in pixels (0 without a font).
     int lineHeight(int pixelSize, bool bold);
     /// Drops the runs not used since the last call (call once a frame, after drawing).

@@ -112,6 +112,10 @@ SceneObject* UiSystem::topmostAt(Vec2 point) const {
     return nullptr;
 }
 
+Button* UiSystem::buttonOf(SceneObject* widget) {
+    return widget ? nearest<Button>(widget) : nullptr;
+}
+
 ScrollRect* UiSystem::dragged() const {
     ScrollRect* scroll = pressScroll_.get();
     return dragging_ && scroll && scroll->dragging() ? scroll : nullptr;
