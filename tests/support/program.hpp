@@ -19,14 +19,10 @@ struct ProgramRun {
     std::string err;
 };
 
-/// Runs `arrowdash ARGS --script FILE` with `script` written to a file in `dir`; standard output and error
-/// are kept apart.
-inline ProgramRun runProgram(const std::string& args, const std::string& script, const TempDir& dir) {
-    const auto scriptFile = dir.path() / "script.txt";
-    std::ofstream(scriptFile) << script;
+/// Runs `arrowdash ARGS`; standard output and error are kept apart (the error in a file in `dir`).
+inline ProgramRun runArrowdash(const std::string& args, const TempDir& dir) {
     const auto errFile = dir.path() / "stderr.txt";
-    const std::string command = std::string(ARROWDASH_BINARY) + " " + args + " --script " +
-                                scriptFile.string() + " 2>" + errFile.string();
+    const std::string command = std::string(ARROWDASH_BINARY) + " " + args + " 2>" + errFile.string();
     ProgramRun result{};
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -35,6 +31,13 @@ inline ProgramRun runProgram(const std::string& args, const std::string& script,
     std::ifstream err(errFile);
     result.err.assign(std::istreambuf_iterator<char>(err), {});
     return result;
+}
+
+/// Runs `arrowdash ARGS --script FILE` with `script` written to a file in `dir`.
+inline ProgramRun runProgram(const std::string& args, const std::string& script, const TempDir& dir) {
+    const auto scriptFile = dir.path() / "script.txt";
+    std::ofstream(scriptFile) << script;
+    return runArrowdash(args + " --script " + scriptFile.string(), dir);
 }
 
 }  // namespace ad::test
