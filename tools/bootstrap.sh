@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Shared set-up of ./play and ./test: install the missing Debian packages, configure and build a preset.
-# Usage: tools/bootstrap.sh PRESET
+# Usage: tools/bootstrap.sh PRESET [game]
+#   game: only what the game needs (./play): its packages, configured without tests and benchmarks when the
+#         build folder is new, and only the game built. Without it (./test): the test packages too, the tests
+#         (and, in the default preset, the benchmarks) switched on, everything built.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=${1:-default}
+scope=${2:-all}
+
+lists=("$root/deps/debian-packages.txt")
+[ "$scope" = game ] || lists+=("$root/deps/debian-test-packages.txt")
 
 missing=()
 while read -r pkg; do
@@ -11,7 +18,7 @@ while read -r pkg; do
   pkg=$(echo "$pkg" | xargs)
   [ -n "$pkg" ] || continue
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done <"$root/deps/debian-packages.txt"
+done < <(cat "${lists[@]}")
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
@@ -22,8 +29,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cd "$root"
-if [ ! -f "build/$preset/CMakeCache.txt" ]; then
-  cmake --preset "$preset" >/dev/null
-fi
+cache="build/$preset/CMakeCache.txt"
 jobs=${ARROWDASH_JOBS:-$(nproc)}
-cmake --build --preset "$preset" -j "$jobs"
+if [ "$scope" = game ]; then
+  [ -f "$cache" ] || cmake --preset "$preset" -DARROWDASH_TESTS=OFF -DARROWDASH_BENCH=OFF >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target arrowdash
+else
+  if [ ! -f "$cache" ] || ! grep -q '^ARROWDASH_TESTS:BOOL=ON' "$cache"; then
+    extra=(-DARROWDASH_TESTS=ON)
+    [ "$preset" != default ] || extra+=(-DARROWDASH_BENCH=ON)
+    cmake --preset "$preset" "${extra[@]}" >/dev/null
+  fi
+  cmake --build --preset "$preset" -j "$jobs"
+fi
