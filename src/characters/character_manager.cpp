@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "levels/erase_dialog.hpp"
 #include "levels/progress.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
@@ -82,22 +83,35 @@ void CharacterManager::start() {
     click.assign(kCharacters, false);
     UpdateSelect();
 
-    // Nobody chosen yet (the first run): character 0 becomes the choice.
+    // The count follows the saved choices (an old save may hold a count that drifted from them).
+    count = chosenCount();
+    if (settings.getInt(progress::kCheck) != count) settings.setInt(progress::kCheck, count);
     if (count != 0) return;
-    for (int k = 0; k < kCharacters; ++k) {
-        if (settings.getInt(progress::choosed(k)) != 0) continue;
-        count = 1;
-        settings.setInt(progress::kCheck, 1);
-        settings.setInt(progress::choosed(0), 1);
-        showMark(0, "Choose", true, routine);
-        return;
-    }
+    // Nobody chosen (the first run, or a save that lost its choice): character 0 becomes the choice, in the
+    // handlers' view and the pool as well, so a tap on it cannot count it twice.
+    count = 1;
+    settings.setInt(progress::kCheck, 1);
+    settings.setInt(progress::choosed(0), 1);
+    UpdateSelect();
+}
+
+int CharacterManager::chosenCount() const {
+    SettingsStore& settings = engine().settings();
+    int chosen = 0;
+    for (int k = 0; k < kCharacters; ++k)
+        if (settings.getInt(progress::choosed(k)) == 1) ++chosen;
+    return chosen;
 }
 
 void CharacterManager::update() {
     if (!engine().input().keyDown("a")) return;
-    engine().settings().deleteAll();
-    engine().loadScene("LevelGame");
+    // A stray key must not wipe the progress: the key asks first.
+    EraseDialog* dialog = EraseDialog::_instance.get();
+    if (!dialog) {
+        log().error("CharacterManager: key A: no erase dialog in the scene; progress is kept");
+        return;
+    }
+    dialog->Open();
 }
 
 void CharacterManager::LockCharacter() {
@@ -145,17 +159,22 @@ bool CharacterManager::announce(int k) {
     if (!showFace(shown, k, routine)) return false;
     startSequence(deactiveFaceUnlock());
 
+    // Announced once: the unlock slot stops the next announcement (no other writer has slots 8 to 17).
+    SettingsStore& settings = engine().settings();
+    settings.setInt(progress::unlocked(k - 1), 1);
+
     const Template* source = characterTemplate(k, routine);
     if (!source) return false;
-    _gameObjlist.push_back(source);
     if (static_cast<size_t>(k) >= click.size())
         return fail(routine,
                     "no choice state for character " + std::to_string(k) + " (before the first frame?)");
-    count += 1;
+    if (settings.getInt(progress::choosed(k)) != 1) {
+        _gameObjlist.push_back(source);
+        settings.setInt(progress::choosed(k), 1);
+        count = chosenCount();
+        settings.setInt(progress::kCheck, count);
+    }
     click[k] = true;
-    SettingsStore& settings = engine().settings();
-    settings.setInt(progress::kCheck, count);
-    settings.setInt(progress::choosed(k), 1);
     if (!showMark(k, "Choose", true, routine)) return false;
     return setSpawnTemplate(source, routine);
 }
@@ -233,9 +252,9 @@ void CharacterManager::SelectCharacter(int k) {
         fail(routine, "no choice state for character " + std::to_string(k) + " (before the first frame?)");
         return;
     }
+    // The saved choice decides whether the tap adds or takes out, and how many are chosen.
     SettingsStore& settings = engine().settings();
-    click[k] = !click[k];
-    if (click[k] && count >= 0) {
+    if (settings.getInt(progress::choosed(k)) != 1) {
         // Character 6's handler never put its template in the pool; kept as it always was.
         if (k != 6) {
             const Template* source = characterTemplate(k, routine);
@@ -248,20 +267,17 @@ void CharacterManager::SelectCharacter(int k) {
             return;
         }
         if (!play(characterClip[voice], routine)) return;
-        count += 1;
-        settings.setInt(progress::kCheck, count);
         settings.setInt(progress::choosed(k), 1);
-    }
-    if (count == 1) {
-        // The only chosen character cannot be taken out.
-        click[k] = true;
-    } else if (count > 1 && !click[k]) {
-        _gameObjlist.clear();
-        count -= 1;
+        count = chosenCount();
         settings.setInt(progress::kCheck, count);
+    } else if (chosenCount() > 1) {
+        _gameObjlist.clear();
         settings.setInt(progress::choosed(k), 0);
+        count = chosenCount();
+        settings.setInt(progress::kCheck, count);
         settings.flush();
     }
+    // Otherwise k is the only chosen character, which cannot be taken out.
     UpdateSelect();
 }
 

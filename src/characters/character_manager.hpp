@@ -32,7 +32,7 @@ class CharacterManager : public Component {
     std::vector<int> CharacterValue;
     /// Per character, chosen as the selection handlers see it; 20 false values from the first frame on.
     std::vector<bool> click;
-    /// The number of chosen characters as this class counts them ("Check").
+    /// The number of chosen characters ("Check"); follows the saved "Choosed" entries.
     int count = 0;
     /// Gate of the next lock pass: LockCharacter acts only while it is set, and clears it.
     bool unlock = false;
@@ -63,12 +63,13 @@ class CharacterManager : public Component {
 
     void awake() override;
     void start() override;
-    /// The reset key: "a" erases every saved entry and loads the game again.
+    /// The reset key: "a" opens the erase dialog, which asks before anything is erased.
     void update() override;
 
     /// Locks or unlocks every button from the highest level reached and the sign-in reward.
     void LockCharacter();
-    /// Announces and chooses a character that has just become available.
+    /// Announces a character that has just become available, once (its unlock slot is written), and adds
+    /// it to the choice unless it is chosen already.
     void CheckSound();
     /// Records the unlock of character 1 when the highest level is exactly 2 and nothing is recorded yet.
     void CheckUnLockedLevel();
@@ -105,6 +106,8 @@ class CharacterManager : public Component {
     static int unlockLevel(int k);
 
   private:
+    /// How many "Choosed" entries are 1.
+    int chosenCount() const;
     /// Timed: hides the unlock banner 2 seconds later.
     Sequence deactiveFaceUnlock();
     void SelectCharacter(int k);

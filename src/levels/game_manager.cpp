@@ -1,5 +1,8 @@
 #include "levels/game_manager.hpp"
 
+#include <algorithm>
+
+#include "levels/erase_dialog.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
@@ -27,7 +30,15 @@ void GameManager::awake() {
 }
 
 void GameManager::update() {
-    if (engine().input().keyDown("escape")) engine().loadScene("Menu");
+    if (engine().input().keyDown("escape")) {
+        // While the erase question is up, Back answers it (Keep) and stays in the game.
+        EraseDialog* question = EraseDialog::_instance.get();
+        if (question && question->isOpen()) {
+            question->Keep();
+        } else {
+            engine().loadScene("Menu");
+        }
+    }
     if (isDead) {
         InstanceXDead();
         isDead = false;
@@ -45,7 +56,9 @@ void GameManager::update() {
 }
 
 void GameManager::UpdateText() {
-    const std::string value = std::to_string(engine().settings().getInt(progress::kValueMaxLevel));
+    // An old save may hold the level after the last one.
+    const std::string value =
+        std::to_string(std::min(engine().settings().getInt(progress::kValueMaxLevel), progress::kLevelCount));
     for (const Ref<Text>& label : text) {
         if (label) label->setText(value);
     }
@@ -74,7 +87,17 @@ void GameManager::InstanceXDead() {
         return;
     }
     pos = player->posSaveLevel;
-    if (xDead) engine().instantiate(xDead, pos);
+    if (!xDead) return;
+    // The marker belongs to the level played: it goes when the level does (retry, Home, Back).
+    SceneObject* root = nullptr;
+    for (SceneObject* level : engine().scene().findAllWithTag("Level"))
+        if (level->name() == levelToLoadAgain) root = level;
+    if (!root) {
+        // A marker outside every level would never go away.
+        log().error("GameManager: no loaded level '" + levelToLoadAgain + "' to hold the death marker");
+        return;
+    }
+    engine().instantiate(xDead, pos, {}, root);
 }
 
 void GameManager::Reatagpstore() {

@@ -1,7 +1,9 @@
 #include "levels/level_manager.hpp"
 
 #include <charconv>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "camera/change_color_camera.hpp"
 #include "camera/rotation_camera.hpp"
@@ -121,48 +123,56 @@ void LevelManager::Selectlevel(int /*levelIndex*/) {
         log().error("LevelManager: the pressed level button's parent is not named by a level number");
         return;
     }
-    const int n = *number;
-    log().info(std::to_string(n));
-    if (deactivePanelValue == 1) {
-        show(HelpPanel.get(), false);
-    } else {
-        startSequence(ActiveHelpPanel());
-    }
-    if (Demo* demo = Demo::_instance.get()) demo->showBanner();
-    UIManager* ui = UIManager::_instance.get();
-    if (ui) ui->UpdateText(n);
-    if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
-    startSequence(DeactiveCanvas2());
-    show(Canvas1, true);
-    _levelIndex = n;
-    if (ui) show(ui->GameOverShownPanel.get(), false);
-    startSequence(loadScene(n));
-    engine().settings().setInt(progress::kValuePlayLevel, n - 1);
-    engine().settings().flush();
-    if (ui) ui->startSequence(ui->findObject());
+    log().info(std::to_string(*number));
+    enterLevel(*number);
 }
 
 void LevelManager::SelectlevelMax() {
-    const int maxLevel = engine().settings().getInt(progress::kValueMaxLevel);
-    UIManager* ui = UIManager::_instance.get();
-    if (ui) ui->UpdateText(maxLevel);
+    // After the last level the highest level reached stays the last one: it is played again.
+    enterLevel(progress::campaignLevel(engine().settings().getInt(progress::kValueMaxLevel)));
+}
+
+void LevelManager::enterLevel(int number) {
+    stopEntry();
     if (deactivePanelValue == 1) {
         show(HelpPanel.get(), false);
     } else {
-        startSequence(ActiveHelpPanel());
+        showHelp_ = startSequence(ActiveHelpPanel());
     }
     if (Demo* demo = Demo::_instance.get()) demo->showBanner();
+    UIManager* ui = UIManager::_instance.get();
+    if (ui) ui->UpdateText(number);
     if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
-    startSequence(DeactiveCanvas2());
+    hideMap_ = startSequence(DeactiveCanvas2());
     show(Canvas1, true);
-    _levelIndex = maxLevel;
-    startSequence(LoadMaxLevel(maxLevel));
-    if (ui) ui->startSequence(ui->findObject());
+    _levelIndex = number;
+    if (ui) show(ui->GameOverShownPanel.get(), false);
+    loadLevel_ = startSequence(loadScene(number));
+    // The run books its finish from this index, so it must be on disk before the level is.
+    engine().settings().setInt(progress::kValuePlayLevel, number - 1);
+    engine().settings().flush();
+    if (ui) placeCharacter_ = ui->startSequence(ui->findObject());
+}
+
+void LevelManager::stopEntry() {
+    stopSequence(std::exchange(hideMap_, 0));
+    stopSequence(std::exchange(showHelp_, 0));
+    stopSequence(std::exchange(loadLevel_, 0));
+    const SequenceId placing = std::exchange(placeCharacter_, 0);
+    if (UIManager* ui = UIManager::_instance.get()) ui->stopSequence(placing);
 }
 
 void LevelManager::LoadMapLevel() {
     SettingsStore& settings = engine().settings();
     UIManager* ui = UIManager::_instance.get();
+    // Nothing of the level may go on behind the map: no step of the entry, no retry, no character.
+    stopEntry();
+    if (HelpPanel && HelpPanel->activeSelf()) {
+        show(HelpPanel.get(), false);
+        engine().time().setTimeScale(1);
+    }
+    if (ui) ui->LeaveLevel();
+    for (SceneObject* runner : engine().scene().findAllWithTag("Player")) engine().scene().destroy(runner);
     if (ui) ui->CountBigBannerShow = 0;
     settings.setInt(progress::kFirst, 10);
     Flag = engine().scene().findWithTag("Flag");
@@ -173,8 +183,8 @@ void LevelManager::LoadMapLevel() {
     if (Demo* demo = Demo::_instance.get()) demo->hideBanner();
     if (ui) ui->CountBigBannerShow = 0;
     if (MenuScripts* menu = MenuScripts::_instance.get(); menu && menu->levelTextToPlay) {
-        menu->levelTextToPlay->setText("Play level: " +
-                                       std::to_string(settings.getInt(progress::kValueMaxLevel)));
+        menu->levelTextToPlay->setText("Play level: " + std::to_string(progress::campaignLevel(
+                                                            settings.getInt(progress::kValueMaxLevel))));
     }
     if (pager) pager->CheckScroll = true;
     GetLevel();
@@ -185,6 +195,10 @@ void LevelManager::LoadMapLevel() {
     }
     if (ui) show(ui->GameOverShownPanel.get(), false);
     if (GameManager* game = GameManager::_instance.get()) {
+        // Requests raised in the level's last frame would place a marker or a character behind the map.
+        game->isDead = false;
+        game->isInstance = false;
+        game->inStanceNew = false;
         game->DesTroyer = true;
         game->DestroyerLevel();
     }
@@ -217,13 +231,8 @@ void LevelManager::DisableEverything() {
 
 void LevelManager::LevelCompelte() {
     show(LevelComplete.get(), false);
-    show(Canvas1, false);
-    show(Canvas2, true);
-    if (Demo* demo = Demo::_instance.get()) demo->hideBanner();
-    if (GameManager* game = GameManager::_instance.get()) {
-        game->DesTroyer = true;
-        game->DestroyerLevel();
-    }
+    // The same return as the Back button, so the map shows the finished campaign (diamonds, keys, page).
+    LoadMapLevel();
 }
 
 void LevelManager::DeactiveHelpPanel() {
@@ -250,13 +259,6 @@ Sequence LevelManager::loadScene(int index) {
     co_await wait(0.1f);
     if (LevelLoader* loader = LevelLoader::_instance.get())
         loader->InitiateLevel("Level" + std::to_string(index));
-}
-
-Sequence LevelManager::LoadMaxLevel(int /*index*/) {
-    co_await wait(0.1f);
-    const int maxLevel = engine().settings().getInt(progress::kValueMaxLevel);
-    if (LevelLoader* loader = LevelLoader::_instance.get())
-        loader->InitiateLevel("Level" + std::to_string(maxLevel));
 }
 
 }  // namespace ad

@@ -37,11 +37,12 @@ class LevelManager : public SoundBase {
 
     /// Level button handler: enters the level named by the pressed button's parent (the argument is ignored).
     void Selectlevel(int levelIndex);
-    /// Enters the highest open level.
+    /// Enters the highest open level (level 144 once the campaign is done).
     void SelectlevelMax();
-    /// Back from a level to the map: every loaded level is destroyed.
+    /// Back from a level to the map: every loaded level and every running character is destroyed, and what
+    /// an entry still had waiting is stopped.
     void LoadMapLevel();
-    /// Closes the end-of-game panel and goes back to the map.
+    /// Closes the end-of-game panel and goes back to the map the same way as LoadMapLevel.
     void LevelCompelte();
     /// Closes the help panel for good and lets time run again.
     void DeactiveHelpPanel();
@@ -54,13 +55,22 @@ class LevelManager : public SoundBase {
     int deactivePanel() const { return deactivePanelValue; }
 
   private:
+    /// The entry both level buttons share: canvases, banner, label, the saved index, then the level and the
+    /// character 0.1 s later.
+    void enterLevel(int number);
+    /// Stops the timed steps of the last entry that have not run yet.
+    void stopEntry();
     Sequence DeactiveCanvas2();
     Sequence ActiveHelpPanel();
     Sequence loadScene(int index);
-    Sequence LoadMaxLevel(int index);
 
     int deactivePanelValue = 0;
     Ref<SceneObject> Flag;
+    // The timed steps of the last entry (0 once stopped).
+    SequenceId hideMap_ = 0;
+    SequenceId showHelp_ = 0;
+    SequenceId loadLevel_ = 0;
+    SequenceId placeCharacter_ = 0;
 };
 
 }  // namespace ad

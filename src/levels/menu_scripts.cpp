@@ -35,7 +35,7 @@ void MenuScripts::awake() {
 void MenuScripts::start() {
     // The first level is always open, so a store that has no entry yet (first start, before the level
     // map has written it) still labels level 1.
-    const int maxLevel = engine().settings().getInt(progress::kValueMaxLevel, 1);
+    const int maxLevel = progress::campaignLevel(engine().settings().getInt(progress::kValueMaxLevel, 1));
     if (levelTextToPlay) {
         levelTextToPlay->setText("Play level: " + std::to_string(maxLevel));
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,11 @@ inline std::string unlocked(int slot) {
 
 /// Number of levels in the campaign, as the level label and the level map show.
 inline constexpr int kLevelCount = 144;
+
+/// A level number brought into 1 to kLevelCount: labels and the play-highest button never name a level
+/// past the last one (the end of the game lies beyond level 144, and an old save may hold 145).
+inline int campaignLevel(int number) {
+    return std::clamp(number, 1, kLevelCount);
+}
 
 }  // namespace ad::progress

@@ -229,6 +229,8 @@ void ScrollSnapRect::LerpToPage(int aPageIndex) {
     _lerpTo = _pagePositions[static_cast<size_t>(aPageIndex)];
     _lerp = true;
     _currentPage = aPageIndex;
+    // The page buttons keep only a window of pages active; a swipe may land outside it.
+    showPage(aPageIndex, true);
 }
 
 int ScrollSnapRect::GetNearestPage() const {

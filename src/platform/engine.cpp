@@ -55,6 +55,8 @@ bool Engine::loadSceneNow(std::string_view name) {
     }
     forEachSystem([](EngineSystem& s) { s.beforeSceneLoad(); });
     scene_->clearForLoad();
+    // A scene never inherits a pause (a help panel or a dialog that held time at 0 when it was left).
+    time_.setTimeScale(1);
     activeScene_ = it->first;
     scene_->beginBuild();
     it->second(*this);

@@ -52,7 +52,13 @@ void Character::onTriggerExit(Collider& other) {
     for (int slot = 0; slot < static_cast<int>(std::size(kSwapLevels)); ++slot) {
         if (maxLevel != kSwapLevels[slot] || settings.getInt(progress::unlocked(slot)) != 0) continue;
         const std::string path = "Prefabs/Character/" + std::to_string(slot + 1);
-        game->playerSpawn = engine().resources().loadTemplate(path);
+        const Template* next = engine().resources().loadTemplate(path);
+        if (!next) {
+            // Without the new character the running one stays, and the unlock waits for a later pass.
+            log().error("Character: no template " + path + " to swap in; the character keeps running");
+            return;
+        }
+        game->playerSpawn = next;
         game->inStanceNew = true;
         engine().scene().destroy(&object());
         settings.setInt(progress::unlocked(slot), 1);

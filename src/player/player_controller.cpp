@@ -418,8 +418,10 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
     if (!cam) return;
     if (Animator* animCam = cam->_animCam.get()) releaseCameraTurn(*animCam);
-    if (settings.getInt(progress::kValueMaxLevel) < ValuePlayLevel + 1) {
-        settings.setInt(progress::kValueMaxLevel, ValuePlayLevel + 1);
+    // The highest level reached is a level of the campaign, whatever index the run carries.
+    const int reached = progress::campaignLevel(ValuePlayLevel + 1);
+    if (settings.getInt(progress::kValueMaxLevel) < reached) {
+        settings.setInt(progress::kValueMaxLevel, reached);
         settings.flush();
     }
     GameManager* game = need(GameManager::_instance, "GameManager", routine);

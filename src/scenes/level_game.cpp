@@ -22,6 +22,7 @@
 #include "platform/sprite.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "scenes/character_panel.hpp"
+#include "scenes/erase_panel.hpp"
 #include "scenes/service_components.hpp"
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
@@ -367,6 +368,9 @@ void buildLevelGame(Engine& engine) {
 
     // The share button on the game-over card.
     buildShareButton(engine);
+
+    // The question key A asks before erasing the progress.
+    buildErasePanel(engine);
 }
 
 }  // namespace ad

@@ -110,14 +110,18 @@ void Shop::FreeVideoPorn() {
 }
 
 Sequence Shop::Video() {
-    // Runs on the ads' component, which outlives scene loads: the shop may be gone when the wait ends.
-    const Ref<Shop> self(this);
+    // Runs on the ads' component, which outlives scene loads: the reward goes to the shop of the scene
+    // loaded when the wait ends, whichever shop there was when the video ended.
     co_await wait(0.5f);
-    if (!self) {
-        log().error("Shop: gone before a finished video's reward could be granted");
+    Shop* shop = Shop::_instance.get();
+    if (!shop) {
+        log().error(
+            "Shop: no shop left to take a finished video's reward; the snails go straight to the save");
+        SettingsStore& settings = Engine::current()->settings();
+        settings.setInt(progress::kSnail, settings.getInt(progress::kSnail) + kSnailsPerReward);
         co_return;
     }
-    self->IsloadVideo = true;
+    shop->IsloadVideo = true;
 }
 
 void Shop::FreeVideo() {

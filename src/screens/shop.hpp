@@ -38,8 +38,9 @@ class Shop : public SoundBase {
     void MinusDiamond();
     /// The free-video button: asks the ads for a rewarded video (or their no-network / no-video dialog).
     void FreeVideoPorn();
-    /// Timed, started by the ads when a video was watched to the end: 0.5 s later raises `IsloadVideo`.
-    Sequence Video();
+    /// Timed, started by the ads when a video was watched to the end: 0.5 s later raises `IsloadVideo` of
+    /// the shop of the scene then loaded (with no shop, the snails go straight into the saved count).
+    static Sequence Video();
     /// Grants the video reward and shows the snail-earned panel.
     void FreeVideo();
     /// Timed: 2 s later, back from the snail-earned panel to the game-over panel.

@@ -1,6 +1,8 @@
 #include "screens/ui_manager.hpp"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "camera/change_color_camera.hpp"
 #include "camera/follow_camera.hpp"
@@ -70,7 +72,11 @@ void UIManager::start() {
 }
 
 void UIManager::UpdateText(int value) {
-    if (levelText) levelText->setText("<size=22>Level</size>\n" + std::to_string(value) + "/144");
+    // At the finish of the last level the label would name the one after it.
+    if (levelText)
+        levelText->setText("<size=22>Level</size>\n" +
+                           std::to_string(std::min(value, progress::kLevelCount)) + "/" +
+                           std::to_string(progress::kLevelCount));
 }
 
 Sequence UIManager::findObject() {
@@ -98,7 +104,18 @@ Sequence UIManager::findObject() {
 
 void UIManager::RandomOrNoRandom() {
     SettingsStore& settings = engine().settings();
-    if (settings.getInt(progress::kCheck) >= 2 && settings.getInt(progress::kValuePlayLevel) >= 1) {
+    const int check = settings.getInt(progress::kCheck);
+    const int playLevel = settings.getInt(progress::kValuePlayLevel);
+    if ((check < 1 && playLevel >= 1) || playLevel < 0) {
+        // No mode would place anyone and the run would have no character.
+        log().error("UIManager: no character choice (\"Check\" " + std::to_string(check) +
+                    ", \"ValuePlayLevel\" " + std::to_string(playLevel) + "); character 0 runs");
+        Checked = false;
+        CheckRandomSpawn = false;
+        placeCopy(orCharacterZero(nullptr), pos);
+        return;
+    }
+    if (check >= 2 && playLevel >= 1) {
         CheckRandomSpawn = true;
         SpawnPlayerResetButton(pos);
     }
@@ -135,7 +152,7 @@ void UIManager::SpawnPlayer(Vec3 col) {
         }
         Checked = false;
     }
-    placeCopy(playerSpwan, col);
+    placeCopy(orCharacterZero(playerSpwan), col);
 }
 
 void UIManager::SpawnPlayerResetButton(Vec3 col) {
@@ -143,7 +160,7 @@ void UIManager::SpawnPlayerResetButton(Vec3 col) {
     Checked = false;
     const int drawn = engine().settings().getInt(progress::kRandomNumber);
     playerSpawnRandom = engine().resources().loadTemplate("Prefabs/Character/" + std::to_string(drawn));
-    placeCopy(playerSpawnRandom, col);
+    placeCopy(orCharacterZero(playerSpawnRandom), col);
 }
 
 void UIManager::InStanceSnail(Vec3 col) {
@@ -151,6 +168,12 @@ void UIManager::InStanceSnail(Vec3 col) {
     CheckRandomSpawn = false;
     playerSpawnSnail = engine().resources().loadTemplate("Prefabs/Character/OcSen");
     placeCopy(playerSpawnSnail, col);
+}
+
+const Template* UIManager::orCharacterZero(const Template* chosen) const {
+    if (chosen) return chosen;
+    log().error("UIManager: no template for the chosen character; character 0 runs instead");
+    return engine().resources().loadTemplate("Prefabs/Character/0");
 }
 
 SceneObject* UIManager::placeCopy(const Template* source, Vec3 col) {
@@ -165,8 +188,12 @@ SceneObject* UIManager::placeCopy(const Template* source, Vec3 col) {
 
 void UIManager::GameOverShow() {
     // Whatever side panel was left open (the home button works from the shop; a snail run hides the
-    // play-again button), the panel comes back in its main state.
+    // play-again button), the panel comes back in its main state, with the map zoomed in.
     showMainPanel();
+    isSHOW = false;
+    setPanelBool("ZoomMapBool", false);
+    // Each game over answers its own Play again, even if an earlier retry never ran.
+    stopSequence(std::exchange(retry_, 0));
     if (ScoreManager* score = ScoreManager::_instance.get()) score->GetTextDiamond();
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
@@ -208,7 +235,20 @@ Sequence UIManager::IsSpawn() {
 }
 
 void UIManager::PlayerAgain() {
-    invoke("Reset", 0.05f);
+    // A second tap before the retry runs would place a second character and a second copy of the level.
+    if (retry_ != 0) return;
+    setInteractable(resetBt, false);
+    retry_ = startSequence(retryLater());
+}
+
+Sequence UIManager::retryLater() {
+    co_await wait(0.05f);
+    retry_ = 0;
+    Reset();
+}
+
+void UIManager::LeaveLevel() {
+    stopSequence(std::exchange(retry_, 0));
 }
 
 void UIManager::Reset() {

@@ -50,11 +50,12 @@ class UIManager : public SoundBase {
     void awake() override;
     void start() override;
 
-    /// Level label: "<size=22>Level</size>\n" + value + "/144".
+    /// Level label: "<size=22>Level</size>\n" + value + "/144" (a value past 144 reads 144).
     void UpdateText(int value);
     /// Timed: 0.1 s later finds the loaded level and its start piece, places the character, moves the camera.
     Sequence findObject();
-    /// Places the character of the current choice mode at `pos`.
+    /// Places the character of the current choice mode at `pos`; when no mode places one (nobody chosen,
+    /// no level index), character 0 is placed and the fault is logged.
     void RandomOrNoRandom();
     void SpawnPlayer(Vec3 col);
     void SpawnPlayerResetButton(Vec3 col);
@@ -65,10 +66,13 @@ class UIManager : public SoundBase {
     Sequence SetActiveButton();
     Sequence SetActiveGameOver(float time);
     Sequence IsSpawn();
-    /// The play-again button: Reset 0.05 s later.
+    /// The play-again button: Reset 0.05 s later. The first press disables the button; presses while a
+    /// retry waits do nothing.
     void PlayerAgain();
     /// The retry: places a new character, rebuilds the level.
     void Reset();
+    /// The level is left for the map: a retry still waiting is dropped.
+    void LeaveLevel();
 
     // The side panels of the game-over panel (each is also an action of the same name for its button).
 
@@ -95,7 +99,10 @@ class UIManager : public SoundBase {
     Sequence SetActiveScoreImg(bool set);
 
   private:
+    /// `chosen`, or character 0's template when it is missing (logged): a run always has a runner.
+    const Template* orCharacterZero(const Template* chosen) const;
     SceneObject* placeCopy(const Template* source, Vec3 col);
+    Sequence retryLater();
     /// The game-over panel's main state: buttons, title, score picture and map control shown, sub-panels
     /// hidden.
     void showMainPanel();
@@ -109,6 +116,8 @@ class UIManager : public SoundBase {
     // A snail run has started from this game-over panel: a second press of the snail button (while the panel
     // fades) must not spend another snail. Cleared when the panel opens again.
     bool snailRunStarted_ = false;
+    // Play again was pressed and its Reset has not run yet.
+    SequenceId retry_ = 0;
 };
 
 }  // namespace ad

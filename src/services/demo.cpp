@@ -11,7 +11,8 @@ namespace ad {
 InstanceSlot<Demo> Demo::_instance;
 
 void Demo::awake() {
-    ShowRewardedAd();
+    // No video is offered here: a rewarded video plays only when the player asks for one (a scene reload
+    // would otherwise pop one up from an ads object that then leaves).
     _instance.claim(this);
 
     defineAction("requestBanner", [this] { requestBanner(); });
@@ -28,8 +29,8 @@ void Demo::awake() {
 }
 
 void Demo::start() {
-    // One ads object lives across scene loads; a scene reload's newcomer has made its offer at creation and
-    // leaves, so hidden banners and dialogs do not pile up with each reload.
+    // One ads object lives across scene loads; a scene reload's newcomer leaves, so hidden banners and
+    // dialogs do not pile up with each reload.
     if (!(_instance == this)) {
         engine().scene().destroy(&object());
         return;
@@ -125,10 +126,17 @@ void Demo::InternetStatus() {
 }
 
 namespace {
+// The result reaches the ads object that showed the video, or the one that lives on when it is gone, so a
+// finished video always pays.
 ShowOptions resultTo(Demo* demo, void (Demo::*handler)(ShowResult)) {
     Ref<Demo> self = demo;
     return ShowOptions{[self, handler](ShowResult result) {
-        if (Demo* d = self.get()) (d->*handler)(result);
+        Demo* d = self ? self.get() : Demo::_instance.get();
+        if (!d) {
+            log().error("Demo: a rewarded video ended with no ads object left to take its result");
+            return;
+        }
+        (d->*handler)(result);
     }};
 }
 }  // namespace
@@ -154,12 +162,8 @@ void Demo::HandleShowResult(ShowResult result) {
         case ShowResult::Finished:
             log().info("The ad was successfully shown.");
             // The reward is granted by the shop's own frame, 0.5 s later (the sequence runs on this
-            // component).
-            if (Shop* shop = Shop::_instance.get()) {
-                startSequence(shop->Video());
-            } else {
-                log().error("Demo: no Shop to take the reward of a finished video");
-            }
+            // component, which outlives the shop).
+            startSequence(Shop::Video());
             break;
     }
 }

@@ -107,9 +107,10 @@ TEST_F(RosterTest, FreshInstallOpensAndChoosesOnlyCharacterZeroThenTheFirstSignI
     EXPECT_EQ(view.marked(), Set{0});
     EXPECT_FALSE(view.bannerShown());
     EXPECT_EQ(view.face(view.roster().thisSprite), "Face0");
-    // The default choice is saved but the handlers' view and the pool are left as the refresh found them.
-    EXPECT_FALSE(view.roster().click.at(0));
-    EXPECT_TRUE(view.pool().empty());
+    // The default choice is the handlers' view and the pool too, so a tap on it cannot count it twice.
+    EXPECT_TRUE(view.roster().click.at(0));
+    EXPECT_EQ(view.pool(), std::vector<std::string>{"0"});
+    EXPECT_EQ(view.spawn(), "0");
 
     // The sign-in answer comes a frame later; the menu re-opened the lock gate, so 19 opens quietly.
     frames(2);
@@ -132,7 +133,7 @@ TEST_F(RosterTest, FirstSignInWhileTheGateIsClosedAnnounces19AndLeavesItsButtonL
     EXPECT_EQ(view.store().getInt(progress::choosed(19)), 1);
     EXPECT_EQ(view.spawn(), "19");
     EXPECT_TRUE(view.locked(19));
-    EXPECT_FALSE(view.store().hasKey(progress::unlocked(18)));
+    EXPECT_EQ(view.store().getInt(progress::unlocked(18)), 1) << "announced once";
     EXPECT_TRUE(logged("post score suceess")) << "the report still follows";
 }
 
@@ -220,7 +221,7 @@ TEST_F(RosterTest, LevelFiveAnnouncesCharacterTwoUnlessItsSlotIsSet) {
         EXPECT_EQ(view.pool().back(), "2");
         EXPECT_EQ(view.spawn(), "2");
         EXPECT_EQ(view.marked(), (Set{0, 2}));
-        EXPECT_FALSE(view.store().hasKey(progress::unlocked(1))) << "the announcement records no unlock";
+        EXPECT_EQ(view.store().getInt(progress::unlocked(1)), 1) << "the announcement records the unlock";
 
         run(1.9f);
         EXPECT_TRUE(view.bannerShown());
@@ -229,18 +230,34 @@ TEST_F(RosterTest, LevelFiveAnnouncesCharacterTwoUnlessItsSlotIsSet) {
     }
 }
 
-TEST_F(RosterTest, Level27AnnouncesCharacterNineOnEveryCall) {
-    startSignedIn();
-    view.relock(27);
-    audio(engine).silent()->clearRecord();
-    for (int call = 1; call <= 3; ++call) {
-        view.roster().CheckSound();
-        EXPECT_EQ(view.store().getInt(progress::kCheck), 1 + call);
-        EXPECT_EQ(view.voices().size(), static_cast<size_t>(call));
+// Characters 9 to 18 have no other writer of their unlock slot: without the announcement's own record they
+// were announced, and added to the choice, on every finish.
+TEST_F(RosterTest, ACharacterIsAnnouncedOnceAndNeverChosenTwice) {
+    struct Case {
+        const char* what;
+        int level;
+        int character;
+        bool chosenBefore;
+    };
+    for (const Case c : {Case{"level 27", 27, 9, false}, Case{"level 70", 70, 18, false},
+                         Case{"already chosen", 27, 9, true}}) {
+        SCOPED_TRACE(c.what);
+        view.store().deleteAll();
+        if (c.chosenBefore) view.store().setInt(progress::choosed(c.character), 1);
+        startSignedIn();
+        view.relock(c.level);
+        audio(engine).silent()->clearRecord();
+        const int check = view.store().getInt(progress::kCheck);
+        const size_t pool = view.pool().size();
+        for (int call = 0; call < 3; ++call) view.roster().CheckSound();
+        EXPECT_EQ(view.voices(), std::vector<std::string>{"HeroUnlock"});
+        EXPECT_EQ(view.face(view.roster().faceUnlock), "Face" + std::to_string(c.character));
+        EXPECT_EQ(view.store().getInt(progress::unlocked(c.character - 1)), 1);
+        EXPECT_EQ(view.store().getInt(progress::choosed(c.character)), 1);
+        EXPECT_EQ(view.store().getInt(progress::kCheck), c.chosenBefore ? check : check + 1);
+        EXPECT_EQ(view.roster().count, view.store().getInt(progress::kCheck));
+        EXPECT_EQ(view.pool().size(), c.chosenBefore ? pool : pool + 1);
     }
-    EXPECT_EQ(view.face(view.roster().faceUnlock), "Face9");
-    EXPECT_FALSE(view.roster().faceUnlock2->object().activeSelf());
-    EXPECT_EQ(view.pool(), (std::vector<std::string>{"9", "9", "9"}));
 }
 
 TEST_F(RosterTest, LevelTwoWithAFreshSignInAnnouncesOneThen19) {
@@ -250,7 +267,7 @@ TEST_F(RosterTest, LevelTwoWithAFreshSignInAnnouncesOneThen19) {
     audio(engine).silent()->clearRecord();
     view.roster().CheckSound();
     EXPECT_EQ(view.voices(), (std::vector<std::string>{"HeroUnlock", "HeroUnlock"}));
-    EXPECT_EQ(view.pool(), (std::vector<std::string>{"1", "19"}));
+    EXPECT_EQ(view.pool(), (std::vector<std::string>{"0", "1", "19"}));
     EXPECT_EQ(view.face(view.roster().faceUnlock), "Face19");
     EXPECT_TRUE(view.roster().faceUnlock->object().activeSelf());
     EXPECT_FALSE(view.roster().faceUnlock2->object().activeSelf());
@@ -279,34 +296,10 @@ TEST_F(RosterTest, CheckUnLockedLevelRecordsCharacterOneOnlyAtLevelTwoAndOnlyOnc
     }
 }
 
-TEST_F(RosterTest, KeyAErasesEveryEntryAndStartsTheGameAgain) {
-    view.store().setInt(progress::kValueMaxLevel, 40);
-    view.store().setInt(progress::kDiamondTotal, 500);
-    view.store().setInt(progress::kCheck, 2);
-    view.store().setInt(progress::choosed(5), 1);
-    view.store().setInt(progress::choosed(7), 1);
-    startSignedIn();
-    EXPECT_EQ(view.unlocked(), range(0, 12));
-    Ref<CharacterManager> before = &view.roster();
-
-    engine.input().pressKey("b");
-    frames(1);
-    EXPECT_EQ(view.store().getInt(progress::kDiamondTotal), 500) << "only A resets";
-
-    engine.input().pressKey("a");
-    frames(2);
-    EXPECT_FALSE(before) << "the scene was loaded again";
-    ASSERT_NE(CharacterManager::_instance.get(), nullptr);
-    EXPECT_FALSE(view.store().hasKey(progress::kDiamondTotal));
-    EXPECT_FALSE(view.store().hasKey(progress::choosed(5)));
-    EXPECT_EQ(view.store().getInt(progress::kValueMaxLevel), 1) << "the first-run values again";
-    EXPECT_EQ(view.store().getInt(progress::kCheck), 1);
-    EXPECT_EQ(view.unlocked(), Set{0});
-}
-
 TEST_F(RosterTest, TapsAddAndTakeOutCharactersAndTheLastOneStays) {
     view.store().setInt(progress::kValueMaxLevel, 20);
     startSignedIn();
+    view.roster()._gameObjlist.clear();  // the pool of choice {0} after one refresh
     view.roster().UpdateSelect();
     ASSERT_EQ(view.pool(), std::vector<std::string>{"0"});
     view.openPanel();
@@ -358,13 +351,43 @@ TEST_F(RosterTest, TapsAddAndTakeOutCharactersAndTheLastOneStays) {
     EXPECT_FALSE(view.store().hasKey(progress::choosed(8)));
 }
 
-TEST_F(RosterTest, ATapRightAfterTheFirstRunCountsCharacterZeroTwice) {
-    startSignedIn();
-    view.openPanel();
-    view.tap(0);
-    EXPECT_EQ(view.store().getInt(progress::kCheck), 2);
-    EXPECT_EQ(view.store().getInt(progress::choosed(0)), 1);
-    EXPECT_EQ(view.pool(), (std::vector<std::string>{"0", "0"}));
+// Two taps on character 0 after a first start used to count it twice and then take it out: nobody was
+// chosen and no later level had a runner.
+TEST_F(RosterTest, TheLastChosenCharacterStaysWhateverTheTapsAndTheSavedCount) {
+    struct Case {
+        const char* what;
+        int savedCheck;  // -1 absent (a first start)
+        int chosen;      // the one saved "Choosed" entry, -1 none
+    };
+    for (const Case c : {Case{"first start", -1, -1}, Case{"a count that drifted", 5, 3},
+                         Case{"a choice that was lost", 1, -1}}) {
+        SCOPED_TRACE(c.what);
+        view.store().deleteAll();
+        view.store().setInt(progress::kValueMaxLevel, 10);
+        view.store().setInt(progress::kHelpPanel, 1);
+        if (c.savedCheck >= 0) view.store().setInt(progress::kCheck, c.savedCheck);
+        if (c.chosen >= 0) view.store().setInt(progress::choosed(c.chosen), 1);
+        startSignedIn();
+        const int only = c.chosen >= 0 ? c.chosen : 0;
+        EXPECT_EQ(view.store().getInt(progress::kCheck), 1);
+        EXPECT_EQ(view.roster().count, 1);
+        view.openPanel();
+        view.tap(only);
+        view.tap(only);
+        EXPECT_EQ(view.store().getInt(progress::kCheck), 1);
+        EXPECT_EQ(view.store().getInt(progress::choosed(only)), 1);
+        EXPECT_EQ(view.marked(), Set{only});
+
+        // Started again, a later level has its runner.
+        ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
+        frames(1);
+        pressLevel(2);
+        frames(8);
+        const auto players = engine.scene().findAllWithTag("Player");
+        ASSERT_EQ(players.size(), 1u);
+        EXPECT_EQ(players.front()->name(), std::to_string(only));
+        EXPECT_FALSE(logged("no character template to place"));
+    }
 }
 
 TEST_F(RosterTest, TheFaceFollowsTheHighestChosenAndTheDrawStaysAmongTheChosen) {

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "levels/game_manager.hpp"
@@ -22,11 +24,14 @@ class GameManagerTest : public GameTest {
         ASSERT_NE(PlayerController::_instance.get(), nullptr);
     }
     GameManager& game() { return *GameManager::_instance.get(); }
+    /// Objects named `name` anywhere in the scene (a death marker lies under its level's root).
     std::vector<SceneObject*> named(const std::string& name) {
         std::vector<SceneObject*> found;
-        for (SceneObject* root : engine.scene().roots()) {
-            if (root->name() == name) found.push_back(root);
-        }
+        std::function<void(SceneObject&)> walk = [&](SceneObject& at) {
+            if (at.name() == name) found.push_back(&at);
+            for (SceneObject* child : at.children()) walk(*child);
+        };
+        for (SceneObject* root : engine.scene().roots()) walk(*root);
         return found;
     }
 };

@@ -111,6 +111,20 @@ TEST_F(LevelMapTest, HelpPanelFreezesTheFirstEntryOnlyUntilClosed) {
     EXPECT_EQ(engine.time().timeScale(), 1.0f);
 }
 
+// Back before the first entry's help panel came: it must not come later over the map and freeze it.
+TEST_F(LevelMapTest, LeavingBeforeTheHelpPanelShowsKeepsItAway) {
+    startGame();
+    pressLevel(1);
+    frames(3);
+    object("LevelCanvas/Back").getComponent<Button>()->press();
+    run(1);
+    EXPECT_FALSE(shown(levels().HelpPanel));
+    EXPECT_EQ(engine.time().timeScale(), 1.0f);
+    EXPECT_TRUE(canvasShown(levels().Canvas2));
+    EXPECT_EQ(countTagged("Level"), 0);
+    EXPECT_EQ(countTagged("Player"), 0);
+}
+
 TEST_F(LevelMapTest, HelpPanelSeenOnceStaysAwayAfterARestart) {
     store().setInt(progress::kHelpPanel, 1);
     startGame();
@@ -137,17 +151,19 @@ TEST_F(LevelMapTest, ReturningToTheMapDestroysEveryLoadedLevel) {
     EXPECT_EQ(store().getInt(progress::kCheckFlag), 1);
 }
 
-TEST_F(LevelMapTest, HighestLevelEntryLoadsItWithoutTouchingThePlayedIndex) {
+// "Play level: N" books the run to level N as a level button does: a finish then counts for N.
+TEST_F(LevelMapTest, HighestLevelEntrySavesItsIndexBeforeLoadingIt) {
     store().setInt(progress::kValueMaxLevel, 12);
     store().setInt(progress::kValuePlayLevel, 3);
     store().setInt(progress::kHelpPanel, 1);
     startGame();
     levels().SelectlevelMax();
+    EXPECT_EQ(store().getInt(progress::kValuePlayLevel), 11);
+    EXPECT_EQ(countTagged("Level"), 0);
     run(0.2f);
     EXPECT_EQ(levelLabel(), "<size=22>Level</size>\n12/144");
     ASSERT_EQ(countTagged("Level"), 1);
     EXPECT_EQ(engine.scene().findWithTag("Level")->name(), "Level12");
-    EXPECT_EQ(store().getInt(progress::kValuePlayLevel), 3);
 }
 
 TEST_F(LevelMapTest, CupFollowsTheFloatReadOfTheHighestLevel) {

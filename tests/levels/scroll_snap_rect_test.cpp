@@ -168,10 +168,23 @@ TEST_P(PagerSwipe, SettlesOnTheRightPage) {
     settle();
     EXPECT_EQ(content->anchoredPosition, positionOf(c.page));
     EXPECT_EQ(view->velocity(), (Vec2{0, 0}));
-    // Swipes move the view only: the page window stays as it was.
+    // The page the swipe lands on is shown (only page 3 was when it started); the others keep their state.
+    EXPECT_TRUE(pages[static_cast<size_t>(c.page)]->activeSelf());
     EXPECT_TRUE(pages[3]->activeSelf());
-    if (c.page != 3) {
-        EXPECT_FALSE(pages[static_cast<size_t>(c.page)]->activeSelf());
+    for (int k = 0; k < 12; ++k) {
+        if (k == 3 || k == c.page) continue;
+        EXPECT_FALSE(pages[static_cast<size_t>(k)]->activeSelf()) << k;
+    }
+}
+
+// Opening on page 3 shows that page only; two swipes back must not land on an empty window.
+TEST_F(PagerTest, EveryPageASwipeLandsOnIsShown) {
+    open(37);
+    for (const int expected : {2, 1}) {
+        drag({150, 0}, 6);
+        settle();
+        EXPECT_EQ(pager->currentPage(), expected);
+        EXPECT_TRUE(pages[static_cast<size_t>(expected)]->activeSelf()) << expected;
     }
 }
 

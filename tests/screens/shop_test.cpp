@@ -153,20 +153,21 @@ TEST_F(ShopTest, ASkippedVideoGrantsNothing) {
 TEST_F(ShopTest, RewardsWaitingTogetherMergeIntoOneGrant) {
     enterLevel(0);
     Demo& demo = *Demo::_instance.get();
-    demo.startSequence(shop().Video());
-    demo.startSequence(shop().Video());
+    demo.startSequence(Shop::Video());
+    demo.startSequence(Shop::Video());
     run(0.6f);
     EXPECT_EQ(savedSnails(), 2);
 }
 
-TEST_F(ShopTest, ARewardWhoseShopIsGoneBeforeItsWaitEndsIsLoggedNotGranted) {
+// A finished video always pays: a scene load during the half second hands the reward to the new shop.
+TEST_F(ShopTest, ARewardWhoseShopIsGoneGoesToTheShopNowLoaded) {
     enterLevel(0);
     Demo& demo = *Demo::_instance.get();  // survives the scene load below
-    demo.startSequence(shop().Video());
+    demo.startSequence(Shop::Video());
     ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
     run(0.6f);
-    EXPECT_TRUE(logged("Shop: gone before a finished video's reward could be granted"));
-    EXPECT_EQ(savedSnails(), 0);
+    EXPECT_EQ(savedSnails(), 2);
+    EXPECT_EQ(shop().snailValue, 2);
 }
 
 }  // namespace

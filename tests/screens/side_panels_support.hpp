@@ -20,6 +20,8 @@ namespace ad::test {
 
 class GameOverPanelTest : public GameTest {
   protected:
+    using GameTest::GameTest;
+
     enum CardButton { kPlayAgain, kZoomMap, kSnail, kCharacters, kShop, kHome };
 
     /// Plays the fixture level 7 with `snails` owned and one character chosen.

@@ -56,16 +56,19 @@ TEST_F(SpawnTest, ChoiceModeDecidesWhoIsPlaced) {
         int chosen;  // "Choosed" index set to 1, or -1
         int randomNumber;
         int playLevel;
-        const char* placed;  // nullptr: nobody
+        const char* placed;
+        bool fault;  // logged: no mode places anyone, so character 0 runs
     };
     const Case cases[] = {
-        {"one chosen", 1, 4, 0, 3, "4"},
-        {"random pick", 3, -1, 7, 3, "7"},
-        {"nobody chosen", 0, -1, 0, 3, nullptr},
-        {"no level", 1, 2, 0, -1, nullptr},
+        {"one chosen", 1, 4, 0, 3, "4", false},
+        {"random pick", 3, -1, 7, 3, "7", false},
+        {"nobody chosen", 0, -1, 0, 3, "0", true},
+        {"no level", 1, 2, 0, -1, "0", true},
+        {"a drawn character without a template", 2, -1, 31, 3, "0", true},
     };
     for (const Case& c : cases) {
         engine.settings().deleteAll();
+        log().clear();
         startGame();
         engine.settings().setInt(progress::kCheck, c.check);
         if (c.chosen >= 0) engine.settings().setInt(progress::choosed(c.chosen), 1);
@@ -74,12 +77,9 @@ TEST_F(SpawnTest, ChoiceModeDecidesWhoIsPlaced) {
         UIManager::_instance->RandomOrNoRandom();
         frames(1);
         const auto placed = players();
-        if (!c.placed) {
-            EXPECT_TRUE(placed.empty()) << c.what;
-        } else {
-            ASSERT_EQ(placed.size(), 1u) << c.what;
-            EXPECT_EQ(placed.front()->name(), c.placed) << c.what;
-        }
+        ASSERT_EQ(placed.size(), 1u) << c.what;
+        EXPECT_EQ(placed.front()->name(), c.placed) << c.what;
+        EXPECT_EQ(log().count(LogLevel::Error) > 0, c.fault) << c.what;
     }
 }
 

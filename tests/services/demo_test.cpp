@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "levels/progress.hpp"
 #include "platform/network.hpp"
 #include "screens/shop.hpp"
 #include "services/demo.hpp"
@@ -185,10 +186,25 @@ TEST_F(DemoTest, KeepsItsObjectAcrossSceneLoadsAndTheFirstKeepsTheSlot) {
     EXPECT_EQ(Demo::_instance.get(), demo);
 }
 
-TEST_F(DemoTest, AVideoReadyAtCreationIsShown) {
+// A scene reload used to pop up a video from the newcomer, whose result then went nowhere.
+TEST_F(DemoTest, AReloadOffersNoVideoAndAFinishedOneAlwaysPays) {
     seconds(house().timing().loadSeconds);
     ASSERT_TRUE(engine.loadSceneNow("LevelGame"));  // a second Demo wakes with a video ready
-    EXPECT_TRUE(house().videoPlaying());
+    frames(1);
+    EXPECT_FALSE(house().videoPlaying()) << "nobody asked for a video";
+
+    // A video shown by an ads object that then leaves still reaches the one that stays.
+    SceneObject& leaving = engine.scene().create("LeavingAds");
+    Demo& newcomer = leaving.addComponent<Demo>();
+    newcomer.ShowRewardedAd();
+    ASSERT_TRUE(house().videoPlaying());
+    frames(2);  // it leaves before its first frame ends
+    ASSERT_TRUE(engine.scene().findPath("LeavingAds") == nullptr);
+    for (int i = 0; i < 1800 && house().videoPlaying(); ++i) frames(1);
+    frames(2);  // the result comes a frame later
+    EXPECT_TRUE(log().contains("The ad was successfully shown."));
+    seconds(0.6f);
+    EXPECT_EQ(engine.settings().getInt(progress::kSnail), 2);
 }
 
 class DemoWithoutSettingsTest : public test::ServicesTest {
