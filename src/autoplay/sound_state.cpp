@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "characters/character_manager.hpp"
+#include "levels/erase_dialog.hpp"
 #include "levels/game_manager.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/progress.hpp"
@@ -141,13 +142,19 @@ std::optional<Fault> runners(Engine& engine) {
     return std::nullopt;
 }
 
-/// Game time runs, unless the help panel, which stops it on purpose, is shown.
+/// Whether `panel` is on the screen.
+bool shown(const SceneObject* panel) {
+    Canvas* canvas = panel ? Canvas::of(*panel) : nullptr;
+    return panel && panel->activeInHierarchy() && canvas && canvas->visible();
+}
+
+/// Game time runs, unless the help panel or the erase question, which stop it on purpose, is shown.
 std::optional<Fault> gameTimeRuns(Engine& engine) {
     if (engine.time().timeScale() > 0) return std::nullopt;
-    LevelManager* levels = LevelManager::_instance.get();
-    SceneObject* help = levels ? levels->HelpPanel.get() : nullptr;
-    Canvas* canvas = help ? Canvas::of(*help) : nullptr;
-    if (help && help->activeInHierarchy() && canvas && canvas->visible()) return std::nullopt;
+    const LevelManager* levels = LevelManager::_instance.get();
+    if (levels && shown(levels->HelpPanel.get())) return std::nullopt;
+    const EraseDialog* erase = EraseDialog::_instance.get();
+    if (erase && erase->isOpen() && shown(erase->panel.get())) return std::nullopt;
     return Fault{"time-stopped", "game time stands still in the scene '" + engine.activeSceneName() +
                                      "' and no panel that stops it is shown"};
 }

@@ -197,12 +197,18 @@ void UIManager::GameOverShow() {
     if (ScoreManager* score = ScoreManager::_instance.get()) score->GetTextDiamond();
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
-    startSequence(SetActiveButton());
+    stopGameOver();
+    enableRetryLater_ = startSequence(SetActiveButton());
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
         colors->isZoomIn = false;
         colors->isZoomOut = false;
     }
-    startSequence(ShowGameOver());
+    showLater_ = startSequence(ShowGameOver());
+}
+
+void UIManager::stopGameOver() {
+    stopSequence(std::exchange(showLater_, 0));
+    stopSequence(std::exchange(enableRetryLater_, 0));
 }
 
 Sequence UIManager::ShowGameOver() {
@@ -249,6 +255,8 @@ Sequence UIManager::retryLater() {
 
 void UIManager::LeaveLevel() {
     stopSequence(std::exchange(retry_, 0));
+    // A death just before leaving must not bring its card up over the next level.
+    stopGameOver();
 }
 
 void UIManager::Reset() {

@@ -7,6 +7,7 @@
 #include "autoplay/sound_state.hpp"
 #include "characters/character_manager.hpp"
 #include "platform/sdl/offscreen_camera.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/widgets.hpp"
 #include "scenes/ui_build.hpp"
 #include "screens/ui_manager.hpp"
@@ -61,7 +62,8 @@ const BrokenState kBrokenStates[] = {
          e.settings().setInt(progress::itemsCountLevel(2), 1);
      }},
     {"negative-count", [](Engine& e) { e.settings().setInt(progress::kDiamondTotal, -200); }},
-    {"level-past-last", [](Engine&) { UIManager::_instance->UpdateText(145); }},
+    {"level-past-last",
+     [](Engine&) { UIManager::_instance->levelText->setText("<size=22>Level</size>\n145/144"); }},
     {"error-logged", [](Engine&) { log().error("a resource is missing"); }},
 };
 
@@ -99,14 +101,25 @@ TEST_F(SoundStateTest, ACoveredButtonIsAFaultOnlyOnceTheCoverStays) {
     EXPECT_EQ(checkFrames(30), std::nullopt);
 }
 
-TEST_F(SoundStateTest, OnlyTheEraseKeyMayTakeProgressBack) {
+TEST_F(SoundStateTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     enterQuietLevel();
     check.begin(engine);
+    // A asks first; the question stops game time on purpose.
     check.beforeCommand(engine, "key a");
     engine.input().pressKey("a");
-    EXPECT_EQ(checkFrames(1), std::nullopt);
-    EXPECT_EQ(checkFrames(5), std::nullopt);
+    ASSERT_EQ(checkFrames(1), std::nullopt);
+    SceneObject& erase = object("EraseCanvas/ErasePanel/Card/Erase");
+    ASSERT_TRUE(erase.activeInHierarchy());
+    const Rect at = RectTransform::rectOf(erase);
+    const Vec2 centre{at.x + at.w / 2, at.y + at.h / 2};
+    check.beforeCommand(engine, "tap " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    engine.input().pressPointer(centre);
+    ASSERT_EQ(checkFrames(1), std::nullopt);
+    engine.input().releasePointer(centre);
+    EXPECT_FALSE(engine.settings().hasKey(progress::kHelpPanel));
+    // Any other command must keep the progress.
     check.beforeCommand(engine, "frames 1");
+    EXPECT_EQ(checkFrames(5), std::nullopt);
     engine.settings().setInt(progress::kValueMaxLevel, 4);
     EXPECT_EQ(checkFrames(1), std::nullopt);
     engine.settings().setInt(progress::kValueMaxLevel, 2);
