@@ -1,10 +1,15 @@
 #include <stdlib.h>
 
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "app/options.hpp"
+#include "app/script_gamepad.hpp"
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
 #include "autoplay/monkey.hpp"
@@ -19,6 +24,36 @@ namespace ad {
 
 namespace {
 
+// Fault injection for the kill sweep: ARROWDASH_KILL_AT_COMMIT=N kills the run right after the N-th commit of
+// the settings store, ARROWDASH_KILL_IN_COMMIT=N with the N-th transaction written but not committed. A kill,
+// not an exit: nothing gets to clean up, as when the player's machine loses power.
+bool installKillSwitch(SettingsStore& settings) {
+    struct Trigger {
+        const char* variable;
+        SettingsStore::CommitStage stage;
+    };
+    static constexpr Trigger kTriggers[] = {
+        {"ARROWDASH_KILL_AT_COMMIT", SettingsStore::CommitStage::Committed},
+        {"ARROWDASH_KILL_IN_COMMIT", SettingsStore::CommitStage::Written}};
+    for (const Trigger& trigger : kTriggers) {
+        const char* text = std::getenv(trigger.variable);
+        if (!text) continue;
+        int at = 0;
+        const char* end = text + std::strlen(text);
+        const auto [stop, error] = std::from_chars(text, end, at);
+        if (error != std::errc() || stop != end || at < 1) {
+            std::cerr << "arrowdash: " << trigger.variable << " must be a commit number from 1, not '" << text
+                      << "'\n";
+            return false;
+        }
+        auto seen = std::make_shared<int>(0);
+        settings.setCommitHook([seen, at, stage = trigger.stage](SettingsStore::CommitStage now) {
+            if (now == stage && ++*seen == at) std::raise(SIGKILL);
+        });
+    }
+    return true;
+}
+
 /// The game as the headless runner drives it: the engine, its offscreen screen and the script runner with
 /// the program's commands. `restart` ends the game (an orderly quit: the store is committed) and starts it
 /// again in the same data folder with the same seed.
@@ -29,16 +64,23 @@ class HeadlessGame {
         start();
         runner_ = std::make_unique<ScriptRunner>(*engine_, std::cout);
         addCommands();
+        gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
     }
-    ~HeadlessGame() { stop(); }
+    ~HeadlessGame() {
+        gamepad_.reset();
+        stop();
+    }
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     ScriptRunner& runner() { return *runner_; }
+    /// False when the kill switch of the environment is malformed.
+    bool ready() const { return ready_; }
 
   private:
     void start() {
         engine_ = std::make_unique<Engine>(engineOptions(options_, /*headless=*/true));
+        ready_ = installKillSwitch(engine_->settings());
         registerGame(*engine_);
         engine_->loadSceneNow(kFirstScene);
         // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share
@@ -68,9 +110,11 @@ class HeadlessGame {
         runner_->addCommand("restart",
                             [this](const std::vector<std::string>& args) -> std::optional<std::string> {
                                 if (!args.empty()) return "usage: restart";
+                                gamepad_.reset();
                                 stop();
                                 start();
                                 runner_->rebind(*engine_);
+                                gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
                                 return std::nullopt;
                             });
         runner_->addCommand(
@@ -95,6 +139,8 @@ class HeadlessGame {
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<sdl::OffscreenCamera> camera_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<ScriptGamepad> gamepad_;
+    bool ready_ = true;
 };
 
 /// A new folder under the system's temp folder for a monkey run that was given none.
@@ -116,6 +162,7 @@ int runMonkeyFrom(AppOptions options) {
     monkey.dataDir = options.dataDir;
     monkey.fromStore = std::filesystem::exists(options.dataDir / "settings.sqlite3");
     HeadlessGame game(options);
+    if (!game.ready()) return 2;
     return runMonkey(game.runner(), monkey, std::cout);
 }
 
@@ -127,12 +174,14 @@ int runHeadless(const AppOptions& options) {
         // A check run must not touch the player's own progress.
         if (options.dataDir.empty()) engineOptions.dataDir.clear();
         Engine engine(engineOptions);
+        if (!installKillSwitch(engine.settings())) return 2;
         registerGame(engine);
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
     }
     if (options.monkeySteps > 0) return runMonkeyFrom(options);
 
     HeadlessGame game(options);
+    if (!game.ready()) return 2;
     std::optional<ScriptRunner::Failure> failure;
     if (options.script == "-") {
         failure = game.runner().run(std::cin);

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "app/assets_dir.hpp"
 #include "app/options.hpp"
+#include "platform/log.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,5 +18,12 @@ int main(int argc, char** argv) {
         std::cout << ad::usage();
         return 0;
     }
+    auto assets = ad::findAssets(options->assetsDir, error);
+    if (!assets) {
+        std::cerr << "arrowdash: " << error << '\n';
+        return 2;
+    }
+    options->assetsDir = *assets;
+    ad::log().info("game content from " + assets->string());
     return options->headless ? ad::runHeadless(*options) : ad::runWindowed(*options);
 }

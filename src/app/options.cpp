@@ -6,11 +6,13 @@
 namespace ad {
 
 const char* usage() {
-    return "usage: arrowdash [--headless] [--data-dir DIR] [--seed N] [--script FILE|-] [--quit-after "
-           "SECONDS]\n"
-           "                 [--autoplay [--levels A-B]] [--monkey STEPS]\n"
+    return "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
+           "                 [--quit-after SECONDS] [--autoplay [--levels A-B]]\n"
+           "                 [--monkey STEPS]\n"
            "  --headless          run with no window and no audio device, 60 frames per game second\n"
            "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
+           "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
+           "                      folder beside the program: assets/ or ../share/arrowdash)\n"
            "  --seed N            seed every random draw\n"
            "  --script FILE|-     drive the headless run with a script (- reads standard input)\n"
            "  --quit-after S      leave the windowed game after S seconds\n"
@@ -55,6 +57,7 @@ std::filesystem::path userDataDir() {
 Engine::Options engineOptions(const AppOptions& options, bool headless) {
     Engine::Options engine;
     engine.dataDir = options.dataDir.empty() ? userDataDir() : options.dataDir;
+    if (!options.assetsDir.empty()) engine.assetsDir = options.assetsDir;
     engine.seed = options.seed;
     engine.headless = headless;
     return engine;
@@ -79,6 +82,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
             const std::string* v = value();
             if (!v) return std::nullopt;
             options.dataDir = *v;
+        } else if (arg == "--assets") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--assets needs a folder";
+                return std::nullopt;
+            }
+            options.assetsDir = *v;
         } else if (arg == "--seed") {
             const std::string* v = value();
             if (!v) return std::nullopt;

@@ -14,6 +14,8 @@ namespace ad {
 struct AppOptions {
     bool headless = false;
     std::filesystem::path dataDir;  // empty: the user's data folder
+    /// The content folder: `--assets DIR` as given, then the one found (see findAssets).
+    std::filesystem::path assetsDir;
     uint64_t seed = 5489u;
     std::string script;  // a file, "-" for standard input, or empty
     std::optional<float> quitAfterSeconds;
@@ -33,8 +35,8 @@ const char* usage();
 /// `$XDG_DATA_HOME/arrowdash`, or `~/.local/share/arrowdash`.
 std::filesystem::path userDataDir();
 
-/// The engine settings the command line asks for: the data folder (the user's when none is given) and the
-/// seed.
+/// The engine settings the command line asks for: the data folder (the user's when none is given), the
+/// content folder and the seed.
 Engine::Options engineOptions(const AppOptions& options, bool headless);
 
 /// The headless runner: the game with no window and no audio device, driven by a script.

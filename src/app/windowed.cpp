@@ -24,7 +24,7 @@ namespace {
 struct SdlSession {
     bool ok = false;
     SdlSession() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
             log().error(std::string("cannot start SDL: ") + SDL_GetError());
             return;
         }
@@ -82,7 +82,7 @@ int runWindowed(const AppOptions& options) {
         if (options.quitAfterSeconds &&
             static_cast<double>(now - started) / frequency >= *options.quitAfterSeconds)
             break;
-        audio(engine).setSuspended(!window.focused());
+        audio(engine).setSuspended(!window.focused() || engine.time().paused());
         if (window.focused()) {
             engine.frame(static_cast<float>(static_cast<double>(now - last) / frequency));
         } else {

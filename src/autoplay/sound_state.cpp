@@ -182,11 +182,14 @@ std::optional<Fault> characterChoice(Engine& engine) {
     return std::nullopt;
 }
 
-/// "DiamondTotal" and "Snail" never drop below 0.
+/// "DiamondTotal" and "Snail" never drop below 0 (as stored: reads clamp them).
 std::optional<Fault> countsNotNegative(Engine& engine) {
+    const nlohmann::json stored = engine.settings().toJson();
     for (std::string_view key : {progress::kDiamondTotal, progress::kSnail}) {
-        const int value = engine.settings().getInt(key);
-        if (value < 0) return Fault{"negative-count", std::string(key) + " is " + std::to_string(value)};
+        const auto entry = stored.find(key);
+        if (entry == stored.end() || !(*entry)["value"].is_number()) continue;
+        if ((*entry)["value"] < 0)
+            return Fault{"negative-count", std::string(key) + " is " + (*entry)["value"].dump()};
     }
     return std::nullopt;
 }

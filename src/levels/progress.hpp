@@ -1,8 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/settings_store.hpp"
 
 namespace ad::progress {
 
@@ -39,6 +43,29 @@ inline std::string unlocked(int slot) {
 
 /// Number of levels in the campaign, as the level label and the level map show.
 inline constexpr int kLevelCount = 144;
+/// Number of playable characters (indices 0 to 19).
+inline constexpr int kCharacterCount = 20;
+
+/// `prefix` followed by decimal digits and nothing else.
+inline bool isNumbered(std::string_view key, std::string_view prefix) {
+    if (!key.starts_with(prefix) || key.size() == prefix.size()) return false;
+    for (const char c : key.substr(prefix.size()))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+/// The values an int entry of the progress can mean; nothing for entries no decision reads as a number.
+/// Level numbers stop at the campaign's end, counts at zero, flags at 0 and 1.
+inline std::optional<IntRange> storedRange(std::string_view key) {
+    if (key == kValueMaxLevel || key == kValuePlayLevel) return IntRange{0, kLevelCount};
+    if (key == kDiamondTotal || key == kSnail || isNumbered(key, "ItemsCountLevel"))
+        return IntRange{0, INT_MAX};
+    if (key == kCheck) return IntRange{0, kCharacterCount};
+    if (key == kRandomNumber) return IntRange{0, kCharacterCount - 1};
+    if (key == kHelpPanel || key == kFBCharacter || isNumbered(key, "Choosed") || isNumbered(key, "Unlocked"))
+        return IntRange{0, 1};
+    return std::nullopt;
+}
 
 /// A level number brought into 1 to kLevelCount: labels and the play-highest button never name a level
 /// past the last one (the end of the game lies beyond level 144, and an old save may hold 145).

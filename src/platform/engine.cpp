@@ -95,8 +95,28 @@ void Engine::physicsSteps() {
     }
 }
 
+void Engine::pausedFrame() {
+    forEachSystem([](EngineSystem& s) {
+        if (s.runsWhilePaused()) s.beforeUpdate();
+    });
+    scene_->flushDestroys();
+    if (!pendingScene_.empty()) {
+        const std::string next = std::exchange(pendingScene_, {});
+        loadSceneNow(next);
+    }
+    forEachSystem([](EngineSystem& s) {
+        if (s.runsWhilePaused()) s.endFrame();
+    });
+    if (draw_) draw_();
+    input_.endFrame();
+}
+
 void Engine::frame(float unscaledSeconds) {
     time_.beginFrame(unscaledSeconds);
+    if (time_.paused()) {
+        pausedFrame();
+        return;
+    }
     scheduler_.setClock(time_.frameCount(), time_.time());
     // Objects created between frames (a scene build, a script) start before they can be touched.
     scene_->runStarts();

@@ -38,6 +38,9 @@ class EngineSystem {
     virtual void endFrame() {}
     /// Just before every object not kept alive is destroyed for a scene load.
     virtual void beforeSceneLoad() {}
+    /// Whether beforeUpdate and endFrame still run while the game is paused (Time::paused): the UI and
+    /// the pause itself do, everything that plays the game does not.
+    virtual bool runsWhilePaused() const { return false; }
 };
 
 /// The runtime: owns the scene, the clock, input, random numbers, timed sequences, the settings store,
@@ -105,7 +108,8 @@ class Engine {
     SceneObject* instantiate(const Template* source, Vec3 position, Quat rotation = {},
                              SceneObject* parent = nullptr);
 
-    /// Runs one whole frame of `unscaledSeconds` real time.
+    /// Runs one whole frame of `unscaledSeconds` real time. While Time::paused, only the systems that run
+    /// while paused, destroys, scene loads and drawing happen.
     void frame(float unscaledSeconds);
     /// Called in each frame after destroys, to draw; the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
@@ -115,6 +119,7 @@ class Engine {
 
   private:
     void physicsSteps();
+    void pausedFrame();
     /// Calls `call` on every system; by index, since a call may create another system.
     template <class F>
     void forEachSystem(F call) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cmath>
 
 namespace ad {
@@ -58,6 +59,13 @@ inline float lerp(float a, float b, float t) {
 }
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
     return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)};
+}
+
+/// a + b, held at the ends of the int range instead of overflowing (counters read from outside).
+inline int saturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT_MAX : INT_MIN;
 }
 
 }  // namespace ad

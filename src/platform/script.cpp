@@ -142,7 +142,10 @@ bool ScriptRunner::quitRequested() const {
 }
 
 void ScriptRunner::runFrames(long count) {
-    for (long i = 0; i < count && !engine_->quitRequested(); ++i) engine_->frame(kFrameSeconds);
+    for (long i = 0; i < count && !engine_->quitRequested(); ++i) {
+        if (beforeFrame_) beforeFrame_();
+        engine_->frame(kFrameSeconds);
+    }
 }
 
 std::optional<std::string> ScriptRunner::runLine(std::string_view line) {

@@ -64,11 +64,14 @@ class ScriptRunner {
 
     /// Runs `count` frames of the fixed headless frame time.
     void runFrames(long count);
+    /// Called before each frame the script runs, the way a front end reads its events (empty: none).
+    void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
 
   private:
     Engine* engine_;
     std::ostream& out_;
     std::map<std::string, Command, std::less<>> commands_;
+    std::function<void()> beforeFrame_;
     bool quit_ = false;
     Notice before_;
     Watch after_;

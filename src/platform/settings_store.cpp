@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -55,18 +56,60 @@ SettingsStore::SettingsStore(const fs::path& dataDir) : file_(dataDir / "setting
     if (!dataDir.empty()) fs::create_directories(dataDir, ec);
     if (ec) log().error("settings: cannot create the folder " + dataDir.string() + " (" + ec.message() + ")");
 
-    if (open()) return;
-    // Closing the last connection would checkpoint and delete the -wal: keep it for the file set aside.
-    closeSqliteKeepingWal(db_);
-    if (inUse_) {
-        // Another copy of the game holds the file: it is not broken, so leave it alone.
-        log().error("settings: " + file_.string() + " is in use (" + problem_ +
-                    "); settings will not be saved this session");
+    const std::string name = file_.string();
+    if (open(SqliteAccess::ReadWrite)) {
+        if (readOnly_)
+            log().error("settings: cannot write " + name +
+                        " (the file is read-only); showing the progress it holds, changes will not be saved "
+                        "this session");
         return;
     }
-    moveAside();
-    if (open()) return;
-    log().error("settings: cannot create " + file_.string() + " (" + problem_ +
+    // Closing the last connection would checkpoint and delete the -wal: keep it with the file.
+    closeSqliteKeepingWal(db_);
+    if (damaged_) {
+        startOverDamaged();
+        return;
+    }
+    // The file may be sound but out of reach for writing: a full disk, a read-only file or folder, a
+    // permission, a lock. It is kept as it is; whatever can be read of it is shown.
+    const std::string why = problem_;
+    if (inUse_) {
+        log().error("settings: " + name + " is in use by another program (" + why +
+                    "); starting with empty settings that will not be saved this session");
+        return;
+    }
+    if (pathPresent(file_) && openReadOnly()) {
+        log().error("settings: cannot write " + name + " (" + why +
+                    "); showing the progress it holds, changes will not be saved this session");
+        return;
+    }
+    close();
+    log().error("settings: cannot " + std::string(pathPresent(file_) ? "open " : "create ") + name + " (" +
+                why + "); starting with empty settings that will not be saved this session");
+}
+
+bool SettingsStore::openReadOnly() {
+    if (open(SqliteAccess::ReadOnly)) return true;
+    close();
+    // In a read-only folder a WAL database cannot even be read without a -shm; the main file alone can.
+    if (open(SqliteAccess::Immutable)) return true;
+    close();
+    return false;
+}
+
+void SettingsStore::startOverDamaged() {
+    const std::string name = file_.string();
+    const std::string target = moveSqliteFileAside(file_, "settings");
+    if (target.empty()) {
+        log().error("settings: " + name + " is unusable (" + problem_ +
+                    ") and could not be moved aside; starting with empty settings that will not be saved "
+                    "this session");
+        return;
+    }
+    log().error("settings: " + name + " is unusable (" + problem_ + "); moved it to " + target +
+                " and starting with empty settings");
+    if (open(SqliteAccess::ReadWrite) && !readOnly_) return;
+    log().error("settings: cannot create " + name + " (" + problem_ +
                 "); settings will not be saved this session");
     close();
 }
@@ -88,7 +131,21 @@ const T* SettingsStore::find(std::string_view key) const {
 
 int SettingsStore::getInt(std::string_view key, int fallback) const {
     const int* value = find<int>(key);
-    return value ? *value : fallback;
+    if (!value) return fallback;
+    const std::optional<IntRange> range = intRanges_ ? intRanges_(key) : std::nullopt;
+    if (!range || (*value >= range->min && *value <= range->max)) return *value;
+    const int clamped = std::clamp(*value, range->min, range->max);
+    if (reportedRanges_.emplace(key).second)
+        log().error("settings: '" + std::string(key) + "' holds " + std::to_string(*value) + " in " +
+                    (file_.empty() ? std::string("memory") : file_.string()) + ", outside " +
+                    std::to_string(range->min) + ".." + std::to_string(range->max) + "; read as " +
+                    std::to_string(clamped));
+    return clamped;
+}
+
+void SettingsStore::setIntRanges(std::function<std::optional<IntRange>(std::string_view key)> ranges) {
+    intRanges_ = std::move(ranges);
+    reportedRanges_.clear();
 }
 
 float SettingsStore::getFloat(std::string_view key, float fallback) const {
@@ -136,17 +193,19 @@ void SettingsStore::deleteAll() {
 
 void SettingsStore::flush() {
     if (file_.empty() || (!cleared_ && dirty_.empty())) return;
-    if (!db_) {
-        log().error("settings: not saved, " + file_.string() + " is not open");
-        return;
-    }
+    // The constructor has said once that this session does not save.
+    if (!saves()) return;
     if (writePending()) {
         dirty_.clear();
         cleared_ = false;
+        if (flushFailing_) log().info("settings: saved to " + file_.string() + " again");
+        flushFailing_ = false;
         return;
     }
-    log().error("settings: could not save to " + file_.string() + " (" + problem_ +
-                "); the changes stay pending");
+    if (!flushFailing_)
+        log().error("settings: could not save to " + file_.string() + " (" + problem_ +
+                    "); the changes stay pending and are tried again at the next save");
+    flushFailing_ = true;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -185,8 +244,10 @@ bool SettingsStore::writePending() {
         if (rc != SQLITE_DONE) return fail(rc, "write '" + key + "'");
     }
 
+    if (commitHook_) commitHook_(CommitStage::Written);
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "commit");
+    if (commitHook_) commitHook_(CommitStage::Committed);
     return true;
 }
 
@@ -228,29 +289,41 @@ std::optional<std::string> SettingsStore::replaceWith(const nlohmann::json& entr
 bool SettingsStore::fail(int rc, const std::string& what) {
     problem_ = what + ": " + sqlite3_errmsg(db_) + " (code " + std::to_string(rc) + ")";
     inUse_ = sqliteInUse(rc);
+    damaged_ = sqliteDamaged(rc);
     return false;
 }
 
 bool SettingsStore::fail(const std::string& reason) {
     problem_ = reason;
     inUse_ = false;
+    damaged_ = true;
     return false;
 }
 
-bool SettingsStore::open() {
+bool SettingsStore::open(SqliteAccess access) {
     problem_.clear();
     inUse_ = false;
-    const SqliteOpenResult opened = openSqliteFile(file_, db_);
+    damaged_ = false;
+    readOnly_ = access != SqliteAccess::ReadWrite;
+    std::error_code ec;
+    if (pathPresent(file_) && !fs::is_regular_file(file_, ec)) return fail("it is not a regular file");
+    const SqliteOpenResult opened = openSqliteFile(file_, db_, access);
     if (!opened.ok) {
         problem_ = opened.problem;
         if (opened.code != SQLITE_OK) problem_ += " (code " + std::to_string(opened.code) + ")";
         inUse_ = sqliteInUse(opened.code);
+        damaged_ = opened.damaged;
         return false;
     }
-    if (opened.journalMode != "wal")
+    // SQLite quietly opens a file it may not write read-only.
+    readOnly_ = readOnly_ || sqlite3_db_readonly(db_, "main") == 1;
+    if (access == SqliteAccess::ReadWrite && opened.journalMode != "wal")
         log().warning("settings: " + file_.string() + " runs in journal mode " + opened.journalMode);
-    int rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "create table");
+    int rc = SQLITE_OK;
+    if (!readOnly_) {
+        rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "create table");
+    }
 
     {
         // CREATE TABLE IF NOT EXISTS keeps whatever table is already there, so check it is ours.
@@ -267,6 +340,11 @@ bool SettingsStore::open() {
             columns.push_back(std::move(name));
         }
         if (rc != SQLITE_DONE) return fail(rc, "table_info");
+        // A file that was never written holds no table yet; read-only, that is simply no progress.
+        if (columns.empty() && readOnly_) {
+            entries_.clear();
+            return true;
+        }
         const std::vector<std::string> expected = {"key", "kind", "value"};
         if (columns != expected || !keyIsPrimary || !requiredNotNull)
             return fail("the entries table has the wrong shape");
@@ -303,13 +381,6 @@ bool SettingsStore::open() {
     if (rc != SQLITE_DONE) return fail(rc, "read entries");
     entries_ = std::move(loaded);
     return true;
-}
-
-void SettingsStore::moveAside() {
-    const std::string target = moveSqliteFileAside(file_, "settings");
-    if (target.empty()) return;  // nothing to keep; the constructor reports if a fresh file fails too
-    log().error("settings: " + file_.string() + " is unusable (" + problem_ + "); moved it to " + target +
-                " and starting with empty settings");
 }
 
 void SettingsStore::close() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,6 +15,14 @@ struct sqlite3;
 
 namespace ad {
 
+enum class SqliteAccess;
+
+/// The values an int entry can meaningfully hold, both ends included.
+struct IntRange {
+    int min;
+    int max;
+};
+
 /// The persistent settings store: typed int / float / string entries by key.
 /// Writes are visible at once and become durable at `flush` (one SQLite transaction) or at an orderly close;
 /// a kill loses only what was not flushed. Main thread only.
@@ -21,15 +30,18 @@ class SettingsStore {
   public:
     /// A store that lives in memory only (nothing is written anywhere).
     SettingsStore();
-    /// Opens or creates `<dataDir>/settings.sqlite3`. A file that cannot be opened or read is moved aside to
-    /// `settings.sqlite3.broken-<time>` with an error line in the log, and the store starts empty.
+    /// Opens or creates `<dataDir>/settings.sqlite3`. A damaged or wrong-shaped file is moved aside to
+    /// `settings.sqlite3.broken-<time>` and the store starts empty. A sound file that cannot be written (full
+    /// disk, read-only file or folder, permissions) is kept and read read-only; a file that cannot be read at
+    /// all is kept and the store starts empty. Either way one error line says so, and nothing is saved.
     explicit SettingsStore(const std::filesystem::path& dataDir);
     /// Commits unflushed writes (an orderly quit) and closes the file.
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    /// Reads an entry; an absent key, or one stored with another type, reads as `fallback`.
+    /// Reads an entry; an absent key, or one stored with another type, reads as `fallback`. An int outside
+    /// the range `setIntRanges` gives its key reads as the nearest end of that range.
     int getInt(std::string_view key, int fallback = 0) const;
     float getFloat(std::string_view key, float fallback = 0.0f) const;
     std::string getString(std::string_view key, std::string_view fallback = "") const;
@@ -42,8 +54,24 @@ class SettingsStore {
     bool hasKey(std::string_view key) const;
     /// Erases every entry (durable at the next flush).
     void deleteAll();
-    /// Makes every write so far durable in one transaction. A failure is logged and the writes stay pending.
+    /// Makes every write so far durable in one transaction. A failure is logged (once until a flush works
+    /// again) and the writes stay pending; a store that cannot save this session does nothing.
     void flush();
+
+    /// Which int entries have a meaningful range: a hand-edited or damaged file then cannot push the game
+    /// past it. The first out-of-range read of each key is logged. Any time; main thread.
+    void setIntRanges(std::function<std::optional<IntRange>(std::string_view key)> ranges);
+
+    /// Where a flush stands when the commit hook runs.
+    enum class CommitStage {
+        Written,    ///< the rows are written inside the open transaction, not yet committed
+        Committed,  ///< the transaction is durable
+    };
+    /// Runs `hook` at each stage of every flush that writes (fault injection by tests and the kill sweep).
+    void setCommitHook(std::function<void(CommitStage)> hook) { commitHook_ = std::move(hook); }
+
+    /// True when flushes reach the file; false in memory, read-only or when the file could not be opened.
+    bool saves() const { return db_ && !readOnly_; }
 
     /// The entries as one JSON object: key -> {"kind": "int"|"float"|"string", "value": ...}.
     nlohmann::json toJson() const;
@@ -60,12 +88,14 @@ class SettingsStore {
     template <class T>
     const T* find(std::string_view key) const;
     void set(std::string_view key, Value value);
-    bool open();
-    void moveAside();
+    bool open(SqliteAccess access);
+    bool openReadOnly();
+    void startOverDamaged();
     void close();
     bool writePending();
     /// Records why the file could not be used or written; always returns false.
     bool fail(int rc, const std::string& what);
+    /// Records that the file's content is not ours (wrong shape, bad row); always returns false.
     bool fail(const std::string& reason);
 
     std::map<std::string, Value, std::less<>> entries_;
@@ -73,8 +103,14 @@ class SettingsStore {
     bool cleared_ = false;
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
-    std::string problem_;  // the reason behind the last failed open or flush
-    bool inUse_ = false;   // that failure was a lock held elsewhere, not a broken file
+    std::string problem_;        // the reason behind the last failed open or flush
+    bool inUse_ = false;         // that failure was a lock held elsewhere
+    bool damaged_ = false;       // that failure was the file's content: the only reason to move it aside
+    bool readOnly_ = false;      // the progress was read but cannot be written this session
+    bool flushFailing_ = false;  // the last flush failed and said so; the next failures stay quiet
+    std::function<std::optional<IntRange>(std::string_view)> intRanges_;
+    mutable std::set<std::string, std::less<>> reportedRanges_;
+    std::function<void(CommitStage)> commitHook_;
 };
 
 }  // namespace ad

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "platform/log.hpp"
 
@@ -17,6 +18,27 @@ namespace {
 
 // Everything SQLite may leave beside the database; they only make sense together.
 constexpr std::array<const char*, 4> kCompanions = {"", "-wal", "-shm", "-journal"};
+
+// A file: URI for `file` with every byte outside the unreserved set escaped, so no character of the path can
+// add a query parameter of its own.
+std::string fileUri(const fs::path& file, std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
 
 }  // namespace
 
@@ -54,18 +76,34 @@ bool sqliteInUse(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-SqliteOpenResult openSqliteFile(const fs::path& file, sqlite3*& db) {
+bool sqliteDamaged(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+SqliteOpenResult openSqliteFile(const fs::path& file, sqlite3*& db, SqliteAccess access) {
     SqliteOpenResult result;
     // Reads SQLite's message before anything else can replace it.
     auto fail = [&](int rc, const std::string& step) {
         result.problem = step + ": " + sqlite3_errmsg(db);
         result.code = rc;
+        result.damaged = sqliteDamaged(rc);
         return result;
     };
-    const std::string path = file.empty() ? ":memory:" : file.string();
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string path = file.empty() ? ":memory:" : file.string();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (!file.empty() && access != SqliteAccess::ReadWrite) {
+        flags = SQLITE_OPEN_READONLY;
+        if (access == SqliteAccess::Immutable) {
+            flags |= SQLITE_OPEN_URI;
+            path = fileUri(file, "immutable=1");
+        }
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(db, 1);
+    // Another copy of the game writing at the same moment makes us wait a little, not fail at once.
+    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
     {
         // The first statement reads the header: garbage shows up here as SQLITE_NOTADB.
         SqliteStatement check;
@@ -75,10 +113,11 @@ SqliteOpenResult openSqliteFile(const fs::path& file, sqlite3*& db) {
         const std::string answer = sqliteColumnText(check.handle, 0);
         if (answer != "ok") {
             result.problem = "quick_check answered: " + answer;
+            result.damaged = true;
             return result;
         }
     }
-    if (!file.empty()) {
+    if (!file.empty() && access == SqliteAccess::ReadWrite) {
         // WAL plus synchronous=FULL: a committed transaction survives a kill or a power cut.
         SqliteStatement mode;
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode.handle, nullptr);
@@ -115,14 +154,20 @@ std::string moveSqliteFileAside(const fs::path& file, std::string_view logTag) {
     };
     for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
 
+    std::vector<const char*> moved;
     for (const char* suffix : kCompanions) {
         const fs::path from = file.string() + suffix;
         if (!pathPresent(from)) continue;
         std::error_code ec;
         fs::rename(from, target + suffix, ec);
-        if (ec)
-            log().error(std::string(logTag) + ": cannot move " + from.string() + " aside (" + ec.message() +
-                        ")");
+        if (!ec) {
+            moved.push_back(suffix);
+            continue;
+        }
+        log().error(std::string(logTag) + ": cannot move " + from.string() + " aside (" + ec.message() + ")");
+        // A database without its -wal (or a -wal beside another database) is worse than both left in place.
+        for (const char* back : moved) fs::rename(target + back, file.string() + back, ec);
+        return {};
     }
     return target;
 }

@@ -12,7 +12,7 @@ void Time::beginFrame(float unscaledSeconds) {
     if (unscaledSeconds > kMaxFrameSeconds) unscaledSeconds = kMaxFrameSeconds;
     ++frameCount_;
     unscaledDeltaTime_ = unscaledSeconds;
-    deltaTime_ = unscaledSeconds * timeScale_;
+    deltaTime_ = paused_ ? 0 : unscaledSeconds * timeScale_;
     unscaledTime_ += unscaledSeconds;
     time_ += deltaTime_;
 }

@@ -25,6 +25,11 @@ class Time {
     /// 0 stops game time, physics and timed waits; 1 is normal speed. Negative values count as 0.
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
+    /// While paused (the pause card and its countdown) no game time passes, whatever the time scale; the
+    /// time scale itself is kept for when the pause ends.
+    bool paused() const { return paused_; }
+    void setPaused(bool paused) { paused_ = paused; }
+
     /// The frame rate the front end paces to (the game asks for 60).
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -42,6 +47,7 @@ class Time {
     double time_ = 0;
     double unscaledTime_ = 0;
     float timeScale_ = 1;
+    bool paused_ = false;
     int targetFrameRate_ = 60;
     uint64_t frameCount_ = 0;
     bool inFixedStep_ = false;

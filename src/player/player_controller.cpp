@@ -16,6 +16,7 @@
 #include "platform/engine.hpp"
 #include "platform/layers.hpp"
 #include "platform/log.hpp"
+#include "platform/math.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
@@ -499,16 +500,15 @@ void PlayerController::EnterFinish(Collider& finish) {
     settings.setInt(progress::kValuePlayLevel, p);
     settings.flush();
 
+    // The completion mark and the diamond counts are committed together by the flush below: a kill between
+    // two flushes could otherwise mark the level complete while its diamonds were never banked.
     const std::string itemsKey = progress::itemsLevel(p);
     if (!settings.hasKey(itemsKey)) settings.setString(itemsKey, "False");
-    if (settings.getString(itemsKey) == "False") {
-        settings.setString(itemsKey, c == t ? "True" : "False");
-        settings.flush();
-    }
+    if (settings.getString(itemsKey) == "False") settings.setString(itemsKey, c == t ? "True" : "False");
     const std::string countKey = progress::itemsCountLevel(p);
     if (!settings.hasKey(countKey)) {
         settings.setInt(countKey, c);
-        settings.setInt(progress::kDiamondTotal, settings.getInt(progress::kDiamondTotal) + c);
+        settings.setInt(progress::kDiamondTotal, saturatingAdd(settings.getInt(progress::kDiamondTotal), c));
     }
 
     const int maxLevel = settings.getInt(progress::kValueMaxLevel);
@@ -523,12 +523,13 @@ void PlayerController::EnterFinish(Collider& finish) {
         }
     }
 
+    // Both are read clamped at zero, so the difference cannot overflow; the total saturates.
     const int best = settings.getInt(countKey);
     if (best < c) {
-        settings.setInt(progress::kDiamondTotal, settings.getInt(progress::kDiamondTotal) + (c - best));
+        settings.setInt(progress::kDiamondTotal,
+                        saturatingAdd(settings.getInt(progress::kDiamondTotal), c - best));
         settings.setInt(countKey, c);
     }
-    // The diamond records go to disk with the completion mark, so a kill cannot split them.
     settings.flush();
     CountItemsEated = 0;
     _boxMoveMid = &finish;

@@ -23,6 +23,7 @@
 #include "platform/sprite_renderer.hpp"
 #include "scenes/character_panel.hpp"
 #include "scenes/erase_panel.hpp"
+#include "scenes/pause_card.hpp"
 #include "scenes/service_components.hpp"
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
@@ -371,6 +372,8 @@ void buildLevelGame(Engine& engine) {
 
     // The question key A asks before erasing the progress.
     buildErasePanel(engine);
+    // The pause card, over everything else of the in-level canvas.
+    buildPauseCard(engine);
 }
 
 }  // namespace ad

@@ -1,5 +1,6 @@
 #include "scenes/scenes.hpp"
 
+#include "levels/progress.hpp"
 #include "platform/engine.hpp"
 #include "scenes/camera_components.hpp"
 #include "scenes/level_components.hpp"
@@ -11,6 +12,7 @@
 namespace ad {
 
 void registerGame(Engine& engine) {
+    engine.settings().setIntRanges(progress::storedRange);
     registerLevelComponents(engine.components());
     registerPlayerComponents(engine.components());
     registerGameCameraComponents(engine.components());

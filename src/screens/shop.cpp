@@ -7,6 +7,7 @@
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/math.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/ui/text.hpp"
@@ -85,7 +86,7 @@ void Shop::MinusDiamond() {
     if (diamonds >= kPrice) {
         settings.setInt(progress::kDiamondTotal, diamonds - kPrice);
         UpdateVideoPorn();
-        snailValue += kSnailsPerReward;
+        snailValue = saturatingAdd(snailValue, kSnailsPerReward);
         settings.setInt(progress::kSnail, snailValue);
         if (snailText) snailText->setText(std::to_string(settings.getInt(progress::kSnail)));
     }
@@ -126,7 +127,7 @@ Sequence Shop::Video() {
 
 void Shop::FreeVideo() {
     SettingsStore& settings = engine().settings();
-    snailValue += kSnailsPerReward;
+    snailValue = saturatingAdd(snailValue, kSnailsPerReward);
     settings.setInt(progress::kSnail, snailValue);
     UpdateVideoPorn();
     if (UIManager* screens = UIManager::_instance.get()) {

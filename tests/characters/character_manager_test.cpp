@@ -1,5 +1,6 @@
 // The character roster in the real game scene: locks, announcements, the choice and the random pick.
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,8 +158,8 @@ TEST_F(RosterTest, LevelsOpenTheButtonsAtTheirThresholds) {
     const Case cases[] = {
         {16, -1, range(0, 4)},  {17, -1, range(0, 5)},
         {70, -1, range(0, 18)}, {144, 0, range(0, 18)},
-        {-1, -1, {}},           {0, 1, {0, 19}},
-        {-1, 1, {19}},          {20, 1, {0, 1, 2, 3, 4, 5, 6, 19}},
+        {-1, -1, {0}},          {0, 1, {0, 19}},  // a negative level reads as 0
+        {-1, 1, {0, 19}},       {20, 1, {0, 1, 2, 3, 4, 5, 6, 19}},
         {16, -1, range(0, 4)},  // a lower level locks again what a higher one opened
     };
     for (const Case& c : cases) {
@@ -171,7 +172,7 @@ TEST_F(RosterTest, LevelsOpenTheButtonsAtTheirThresholds) {
         if (c.fb == 1) {
             EXPECT_EQ(view.store().getInt(progress::unlocked(18)), 1);
         }
-        EXPECT_EQ(view.roster().vavlueLevel, c.maxLevel);
+        EXPECT_EQ(view.roster().vavlueLevel, std::max(c.maxLevel, 0));
         EXPECT_FALSE(view.roster().unlock);
     }
 }

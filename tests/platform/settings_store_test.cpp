@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -170,6 +171,35 @@ TEST_F(SettingsStoreTest, TypedReadsHonourTheStoredKind) {
     EXPECT_FALSE(store.hasKey("volume"));
     EXPECT_EQ(store.getString("name", "none"), "none");
     EXPECT_TRUE(store.toJson().empty());
+}
+
+TEST_F(SettingsStoreTest, IntReadsAreHeldToTheirRangeAndEachKeyIsReportedOnce) {
+    SettingsStore store;
+    store.setIntRanges([](std::string_view key) -> std::optional<IntRange> {
+        if (key == "level") return IntRange{0, 144};
+        if (key == "count") return IntRange{0, INT_MAX};
+        return std::nullopt;
+    });
+    struct Case {
+        const char* key;
+        int stored;
+        int read;
+    };
+    const Case cases[] = {
+        {"level", INT_MAX, 144}, {"level", INT_MIN, 0},       {"level", 144, 144},        {"level", 0, 0},
+        {"count", INT_MIN, 0},   {"count", INT_MAX, INT_MAX}, {"free", INT_MIN, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        store.setInt(c.key, c.stored);
+        EXPECT_EQ(store.getInt(c.key), c.read);
+        EXPECT_EQ(store.getInt(c.key), c.read);
+        EXPECT_EQ(store.toJson()[c.key]["value"], c.stored) << "the stored value itself is left alone";
+    }
+    EXPECT_EQ(store.getInt("absent", -7), -7) << "a fallback is the caller's own";
+    // "level" out of range twice, "count" once: one line per key.
+    EXPECT_EQ(log().count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log().contains("'level' holds 2147483647 in memory, outside 0..144; read as 144"));
 }
 
 TEST_F(SettingsStoreTest, InMemoryStoreNeverTouchesDisk) {
@@ -376,7 +406,8 @@ const BrokenCase kBrokenCases[] = {
          createTable(file, kTable + "INSERT INTO entries VALUES('lives', 'int', 1099511627776);");
      },
      "out of range"},
-    {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); }, "code 14"},
+    {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+     "not a regular file"},
 };
 
 class SettingsStoreBrokenTest : public SettingsStoreTest, public ::testing::WithParamInterface<BrokenCase> {};

@@ -1,6 +1,7 @@
 // The snail shop in the real game scene: the count on the snail button, buying snails with diamonds, and the
 // reward of a rewarded video handed over through the shop's own frame.
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ class ShopStartTest : public ShopTest, public ::testing::WithParamInterface<Save
 TEST_P(ShopStartTest, StartsFromTheSavedCount) {
     enterLevel(GetParam().snails);
     EXPECT_EQ(shop().snailValue, GetParam().copy);
-    EXPECT_EQ(savedSnails(), GetParam().snails) << "the start saves nothing";
+    // A negative count reads as none.
+    EXPECT_EQ(savedSnails(), std::max(GetParam().snails, 0)) << "the start saves nothing";
     if (GetParam().count) {
         EXPECT_TRUE(countFace());
         EXPECT_EQ(shop().snailText->text(), std::to_string(GetParam().snails));

@@ -32,7 +32,7 @@ struct SnailPress {
 
 class SnailButtonTest : public GameOverPanelTest, public ::testing::WithParamInterface<SnailPress> {};
 
-TEST_P(SnailButtonTest, SpendsASnailOrOpensTheShopAndANegativeCountDoesNothing) {
+TEST_P(SnailButtonTest, SpendsASnailOrOpensTheShopAndANegativeCountReadsAsNone) {
     const SnailPress& c = GetParam();
     enterLevel(c.owned);
     GameManager::_instance->levelToLoadAgain = "Level7";
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SnailButtonTest,
                          ::testing::Values(SnailPress{"one", 1, 0, true, false},
                                            SnailPress{"three", 3, 2, true, false},
                                            SnailPress{"none", 0, 0, false, true},
-                                           SnailPress{"negative", -1, -1, false, false}),
+                                           SnailPress{"negative", -1, 0, false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SidePanelsTest, ASecondPressWhileThePanelFadesSpendsNoSecondSnail) {

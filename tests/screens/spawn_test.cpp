@@ -63,8 +63,9 @@ TEST_F(SpawnTest, ChoiceModeDecidesWhoIsPlaced) {
         {"one chosen", 1, 4, 0, 3, "4", false},
         {"random pick", 3, -1, 7, 3, "7", false},
         {"nobody chosen", 0, -1, 0, 3, "0", true},
-        {"no level", 1, 2, 0, -1, "0", true},
-        {"a drawn character without a template", 2, -1, 31, 3, "0", true},
+        // Out-of-range entries are held to their range, and the read is logged.
+        {"a negative level reads as the first", 1, 2, 0, -1, "0", true},
+        {"a drawn number past the roster reads as the last", 2, -1, 31, 3, "19", true},
     };
     for (const Case& c : cases) {
         engine.settings().deleteAll();

@@ -268,6 +268,27 @@ TEST(ContentGenerators, RemakeTheCommittedBytes) {
     }
 }
 
+TEST(ContentGenerators, RemakeTheCommittedIconsAtEveryDesktopSize) {
+    test::TempDir dir;
+    std::set<fs::path> expected, found;
+    for (int size : content::iconSizes()) {
+        const fs::path committed = kAssets / content::iconPath(size);
+        expected.insert(committed);
+        SDL_Surface* icon = IMG_Load(committed.string().c_str());
+        ASSERT_NE(icon, nullptr) << committed << ": run make_art";
+        EXPECT_EQ(icon->w, size);
+        EXPECT_EQ(icon->h, size);
+        SDL_FreeSurface(icon);
+        std::string why;
+        const fs::path file = dir.path() / ("icon" + std::to_string(size) + ".png");
+        ASSERT_TRUE(content::savePng(content::renderIcon(size), file, why)) << why;
+        EXPECT_TRUE(readBytes(file) == readBytes(committed)) << committed << ": run make_art";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(kAssets / "icons"))
+        if (entry.is_regular_file()) found.insert(entry.path());
+    EXPECT_EQ(found, expected) << "stale or missing icons: run make_art";
+}
+
 struct ProgramRun {
     int status;
     std::string err;

@@ -776,6 +776,32 @@ std::string spriteSettingsJson() {
     return json.dump(2) + "\n";
 }
 
+const std::vector<int>& iconSizes() {
+    static const std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 256, 512};
+    return sizes;
+}
+
+Canvas renderIcon(int size) {
+    // Drawn on a 64-pixel grid, scaled to the size asked for.
+    const float s = static_cast<float>(size) / 64;
+    Canvas c(size, size);
+    const Rgba sky = Rgba::hex(0x3A7BD5), deep = Rgba::hex(0x263E8C);
+    c.fill(roundRect(32 * s, 32 * s, 30 * s, 30 * s, 13 * s), vertical(sky, deep, 2 * s, 62 * s));
+    // A green arrow tile, top right: the one thing the runner is waiting for.
+    const Shape arrowTile = roundRect(45 * s, 19 * s, 13 * s, 13 * s, 4 * s);
+    c.fill(offset(arrowTile, 0, 1.5f * s), kShadow);
+    c.fill(arrowTile, lit(Rgba::hex(0x4CC870), 6 * s, 32 * s));
+    c.fill(upArrow(45 * s, 19 * s, 0.55f * s), kWhite);
+    // The first runner, bottom left.
+    drawCharacter(c, 0, 23 * s, 40 * s, 14 * s, /*portrait=*/false);
+    return c;
+}
+
+std::filesystem::path iconPath(int size) {
+    const std::string square = std::to_string(size) + "x" + std::to_string(size);
+    return std::filesystem::path("icons") / "hicolor" / square / "apps" / "arrowdash.png";
+}
+
 bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::string& why) {
     const std::filesystem::path folder = assets / "sprites";
     std::error_code ec;
@@ -801,6 +827,17 @@ bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::
         return false;
     }
     progress << settings.string() << '\n';
+    for (int size : iconSizes()) {
+        const std::filesystem::path file = assets / iconPath(size);
+        std::error_code made;
+        std::filesystem::create_directories(file.parent_path(), made);
+        std::string reason;
+        if (made || !savePng(renderIcon(size), file, reason)) {
+            why = "cannot write " + file.string() + ": " + (made ? made.message() : reason);
+            return false;
+        }
+        progress << file.string() << '\n';
+    }
     return true;
 }
 

@@ -29,8 +29,17 @@ Canvas render(const SpriteRecipe& recipe);
 /// The text of sprites.json for the whole catalogue.
 std::string spriteSettingsJson();
 
-/// Writes every picture and sprites.json into `<assets>/sprites`. False with the reason in `why` when the
-/// folder cannot be made or a file cannot be written; one line per file goes to `progress`.
+/// The sizes of the application icon, in pixels: the usual sizes of the desktop's hicolor icon theme.
+const std::vector<int>& iconSizes();
+/// The application icon, `size` × `size` pixels: the runner before a green arrow on a rounded tile.
+Canvas renderIcon(int size);
+/// Where the icon of `size` lives under `<assets>`: icons/hicolor/NxN/apps/arrowdash.png (installed under
+/// share/icons/).
+std::filesystem::path iconPath(int size);
+
+/// Writes every picture and sprites.json into `<assets>/sprites`, and the application icon at every size.
+/// False with the reason in `why` when a folder cannot be made or a file cannot be written; one line per file
+/// goes to `progress`.
 bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::string& why);
 
 }  // namespace ad::content

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/camera.hpp"
 #include "platform/config.hpp"
@@ -186,6 +187,22 @@ void SceneRenderer::drawUi(Engine& engine, const Viewport& viewport) {
         }
         if (element.text) drawText(*element.text, pixels, scale);
     }
+    drawFocus(engine, viewport, frame);
+}
+
+void SceneRenderer::drawFocus(Engine& engine, const Viewport& viewport, const SDL_Rect& frame) {
+    const std::optional<Rect> focused = ui(engine).focus().focusedRect();
+    if (!focused) return;
+    // A bright frame a little outside the button, thick enough to see on any backdrop.
+    constexpr float kGap = 10, kThickness = 10;
+    const float scale = viewport.height / Viewport::kCanvasHeight;
+    const float x = viewport.x + (focused->x - kGap) * scale, y = viewport.y + (focused->y - kGap) * scale;
+    const float w = (focused->w + 2 * kGap) * scale, h = (focused->h + 2 * kGap) * scale;
+    const float t = std::max(2.0f, kThickness * scale);
+    const SDL_FRect sides[] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}};
+    SDL_RenderSetClipRect(renderer_, &frame);
+    SDL_SetRenderDrawColor(renderer_, 255, 214, 64, 255);
+    SDL_RenderFillRectsF(renderer_, sides, 4);
 }
 
 void SceneRenderer::drawText(const Text& text, const Rect& rect, float scale) {

@@ -13,6 +13,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace ad {
 class Config;
@@ -52,6 +53,8 @@ class SceneRenderer {
     SDL_Texture* texture(const Sprite& sprite);
     void drawSprites(Engine& engine, const Viewport& viewport);
     void drawUi(Engine& engine, const Viewport& viewport);
+    /// The keyboard / gamepad focus frame around the focused button, over everything else.
+    void drawFocus(Engine& engine, const Viewport& viewport, const SDL_Rect& frame);
     /// Lays out and draws a label's lines inside `rect` (drawable pixels) at `scale` pixels per canvas pixel.
     void drawText(const Text& text, const Rect& rect, float scale);
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/pause.hpp"
 
 namespace ad::sdl {
 
@@ -64,6 +65,7 @@ bool Window::pollEvents(Engine& engine) {
 
 void Window::handle(const SDL_Event& event, Engine& engine) {
     Input& input = engine.input();
+    if (gamepads_.handle(event, input)) return;
     switch (event.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -105,17 +107,22 @@ void Window::handle(const SDL_Event& event, Engine& engine) {
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_F11) {
                 toggleFullscreen();
-            } else if (key == SDLK_SPACE) {
-                input.pressTap();
-            } else if (key == SDLK_AC_BACK) {
-                input.pressKey("escape");
+                break;
             }
-            input.pressKey(SDL_GetKeyName(key));
+            // Input binds the keys (Space taps, Escape and the phone's Back are Back, …).
+            const bool shifted = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+            input.pressKey(std::string(shifted && key == SDLK_TAB ? "shift+" : "") + SDL_GetKeyName(key));
             break;
         }
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focused_ = false;
+                pauseSystem(engine).focusLost();
+            }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
+                pauseSystem(engine).focusGained();
+            }
             break;
         default:
             break;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/sdl/gamepads.hpp"
 #include "platform/sdl/viewport.hpp"
 
 struct SDL_Window;
@@ -26,8 +27,8 @@ class Window {
     /// Opens a window of `width` x `height` points. Returns false (with an error line) when SDL cannot.
     bool open(const std::string& title, int width, int height);
 
-    /// Handles pending events: pointer, touch, keys, focus, resize, quit. Returns false once the player
-    /// quits.
+    /// Handles pending events: pointer, touch, keys, gamepads, focus (a lost focus pauses a level), resize,
+    /// quit. Returns false once the player quits.
     bool pollEvents(Engine& engine);
     /// False while the window has lost the focus (the game pauses then).
     bool focused() const { return focused_; }
@@ -44,6 +45,7 @@ class Window {
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    Gamepads gamepads_;
     bool focused_ = true;
     bool quit_ = false;
 };

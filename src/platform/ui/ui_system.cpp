@@ -105,11 +105,20 @@ std::vector<UiElement> UiSystem::elements() const {
     return out;
 }
 
-SceneObject* UiSystem::topmostAt(Vec2 point) const {
-    const std::vector<UiElement> all = elements();
+namespace {
+SceneObject* topmostIn(const std::vector<UiElement>& all, Vec2 point) {
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (it->widget && it->rect.contains(point) && it->clip.contains(point)) return it->object;
     return nullptr;
+}
+}  // namespace
+
+SceneObject* UiSystem::topmostAt(Vec2 point) const {
+    return topmostIn(elements(), point);
+}
+
+Button* UiSystem::buttonAt(Vec2 point, const std::vector<UiElement>& all) const {
+    return buttonOf(topmostIn(all, point));
 }
 
 Button* UiSystem::buttonOf(SceneObject* widget) {
@@ -130,6 +139,7 @@ void UiSystem::beforeUpdate() {
     if (input.pointerDown() && input.pointerOnScreen()) pointerPressed(at);
     if (tracking_ && (input.pointerHeld() || input.pointerUp())) pointerMoved(at);
     if (input.pointerUp()) pointerReleased(at);
+    focus_.update(*this, engine_.input());
 }
 
 void UiSystem::pointerPressed(Vec2 at) {

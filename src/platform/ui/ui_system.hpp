@@ -4,6 +4,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
+#include "platform/ui/focus.hpp"
 #include "platform/ui/rect_transform.hpp"
 
 namespace ad {
@@ -41,6 +42,7 @@ struct UiElement {
 ///  - Outside scroll views the button is pressed on the frame the pointer goes down. Inside one, the
 ///    press waits: moving more than kDragThreshold pixels while held becomes beginDrag / drag / endDrag on
 ///    the nearest scroll view; releasing before that presses the button (if the pointer is still on it).
+///  - Then the focus moves and focus presses of the keyboard and gamepad (see FocusNavigator).
 class UiSystem : public EngineSystem {
   public:
     /// Canvas pixels a held pointer must travel before a press becomes a drag.
@@ -49,6 +51,8 @@ class UiSystem : public EngineSystem {
     explicit UiSystem(Engine& engine) : engine_(engine) {}
 
     void beforeUpdate() override;
+    /// The pause card's buttons work while the game is paused.
+    bool runsWhilePaused() const override { return true; }
 
     /// Called by each Canvas when it wakes.
     void addCanvas(Canvas* canvas);
@@ -61,6 +65,12 @@ class UiSystem : public EngineSystem {
     /// The button a press of `widget` goes to: the nearest enabled Button on it or above it in its canvas
     /// (nullptr for a plain image, which takes the press itself).
     static Button* buttonOf(SceneObject* widget);
+    /// The enabled button a press at `point` would reach among `all` (from `elements()`), or nullptr.
+    Button* buttonAt(Vec2 point, const std::vector<UiElement>& all) const;
+
+    /// The keyboard and gamepad focus (see FocusNavigator).
+    const FocusNavigator& focus() const { return focus_; }
+    FocusNavigator& focus() { return focus_; }
 
     /// True in a frame whose pointer press landed on a widget (from beforeUpdate on).
     bool pressOnWidget() const { return pressOnWidget_; }
@@ -82,6 +92,7 @@ class UiSystem : public EngineSystem {
     Vec2 lastPosition_{0, 0};
     Ref<Button> pressButton_;
     Ref<ScrollRect> pressScroll_;
+    FocusNavigator focus_;
 };
 
 /// The UI system of `engine`, created on first use (with the event system).
