@@ -1,3 +1,4 @@
+#include <SDL_ttf.h>
 #include <stdlib.h>
 
 #include <charconv>
@@ -17,6 +18,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/script.hpp"
+#include "platform/sdl/fonts.hpp"
 #include "platform/sdl/offscreen_camera.hpp"
 #include "scenes/scenes.hpp"
 
@@ -59,9 +61,10 @@ bool installKillSwitch(SettingsStore& settings) {
 /// again in the same data folder with the same seed.
 class HeadlessGame {
   public:
-    explicit HeadlessGame(const AppOptions& options)
-        : options_(options), check_([this](const Text& label) { return camera_->measureText(label); }) {
+    explicit HeadlessGame(const AppOptions& options) : options_(options) {
         start();
+        fonts_ = std::make_unique<sdl::Fonts>(engine_->config());
+        check_ = std::make_unique<SoundStateCheck>(fonts_.get());
         runner_ = std::make_unique<ScriptRunner>(*engine_, std::cout);
         addCommands();
         gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
@@ -124,18 +127,27 @@ class HeadlessGame {
                     runner_->setWatch({}, {});
                     return std::nullopt;
                 }
-                check_.begin(*engine_);
-                runner_->setWatch([this](std::string_view line) { check_.beforeCommand(*engine_, line); },
+                check_->begin(*engine_);
+                runner_->setWatch([this](std::string_view line) { check_->beforeCommand(*engine_, line); },
                                   [this]() -> std::optional<std::string> {
-                                      if (auto fault = check_.check(*engine_)) return fault->line();
+                                      if (auto fault = check_->check(*engine_)) return fault->line();
                                       return std::nullopt;
                                   });
                 return std::nullopt;
             });
     }
 
+    // SDL_ttf stays up across restarts (the offscreen screen starts and stops it too): the fonts outlive
+    // them.
+    struct TtfSession {
+        TtfSession() { TTF_Init(); }
+        ~TtfSession() { TTF_Quit(); }
+    };
+
     AppOptions options_;
-    SoundStateCheck check_;
+    TtfSession ttf_;
+    std::unique_ptr<sdl::Fonts> fonts_;
+    std::unique_ptr<SoundStateCheck> check_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<sdl::OffscreenCamera> camera_;
     std::unique_ptr<ScriptRunner> runner_;

@@ -17,6 +17,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/text_layout.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "player/player_controller.hpp"
 
@@ -24,16 +25,8 @@ namespace ad {
 
 namespace {
 
-// Canvas pixels a label's text may pass its rect by (rounding of the font's metrics).
-constexpr float kLabelSlack = 2;
 // Frames a button may stay covered while the screen changes (a quarter second).
 constexpr uint64_t kCoverFrames = 15;
-
-std::string describe(const Rect& r) {
-    std::ostringstream out;
-    out << r.w << " x " << r.h << " at (" << r.x << ", " << r.y << ")";
-    return out.str();
-}
 
 std::string pointText(Vec2 p) {
     std::ostringstream out;
@@ -377,31 +370,12 @@ std::optional<Fault> SoundStateCheck::errorsLogged() {
     return std::nullopt;
 }
 
-/// No shown label's text is wider or taller than its rect.
+/// No shown label's text is wider or taller than its rect (after it shrinks and wraps as labels do).
 std::optional<Fault> SoundStateCheck::labelsFit(Engine& engine) {
     if (!measure_) return std::nullopt;
-    for (const UiElement& element : ui(engine).elements()) {
-        const Text* label = element.text;
-        if (!label || label->text().empty()) continue;
-        // Scrolled out of its view: not on the screen.
-        const Rect seen = element.clip.intersect(element.rect);
-        if (element.rect.w > 0 && element.rect.h > 0 && (seen.w <= 0 || seen.h <= 0)) continue;
-        const std::string key = label->text() + '\x1f' + std::to_string(label->fontSize) +
-                                (label->bold ? "b" : "") + (label->richText ? "r" : "");
-        auto known = measured_.find(key);
-        if (known == measured_.end()) {
-            const std::optional<Vec2> measured = measure_(*label);
-            if (!measured) return std::nullopt;
-            known = measured_.emplace(key, *measured).first;
-        }
-        const Vec2* size = &known->second;
-        if (size->x <= element.rect.w + kLabelSlack && size->y <= element.rect.h + kLabelSlack) continue;
-        std::ostringstream needs;
-        needs << size->x << " x " << size->y;
-        return Fault{"label-overflow", element.object->path() + " \"" + shownText(*label) + "\" needs " +
-                                           needs.str() + " but its rect is " + describe(element.rect)};
-    }
-    return std::nullopt;
+    const std::vector<std::string> misfits = labelsThatDoNotFit(engine, *measure_, kScreenScale);
+    if (misfits.empty()) return std::nullopt;
+    return Fault{"label-overflow", misfits.front()};
 }
 
 }  // namespace ad

@@ -18,7 +18,7 @@ namespace ad {
 class Button;
 class Engine;
 class SceneObject;
-class Text;
+class TextMeasure;
 
 /// A broken invariant: its name and what was seen.
 struct Fault {
@@ -27,9 +27,6 @@ struct Fault {
     /// "fault: NAME: details".
     std::string line() const { return "fault: " + name + ": " + details; }
 };
-
-/// The size a label's text is drawn, in canvas pixels; nothing when it cannot be measured.
-using TextMeasure = std::function<std::optional<Vec2>(const Text&)>;
 
 /// A button of a shown canvas whose centre is on the screen, and what a tap at that centre reaches.
 struct ShownButton {
@@ -56,8 +53,12 @@ int levelDiamondCount(Engine& engine, int number);
 /// included). Main thread only.
 class SoundStateCheck {
   public:
-    /// `measure` sizes labels for the label-fit check (no measure: that check is skipped).
-    explicit SoundStateCheck(TextMeasure measure) : measure_(std::move(measure)) {}
+    /// Label fit is judged as the 540 x 960 headless screen lays labels out (pixels per canvas pixel).
+    static constexpr float kScreenScale = 0.5f;
+
+    /// `measure` (the label fonts, kept by the caller) sizes labels for the label-fit check; without it
+    /// that check is skipped.
+    explicit SoundStateCheck(TextMeasure* measure) : measure_(measure) {}
 
     /// Takes the current progress as the baseline and skips the log written so far.
     void begin(Engine& engine);
@@ -74,12 +75,11 @@ class SoundStateCheck {
     std::optional<Fault> labelsFit(Engine& engine);
     std::optional<Fault> buttonsPressable(Engine& engine);
 
-    TextMeasure measure_;
+    TextMeasure* measure_;
     nlohmann::json best_ = nlohmann::json::object();
     bool eraseAllowed_ = false;
     size_t logSeen_ = 0;
     std::map<int, int> diamonds_;
-    std::map<std::string, Vec2> measured_;
     /// Covered buttons ("PATH at (x, y) is covered by PATH") and the frame each was first seen.
     std::map<std::string, uint64_t> coveredSince_;
 };

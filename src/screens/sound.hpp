@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -10,6 +11,7 @@ namespace ad {
 struct AudioClip;
 class AudioSource;
 class SoundManager;
+class Text;
 
 /// Base of every component that plays sounds: finds the scene's SoundManager on first use.
 class SoundBase : public Component {
@@ -78,6 +80,18 @@ class SoundDialogBox : public SoundBase {
     void TouchClick();
     void DiaLogSoundBox();
     void SnailGot();
+};
+
+/// Captions a sound button with the switch's state, following the scene's SoundManager every frame it is
+/// shown (the button itself only flips the switch).
+class SoundStateLabel : public SoundBase {
+  public:
+    Ref<Text> label;
+    std::string onText = "Sound: on";
+    std::string offText = "Sound: off";
+
+    void start() override { update(); }
+    void update() override;
 };
 
 }  // namespace ad

@@ -6,12 +6,12 @@
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
 #include "characters/character_manager.hpp"
-#include "platform/sdl/offscreen_camera.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/widgets.hpp"
 #include "scenes/ui_build.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/game_scene.hpp"
+#include "support/label_fit.hpp"
 
 namespace ad {
 
@@ -40,7 +40,7 @@ class SoundStateTest : public test::GameTest {
         panel.addComponent<Image>();
     }
 
-    SoundStateCheck check{TextMeasure{}};
+    SoundStateCheck check{nullptr};
 };
 
 struct BrokenState {
@@ -129,16 +129,16 @@ TEST_F(SoundStateTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
 }
 
 TEST_F(SoundStateTest, ALabelWiderThanItsRectIsCaught) {
-    sdl::OffscreenCamera camera(engine);
-    SoundStateCheck measured([&](const Text& label) { return camera.measureText(label); });
+    test::LabelFitCheck fit(engine);
+    SoundStateCheck measured(&fit.fonts());
     startGame();
     measured.begin(engine);
     UiBuild ui(engine);
     Text& label =
-        ui.label(ui.canvas("Labels", 40), "Caption", {100, 100, 300, 80}, "Short", 40, {1, 1, 1, 1});
+        ui.label(ui.canvas("Labels", 40), "Caption", {100, 100, 300, 60}, "Short", 40, {1, 1, 1, 1});
     frames(1);
     EXPECT_EQ(measured.check(engine), std::nullopt);
-    label.setText("A caption far too long for its box");
+    label.setText("A caption far too long for the box it has been given");
     frames(1);
     const std::optional<Fault> fault = measured.check(engine);
     ASSERT_TRUE(fault);

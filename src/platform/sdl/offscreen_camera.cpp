@@ -65,14 +65,6 @@ std::optional<std::string> OffscreenCamera::screenshot(const std::filesystem::pa
     return std::nullopt;
 }
 
-std::optional<Vec2> OffscreenCamera::measureText(const Text& text) {
-    if (auto problem = open()) {
-        log().error("offscreen text measure: " + *problem);
-        return std::nullopt;
-    }
-    return renderer_->measureText(text);
-}
-
 void OffscreenCamera::installCapture() {
     // Headless frames are not drawn; drawing the scene now gives the picture the frame just ended shows.
     screenCapture(engine_).setCapturer([this] { return encodePng(capture()); });

@@ -7,12 +7,9 @@
 
 #include "platform/sdl/capture.hpp"
 
-#include "platform/math.hpp"
-
 namespace ad {
 class Engine;
-class Text;
-}  // namespace ad
+}
 
 namespace ad::sdl {
 
@@ -34,9 +31,6 @@ class OffscreenCamera {
     RgbImage capture();
     /// Draws the scene and saves it as a PNG file; the reason when that failed.
     std::optional<std::string> screenshot(const std::filesystem::path& file);
-    /// The size a label's text is drawn at the reference resolution, in canvas pixels; nothing when the
-    /// screen cannot be started.
-    std::optional<Vec2> measureText(const Text& text);
     /// Makes this the engine's screen capture until it is destroyed.
     void installCapture();
 
