@@ -2,7 +2,9 @@
 // that shows the same fault again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -70,6 +72,29 @@ TEST(Monkey, AFaultComesWithAReplayThatShowsItAgain) {
                      dir);
     EXPECT_EQ(again.status, 1) << again.out << again.err;
     EXPECT_EQ(lineStarting(again.out, "fault: "), fault) << again.out;
+}
+
+// The replay of every fault the monkey found (tests/fixtures/monkey, each cut down to the steps that matter)
+// plays through with the checks on and finds the game sound.
+TEST(Monkey, TheFaultsItFoundStayMended) {
+    const std::regex seedLine(R"(--seed (\d+))");
+    int replays = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ARROWDASH_TEST_FIXTURES "/monkey")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path());
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        std::smatch seed;
+        ASSERT_TRUE(std::regex_search(text, seed, seedLine)) << "the replay names no seed";
+        TempDir dir;
+        const ProgramRun run =
+            runArrowdash("--headless --seed " + seed[1].str() + " --data-dir " +
+                             (dir.path() / "data").string() + " --script " + entry.path().string(),
+                         dir);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(lineStarting(run.out, "fault: "), "") << run.out;
+        ++replays;
+    }
+    EXPECT_GT(replays, 0);
 }
 
 TEST(Monkey, RefusesAnEmptyRunAndAScript) {
