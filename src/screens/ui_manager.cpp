@@ -248,6 +248,7 @@ void UIManager::PlayerAgain() {
     // A second tap before the retry runs would place a second character and a second copy of the level.
     if (retry_ != 0) return;
     setInteractable(resetBt, false);
+    runStarted_ = true;
     retry_ = startSequence(retryLater());
 }
 
@@ -328,7 +329,7 @@ void UIManager::setPanelBool(const char* name, bool value) {
 void UIManager::showMainPanel() {
     stopSequence(hideButtonsLater_);
     stopSequence(hideCharactersLater_);
-    snailRunStarted_ = false;
+    runStarted_ = false;
     for (size_t i = 0; i < 3; ++i) showState(i, false);
     showButtons(true);
     if (resetBt) resetBt->object().setActive(true);
@@ -344,7 +345,7 @@ void UIManager::GetSnail() {
         ShowSnailShop();
         return;
     }
-    if (snailRunStarted_) return;
+    if (runStarted_) return;
 
     PlayerController* player = PlayerController::_instance.get();
     if (player) player->CheckColor = false;
@@ -362,7 +363,7 @@ void UIManager::GetSnail() {
         log().error("UIManager: no Shop holds the snail count; no snail is spent");
         return;
     }
-    snailRunStarted_ = true;
+    runStarted_ = true;
     shop->snailValue -= 1;
     engine().settings().setInt(progress::kSnail, shop->snailValue);
     if (shop->snailText)

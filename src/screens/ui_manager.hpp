@@ -116,9 +116,9 @@ class UIManager : public SoundBase {
     // Pending panel sequences, stopped when the panel they belong to is closed or opened again first.
     SequenceId hideButtonsLater_ = 0;
     SequenceId hideCharactersLater_ = 0;
-    // A snail run has started from this game-over panel: a second press of the snail button (while the panel
-    // fades) must not spend another snail. Cleared when the panel opens again.
-    bool snailRunStarted_ = false;
+    // A run (the retry or a snail) has started from this game-over panel: while the panel fades, the snail
+    // button must not start another beside it (nor spend a second snail). Cleared when the panel opens again.
+    bool runStarted_ = false;
     // Play again was pressed and its Reset has not run yet.
     SequenceId retry_ = 0;
     // The game over's card and its Play again button, still to come.
