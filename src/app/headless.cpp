@@ -1,6 +1,7 @@
 #include <SDL_ttf.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/options.hpp"
 #include "app/script_gamepad.hpp"
@@ -178,18 +180,32 @@ int runMonkeyFrom(AppOptions options) {
     return runMonkey(game.runner(), monkey, std::cout);
 }
 
-}  // namespace
-
-int runHeadless(const AppOptions& options) {
-    if (options.autoplay) {
-        Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
-        // A check run must not touch the player's own progress.
-        if (options.dataDir.empty()) engineOptions.dataDir.clear();
+/// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
+/// with it, one run on that store.
+int runCampaignCheck(const AppOptions& options) {
+    Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
+    if (!options.dataDir.empty()) {
         Engine engine(engineOptions);
         if (!installKillSwitch(engine.settings())) return 2;
         registerGame(engine);
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
     }
+    // A check run must not touch the player's own progress.
+    engineOptions.dataDir.clear();
+    const EngineMaker makeEngine = [engineOptions] {
+        auto engine = std::make_unique<Engine>(engineOptions);
+        registerGame(*engine);
+        return engine;
+    };
+    const int jobs =
+        options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return checkLevels(makeEngine, options.firstLevel, options.lastLevel, jobs, std::cout) ? 0 : 1;
+}
+
+}  // namespace
+
+int runHeadless(const AppOptions& options) {
+    if (options.autoplay) return runCampaignCheck(options);
     if (options.monkeySteps > 0) return runMonkeyFrom(options);
 
     HeadlessGame game(options);

@@ -9,7 +9,7 @@ namespace ad {
 
 const char* usage() {
     return "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
-           "                 [--quit-after SECONDS] [--autoplay [--levels A-B]]\n"
+           "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
            "                 [--monkey STEPS]\n"
            "  --headless          run with no window and no audio device, 60 frames per game second\n"
            "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
@@ -22,12 +22,18 @@ const char* usage() {
            "                      exit status 0 only when every level was finished (headless only; the\n"
            "                      progress stays in memory unless --data-dir is given)\n"
            "  --levels A-B        the levels --autoplay plays (default 1-144)\n"
+           "  --jobs N            play the levels in N processes at once (default: one per core); each\n"
+           "                      level is played on its own from the map; with --data-dir the levels are\n"
+           "                      played in one run on that store, so N must be 1\n"
            "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
            "                      the store in --data-dir), check the game after each, and on a fault\n"
            "                      write a replay script beside the data folder; exit status 1 on a fault\n";
 }
 
 namespace {
+
+// More worker processes than this only cost memory.
+constexpr int kMaxJobs = 256;
 
 /// "A-B" or "A" with 1 <= A <= B <= 144.
 bool parseLevelRange(const std::string& text, int& first, int& last) {
@@ -130,6 +136,17 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                 error = "--monkey needs a number of steps of at least 1, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--jobs") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            int jobs = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), jobs);
+            if (ec != std::errc() || end != v->data() + v->size() || jobs < 1 || jobs > kMaxJobs) {
+                error = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + *v +
+                        "'";
+                return std::nullopt;
+            }
+            options.jobs = jobs;
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
@@ -141,6 +158,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty())) {
         error = "--monkey needs --headless, without --autoplay or --script";
+        return std::nullopt;
+    }
+    if (options.jobs && !options.autoplay) {
+        error = "--jobs needs --autoplay";
+        return std::nullopt;
+    }
+    if (options.jobs.value_or(1) > 1 && !options.dataDir.empty()) {
+        error = "--jobs above 1 needs the progress in memory: with --data-dir the levels share one store";
         return std::nullopt;
     }
     if (!options.script.empty() && !options.headless) {

@@ -26,6 +26,8 @@ struct AppOptions {
     int lastLevel = 144;
     /// Steps of the monkey player (headless only); 0: no monkey.
     long monkeySteps = 0;
+    /// Worker processes for --autoplay; unset: one per core.
+    std::optional<int> jobs;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.
