@@ -25,8 +25,8 @@ namespace ad {
 
 namespace {
 
-// Frames a button may stay covered while the screen changes (a quarter second).
-constexpr uint64_t kCoverFrames = 15;
+// Frames a button may stay covered, or a label not fit, while the screen changes (a quarter second).
+constexpr uint64_t kSettleFrames = 15;
 
 std::string pointText(Vec2 p) {
     std::ostringstream out;
@@ -350,7 +350,7 @@ std::optional<Fault> SoundStateCheck::buttonsPressable(Engine& engine) {
                                  " is covered by " + shown.blocker->path();
         const auto seen = coveredSince_.find(what);
         const uint64_t since = seen == coveredSince_.end() ? frame : seen->second;
-        if (frame - since >= kCoverFrames) return Fault{"button-covered", what};
+        if (frame - since >= kSettleFrames) return Fault{"button-covered", what};
         covered.emplace(what, since);
     }
     coveredSince_ = std::move(covered);
@@ -370,12 +370,21 @@ std::optional<Fault> SoundStateCheck::errorsLogged() {
     return std::nullopt;
 }
 
-/// No shown label's text is wider or taller than its rect (after it shrinks and wraps as labels do).
+/// No shown label's text is wider or taller than its rect (after it shrinks and wraps as labels do). A misfit
+/// that goes within a quarter second (a panel popping up at a smaller scale) does not count.
 std::optional<Fault> SoundStateCheck::labelsFit(Engine& engine) {
     if (!measure_) return std::nullopt;
-    const std::vector<std::string> misfits = labelsThatDoNotFit(engine, *measure_, kScreenScale);
-    if (misfits.empty()) return std::nullopt;
-    return Fault{"label-overflow", misfits.front()};
+    const uint64_t frame = engine.time().frameCount();
+    std::map<std::string, uint64_t> misfit;
+    for (const std::string& why : labelsThatDoNotFit(engine, *measure_, kScreenScale)) {
+        const std::string label = why.substr(0, why.find(':'));
+        const auto seen = misfitSince_.find(label);
+        const uint64_t since = seen == misfitSince_.end() ? frame : seen->second;
+        if (frame - since >= kSettleFrames) return Fault{"label-overflow", why};
+        misfit.emplace(label, since);
+    }
+    misfitSince_ = std::move(misfit);
+    return std::nullopt;
 }
 
 }  // namespace ad

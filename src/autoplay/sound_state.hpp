@@ -82,6 +82,8 @@ class SoundStateCheck {
     std::map<int, int> diamonds_;
     /// Covered buttons ("PATH at (x, y) is covered by PATH") and the frame each was first seen.
     std::map<std::string, uint64_t> coveredSince_;
+    /// Labels whose text does not fit, by path, and the frame each was first seen.
+    std::map<std::string, uint64_t> misfitSince_;
 };
 
 }  // namespace ad

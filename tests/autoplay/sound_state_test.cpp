@@ -140,6 +140,8 @@ TEST_F(SoundStateTest, ALabelWiderThanItsRectIsCaught) {
     EXPECT_EQ(measured.check(engine), std::nullopt);
     label.setText("A caption far too long for the box it has been given");
     frames(1);
+    EXPECT_EQ(measured.check(engine), std::nullopt) << "not yet: a panel may be popping up";
+    frames(15);
     const std::optional<Fault> fault = measured.check(engine);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->name, "label-overflow");
