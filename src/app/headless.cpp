@@ -168,16 +168,23 @@ int runMonkeyFrom(AppOptions options) {
     MonkeyOptions monkey;
     monkey.steps = options.monkeySteps;
     monkey.seed = options.seed;
-    if (options.dataDir.empty()) options.dataDir = freshDataDir();
+    const bool ownFolder = options.dataDir.empty();
+    if (ownFolder) options.dataDir = freshDataDir();
     if (options.dataDir.empty()) {
         std::cerr << "arrowdash: cannot make a data folder for the monkey under the temp folder\n";
         return 2;
     }
     monkey.dataDir = options.dataDir;
     monkey.fromStore = std::filesystem::exists(options.dataDir / "settings.sqlite3");
-    HeadlessGame game(options);
-    if (!game.ready()) return 2;
-    return runMonkey(game.runner(), monkey, std::cout);
+    int status = 2;
+    {
+        HeadlessGame game(options);
+        if (game.ready()) status = runMonkey(game.runner(), monkey, std::cout);
+    }
+    // A sound run leaves nothing behind in the temp folder; a fault keeps the folder beside its replay.
+    std::error_code ignored;
+    if (ownFolder && status == 0) std::filesystem::remove_all(options.dataDir, ignored);
+    return status;
 }
 
 /// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
