@@ -111,6 +111,9 @@ class Engine {
     /// Runs one whole frame of `unscaledSeconds` real time. While Time::paused, only the systems that run
     /// while paused, destroys, scene loads and drawing happen.
     void frame(float unscaledSeconds);
+    /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
+    /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
+    int physicsStepsIn(float unscaledSeconds) const;
     /// Called in each frame after destroys, to draw; the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
