@@ -117,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     } else if (line.rfind("dump ", 0) == 0) {
         std::ostringstream out;
         ad::ScriptRunner runner(engine, out);
-        if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", error->message}}.dump();
+        if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", *error}}.dump();
         answer = out.str();
     } else {
         answer = nlohmann::json{{"error", "unknown request '" + line + "'"}}.dump();

@@ -24,6 +24,8 @@ struct AppOptions {
     bool autoplay = false;
     int firstLevel = 1;
     int lastLevel = 144;
+    /// Steps of the monkey player (headless only); 0: no monkey.
+    long monkeySteps = 0;
     /// Worker processes for --autoplay; unset: one per core.
     std::optional<int> jobs;
 };

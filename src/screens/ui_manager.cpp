@@ -201,12 +201,18 @@ void UIManager::GameOverShow() {
     if (ScoreManager* score = ScoreManager::_instance.get()) score->GetTextDiamond();
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
-    startSequence(SetActiveButton());
+    stopGameOver();
+    enableRetryLater_ = startSequence(SetActiveButton());
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
         colors->isZoomIn = false;
         colors->isZoomOut = false;
     }
-    startSequence(ShowGameOver());
+    showLater_ = startSequence(ShowGameOver());
+}
+
+void UIManager::stopGameOver() {
+    stopSequence(std::exchange(showLater_, 0));
+    stopSequence(std::exchange(enableRetryLater_, 0));
 }
 
 Sequence UIManager::ShowGameOver() {
@@ -242,6 +248,7 @@ void UIManager::PlayerAgain() {
     // A second tap before the retry runs would place a second character and a second copy of the level.
     if (retry_ != 0) return;
     setInteractable(resetBt, false);
+    runStarted_ = true;
     retry_ = startSequence(retryLater());
 }
 
@@ -253,6 +260,8 @@ Sequence UIManager::retryLater() {
 
 void UIManager::LeaveLevel() {
     stopSequence(std::exchange(retry_, 0));
+    // A death just before leaving must not bring its card up over the next level.
+    stopGameOver();
 }
 
 void UIManager::Reset() {
@@ -320,7 +329,7 @@ void UIManager::setPanelBool(const char* name, bool value) {
 void UIManager::showMainPanel() {
     stopSequence(hideButtonsLater_);
     stopSequence(hideCharactersLater_);
-    snailRunStarted_ = false;
+    runStarted_ = false;
     for (size_t i = 0; i < 3; ++i) showState(i, false);
     showButtons(true);
     if (resetBt) resetBt->object().setActive(true);
@@ -336,7 +345,7 @@ void UIManager::GetSnail() {
         ShowSnailShop();
         return;
     }
-    if (snailRunStarted_) return;
+    if (runStarted_) return;
 
     PlayerController* player = PlayerController::_instance.get();
     if (player) player->CheckColor = false;
@@ -354,7 +363,7 @@ void UIManager::GetSnail() {
         log().error("UIManager: no Shop holds the snail count; no snail is spent");
         return;
     }
-    snailRunStarted_ = true;
+    runStarted_ = true;
     shop->snailValue -= 1;
     engine().settings().setInt(progress::kSnail, shop->snailValue);
     if (shop->snailText)
