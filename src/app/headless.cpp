@@ -15,6 +15,7 @@
 #include "platform/script.hpp"
 #include "platform/sdl/offscreen_camera.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad {
 
@@ -58,6 +59,7 @@ int runHeadless(const AppOptions& options) {
     if (options.autoplay && options.dataDir.empty()) engineOptions.dataDir.clear();
     Engine engine(engineOptions);
     if (!installKillSwitch(engine.settings())) return 2;
+    installDesktopServices(engine);
     registerGame(engine);
     if (options.autoplay)
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;

@@ -27,6 +27,7 @@
 #include "platform/scene_object.hpp"
 #include "player/player_controller.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace fs = std::filesystem;
 using ad::levelgen::CastGeometry;
@@ -108,6 +109,7 @@ ad::Engine::Options quietOptions(const fs::path& assets) {
 class SpeedProbe {
   public:
     explicit SpeedProbe(const fs::path& assets) : engine_(quietOptions(assets)) {
+        ad::installDesktopServices(engine_);
         ad::registerGame(engine_);
         engine_.loadSceneNow("LevelGame");
         engine_.frame(1.0f / 60);
@@ -207,6 +209,7 @@ nlohmann::json levelText(int number, float x, float y) {
 /// Plays `number` from the map in a fresh engine; true when it was finished with every diamond.
 bool playable(const fs::path& assets, int number, std::string& report) {
     ad::Engine engine(quietOptions(assets));
+    ad::installDesktopServices(engine);
     ad::registerGame(engine);
     std::ostringstream out;
     const bool finished = ad::checkCampaign(engine, number, number, out);
