@@ -2,13 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
-#include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/ui/widgets.hpp"
-#include "platform/visual_components.hpp"
 
 namespace ad {
 
@@ -299,13 +295,6 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
     SceneObject* root = builder.build(source, parent, 0);
     if (root) builder.addComponents();
     return root;
-}
-
-void registerBuiltinComponents(ComponentRegistry& registry) {
-    registerAudioComponents(registry);
-    registerPhysicsComponents(registry);
-    registerUiComponents(registry);
-    registerVisualComponents(registry);
 }
 
 }  // namespace ad

@@ -79,9 +79,6 @@ class ComponentRegistry {
 /// the caller's build scope. Returns the new root, or nullptr when the template is unusable.
 SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent);
 
-/// Registers the runtime's own component types (colliders, sprites, widgets …).
-void registerBuiltinComponents(ComponentRegistry& registry);
-
 }  // namespace ad
 
 #include "platform/scene_object.hpp"
