@@ -13,6 +13,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
+#include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 
 namespace ad {

@@ -21,6 +21,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
+#include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/demo.hpp"
 

@@ -21,6 +21,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
+#include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
 

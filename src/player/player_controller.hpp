@@ -9,7 +9,7 @@
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/physics.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 

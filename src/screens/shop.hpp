@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/object.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 

@@ -2,24 +2,13 @@
 
 #include <vector>
 
-#include "platform/component.hpp"
 #include "platform/object.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
 struct AudioClip;
 class AudioSource;
-class SoundManager;
-
-/// Base of every component that plays sounds: finds the scene's SoundManager on first use.
-class SoundBase : public Component {
-  public:
-    /// The scene's sound manager (the first one found, then cached); nullptr when the scene has none.
-    SoundManager* soundManager();
-
-  private:
-    Ref<SoundManager> _soundManager;
-};
 
 /// Plays every game sound, one at a time, on its object's audio source, and keeps the sound switch ("Volum").
 class SoundManager : public SoundBase {

@@ -24,6 +24,7 @@
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
 #include "screens/shop.hpp"
+#include "screens/sound.hpp"
 #include "services/demo.hpp"
 
 namespace ad {

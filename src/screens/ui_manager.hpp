@@ -4,7 +4,7 @@
 
 #include "platform/math.hpp"
 #include "platform/object.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
