@@ -12,21 +12,7 @@ scope=${2:-all}
 lists=("$root/deps/debian-packages.txt")
 [ "$scope" = game ] || lists+=("$root/deps/debian-test-packages.txt")
 
-missing=()
-while read -r pkg; do
-  pkg=${pkg%%#*}
-  pkg=$(echo "$pkg" | xargs)
-  [ -n "$pkg" ] || continue
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done < <(cat "${lists[@]}")
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing packages: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/tools/apt-install.sh" "${lists[@]}"
 
 cd "$root"
 cache="build/$preset/CMakeCache.txt"

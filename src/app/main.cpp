@@ -25,5 +25,9 @@ int main(int argc, char** argv) {
     }
     options->assetsDir = *assets;
     ad::log().info("game content from " + assets->string());
+#ifdef __EMSCRIPTEN__
+    return ad::runBrowser(*options);
+#else
     return options->headless ? ad::runHeadless(*options) : ad::runWindowed(*options);
+#endif
 }

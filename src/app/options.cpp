@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/decimal.hpp"
+
 namespace ad {
 
 const char* usage() {
@@ -101,13 +103,12 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
         } else if (arg == "--quit-after") {
             const std::string* v = value();
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            const float seconds = std::strtof(v->c_str(), &end);
-            if (end == v->c_str() || *end != '\0' || !(seconds >= 0)) {
+            const std::optional<double> seconds = parseDecimal(*v);
+            if (!seconds || *seconds < 0) {
                 error = "--quit-after needs a number of seconds, not '" + *v + "'";
                 return std::nullopt;
             }
-            options.quitAfterSeconds = seconds;
+            options.quitAfterSeconds = static_cast<float>(*seconds);
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--levels") {

@@ -41,5 +41,8 @@ Engine::Options engineOptions(const AppOptions& options, bool headless);
 int runHeadless(const AppOptions& options);
 /// The windowed game.
 int runWindowed(const AppOptions& options);
+/// The browser version: starts the game on the page's canvas and hands the loop to the browser (only in a
+/// build for the browser).
+int runBrowser(const AppOptions& options);
 
 }  // namespace ad

@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <charconv>
-#include <cmath>
-
+#include "platform/decimal.hpp"
 #include "platform/engine.hpp"
 #include "platform/script.hpp"
 
@@ -13,12 +11,9 @@ namespace ad {
 namespace {
 
 std::optional<float> stickValue(const std::string& text) {
-    float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < -1 ||
-        value > 1)
-        return std::nullopt;
-    return value;
+    const std::optional<double> value = parseDecimal(text);
+    if (!value || *value < -1 || *value > 1) return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 std::optional<std::string> failed(const std::string& error) {

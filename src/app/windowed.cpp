@@ -2,9 +2,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include <iostream>
+#include <optional>
 
 #include "app/options.hpp"
+#include "app/windowed_game.hpp"
 #include "platform/audio.hpp"
 #include "platform/back_end.hpp"
 #include "platform/engine.hpp"
@@ -58,47 +59,76 @@ void paceFrame(Uint64 frameStart, int targetFrameRate) {
 
 }  // namespace
 
-int runWindowed(const AppOptions& options) {
+// Members in the order they start; they stop in reverse (the window before SDL).
+struct WindowedGame::Parts {
     SdlSession sdl;
-    if (!sdl.ok) return 1;
-
-    Engine engine(engineOptions(options, /*headless=*/false));
-    openDeviceAudio(engine);
-
+    Engine engine;
     sdl::Window window;
-    if (!window.open("arrowdash", 540, 960)) return 1;
-    sdl::SceneRenderer renderer(window.renderer(), engine.config());
-    engine.setDrawHook([&] { renderer.draw(engine, window.viewport()); });
+    std::optional<sdl::SceneRenderer> renderer;
+
+    explicit Parts(const AppOptions& options) : engine(engineOptions(options, /*headless=*/false)) {}
+};
+
+WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<Parts>(options)) {
+    Parts& p = *parts_;
+    if (!p.sdl.ok) return;
+    Engine& engine = p.engine;
+    openDeviceAudio(engine);
+    if (!p.window.open("arrowdash", 540, 960)) return;
+    p.renderer.emplace(p.window.renderer(), engine.config());
+    engine.setDrawHook([&p] { p.renderer->draw(p.engine, p.window.viewport()); });
 
     // Store pages and other web addresses open in the system's browser or store app.
     installBackEnd<LinkOpener>(engine, std::make_unique<sdl::LinkOpener>(), "links");
     installDesktopServices(engine);
     // Captures run at the end of a frame, after drawing and before the picture is presented.
-    screenCapture(engine).setCapturer([&] { return sdl::encodePng(sdl::captureFrame(window.renderer())); });
+    screenCapture(engine).setCapturer(
+        [&p] { return sdl::encodePng(sdl::captureFrame(p.window.renderer())); });
     registerGame(engine);
     engine.loadSceneNow(kFirstScene);
+    ok_ = true;
+}
+
+// Leaving is an orderly quit: the engine's store commits what it holds as it closes.
+WindowedGame::~WindowedGame() = default;
+
+Engine& WindowedGame::engine() {
+    return parts_->engine;
+}
+
+bool WindowedGame::away() const {
+    return !parts_->window.focused();
+}
+
+bool WindowedGame::step(float seconds) {
+    Parts& p = *parts_;
+    if (!p.window.pollEvents(p.engine) || p.engine.quitRequested()) return false;
+    audio(p.engine).setSuspended(away() || p.engine.time().paused());
+    if (away())
+        p.renderer->draw(p.engine, p.window.viewport());  // no game time passes; keep the last picture
+    else
+        p.engine.frame(seconds);
+    p.renderer->present();
+    return true;
+}
+
+int runWindowed(const AppOptions& options) {
+    WindowedGame game(options);
+    if (!game.ok()) return 1;
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 started = SDL_GetPerformanceCounter();
     Uint64 last = started;
-    while (window.pollEvents(engine) && !engine.quitRequested()) {
+    for (;;) {
         const Uint64 now = SDL_GetPerformanceCounter();
         if (options.quitAfterSeconds &&
             static_cast<double>(now - started) / frequency >= *options.quitAfterSeconds)
             break;
-        audio(engine).setSuspended(!window.focused() || engine.time().paused());
-        if (window.focused()) {
-            engine.frame(static_cast<float>(static_cast<double>(now - last) / frequency));
-        } else {
-            // Away from the window no game time passes; keep showing the last picture.
-            renderer.draw(engine, window.viewport());
-            SDL_Delay(30);
-        }
-        renderer.present();
+        if (!game.step(static_cast<float>(static_cast<double>(now - last) / frequency))) break;
         last = now;
-        paceFrame(now, engine.time().targetFrameRate());
+        if (game.away()) SDL_Delay(30);
+        paceFrame(now, game.engine().time().targetFrameRate());
     }
-    // Leaving the loop is an orderly quit: the engine's store commits what it holds as it closes.
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/math.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "player/player_controller.hpp"
 
 namespace ad {
@@ -76,6 +77,8 @@ void RotationCamera::update() {
         colors->zoomIn = false;
         colors->transition = false;
     }
+    // One a widget took (a button, the banner's close) does not turn or zoom the view.
+    if (!gameTap(engine())) return;
 
     switch (state) {
         case 3: {

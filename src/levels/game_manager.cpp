@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/change_color_camera.hpp"
 #include "levels/erase_dialog.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/progress.hpp"
@@ -57,9 +58,11 @@ void GameManager::update() {
 }
 
 void GameManager::UpdateText() {
-    // An old save may hold the level after the last one.
-    const std::string value =
-        std::to_string(std::min(engine().settings().getInt(progress::kValueMaxLevel), progress::kLevelCount));
+    // The first level is open from the start: before the first run creates the entry (a first start, or
+    // after an erase) the best level reads 1, not 0. An old save may hold the level after the last one.
+    const int best =
+        std::clamp(engine().settings().getInt(progress::kValueMaxLevel), 1, progress::kLevelCount);
+    const std::string value = std::to_string(best);
     for (const Ref<Text>& label : text) {
         if (label) label->setText(value);
     }
@@ -98,7 +101,10 @@ void GameManager::InstanceXDead() {
         log().error("GameManager: no loaded level '" + levelToLoadAgain + "' to hold the death marker");
         return;
     }
-    engine().instantiate(xDead, pos, {}, root);
+    SceneObject* marker = engine().instantiate(xDead, pos, {}, root);
+    // The map zoom enlarges the latest marker, so the place of the fall shows from far away.
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get(); colors && marker)
+        colors->scaleObj = marker;
 }
 
 void GameManager::Reatagpstore() {

@@ -11,6 +11,7 @@
 #include "levels/level_loader.hpp"
 #include "levels/menu_scripts.hpp"
 #include "levels/progress.hpp"
+#include "levels/score_manager.hpp"
 #include "levels/scroll_snap_rect.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
@@ -143,6 +144,8 @@ void LevelManager::enterLevel(int number) {
     if (Demo* demo = Demo::_instance.get()) demo->showBanner();
     UIManager* ui = UIManager::_instance.get();
     if (ui) ui->UpdateText(number);
+    // Whatever it showed (the banked total, the last level's count) is not this level's.
+    if (ScoreManager* score = ScoreManager::_instance.get()) score->ClearLevelDiamonds();
     if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
     hideMap_ = startSequence(DeactiveCanvas2());
     show(Canvas1, true);

@@ -85,6 +85,8 @@ void MenuScripts::BackToLevelPanel() {
         count = 0;
     }
     show(MenuLevel, "MenuLevel", true);
+    // Options hid it; the level panel is not whole without it.
+    show(levelPanel, "levelPanel", true);
     startSequence(setActive(MenuMain, kPanelLeaveSeconds));
     show(OpitionsMenu, "OpitionsMenu", false);
     setBool("Level", true);

@@ -10,21 +10,28 @@ namespace ad {
 
 InstanceSlot<ScoreManager> ScoreManager::_instance;
 
+namespace {
+std::string scoreLabel(int score) {
+    return "<size=22>Score</size>\n" + std::to_string(score);
+}
+}  // namespace
+
 void ScoreManager::awake() {
     _instance.claim(this);
 }
 
 void ScoreManager::start() {
     GetTextDiamond();
+    if (_scoreText) _scoreText->setText(scoreLabel(_score));
 }
 
 void ScoreManager::AddScore(int amount) {
     _score += amount;
-    if (_scoreText) _scoreText->setText("<size=22>Level</size>\n" + std::to_string(_score));
+    if (_scoreText) _scoreText->setText(scoreLabel(_score));
 }
 
 int ScoreManager::ResetScore() {
-    if (_scoreText) _scoreText->setText("0");
+    if (_scoreText) _scoreText->setText(scoreLabel(0));
     _score = 0;
     return 0;
 }
@@ -33,6 +40,16 @@ void ScoreManager::GetTextDiamond() {
     if (!diamondText) return;
     diamondText->setText("<size=36>Total: " +
                          std::to_string(engine().settings().getInt(progress::kDiamondTotal)));
+}
+
+void ScoreManager::ShowLevelDiamonds(int collected, int total) {
+    if (diamondText)
+        diamondText->setText("<size=20>Diamond</size>\n" + std::to_string(collected) + "/" +
+                             std::to_string(total));
+}
+
+void ScoreManager::ClearLevelDiamonds() {
+    if (diamondText) diamondText->setText("");
 }
 
 }  // namespace ad

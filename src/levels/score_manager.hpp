@@ -19,12 +19,17 @@ class ScoreManager : public Component {
     void awake() override;
     void start() override;
 
-    /// Adds `amount` and writes "<size=22>Level</size>\n" + score.
+    /// Adds `amount` and writes "<size=22>Score</size>\n" + score.
     void AddScore(int amount);
     /// Score and label back to 0.
     int ResetScore();
     /// Diamond label: "<size=36>Total: " + "DiamondTotal".
     void GetTextDiamond();
+    /// Diamond label while a level is played: "<size=20>Diamond</size>\n" + collected + "/" + total, the
+    /// diamonds of the level on screen.
+    void ShowLevelDiamonds(int collected, int total);
+    /// A level is being entered: the diamond label is blank until the level is there to count.
+    void ClearLevelDiamonds();
 };
 
 }  // namespace ad

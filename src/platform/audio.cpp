@@ -333,7 +333,7 @@ void AudioSource::play() {
         log().warning("audio: " + object().path() + " has no clip to play");
         return;
     }
-    start(clip, 1);
+    startPlaying(clip, 1);
 }
 
 void AudioSource::playOneShot(const AudioClip* sound, float volumeScale) {
@@ -341,10 +341,10 @@ void AudioSource::playOneShot(const AudioClip* sound, float volumeScale) {
         log().warning("audio: " + object().path() + " was given no clip to play");
         return;
     }
-    start(sound, volumeScale < 0 ? 0 : volumeScale);
+    startPlaying(sound, volumeScale < 0 ? 0 : volumeScale);
 }
 
-void AudioSource::start(const AudioClip* sound, float scale) {
+void AudioSource::startPlaying(const AudioClip* sound, float scale) {
     if (!isActiveAndEnabled()) {
         log().warning("audio: " + object().path() + " is inactive; '" + sound->name + "' not played");
         return;

@@ -222,7 +222,7 @@ class AudioSource : public Component {
     void describe(nlohmann::json& node) const override;
 
   private:
-    void start(const AudioClip* sound, float scale);
+    void startPlaying(const AudioClip* sound, float scale);
 
     float volume_ = 1;
     float scale_ = 1;  // the one-shot scale of the sound now playing

@@ -1,5 +1,6 @@
 #include "platform/network.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/log.hpp"
+#endif
 
 namespace ad {
 
@@ -16,6 +18,8 @@ NetworkReachability Network::internetReachability() const {
     return override_ ? *override_ : systemReachability();
 }
 
+// The browser has no interfaces to list; its answer (navigator.onLine) is in src/app/browser.cpp.
+#ifndef __EMSCRIPTEN__
 NetworkReachability Network::systemReachability() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
@@ -33,6 +37,7 @@ NetworkReachability Network::systemReachability() {
     freeifaddrs(list);
     return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
+#endif
 
 Network& network(Engine& engine) {
     if (Network* existing = engine.system<Network>()) return *existing;

@@ -10,8 +10,8 @@ namespace ad {
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 /// The device's network reachability. On desktop it is read from the system each time it is asked: reachable
-/// when an interface other than loopback is up and running with an IPv4 or IPv6 address. Tests and scripts
-/// can pin the answer with `setOverride`.
+/// when an interface other than loopback is up and running with an IPv4 or IPv6 address; in the browser,
+/// when the browser says it is online. Tests and scripts can pin the answer with `setOverride`.
 class Network : public EngineSystem {
   public:
     NetworkReachability internetReachability() const;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/decimal.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_dump.hpp"
@@ -21,13 +22,6 @@ std::vector<std::string> words(std::string_view line) {
     std::istringstream in{std::string(line)};
     for (std::string w; in >> w;) out.push_back(w);
     return out;
-}
-
-std::optional<double> parseNumber(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 std::optional<long> parseCount(const std::string& text) {
@@ -49,7 +43,7 @@ std::string restOfLine(const std::vector<std::string>& args, size_t from) {
 ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
     addCommand("wait", [this](const auto& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: wait SECONDS";
-        auto seconds = parseNumber(args[0]);
+        auto seconds = parseDecimal(args[0]);
         if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
         // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
         runFrames(static_cast<long>(std::ceil(*seconds / kFrameSeconds - 1e-6)));
@@ -65,8 +59,8 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine),
     addCommand("tap", [this](const auto& args) -> std::optional<std::string> {
         Vec2 at{540, 960};
         if (args.size() == 2) {
-            auto x = parseNumber(args[0]);
-            auto y = parseNumber(args[1]);
+            auto x = parseDecimal(args[0]);
+            auto y = parseDecimal(args[1]);
             if (!x || !y) return "tap takes canvas pixel coordinates X Y";
             at = {static_cast<float>(*x), static_cast<float>(*y)};
         } else if (!args.empty()) {

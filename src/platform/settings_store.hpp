@@ -67,7 +67,8 @@ class SettingsStore {
         Written,    ///< the rows are written inside the open transaction, not yet committed
         Committed,  ///< the transaction is durable
     };
-    /// Runs `hook` at each stage of every flush that writes (fault injection by tests and the kill sweep).
+    /// Runs `hook` at each stage of every flush that writes (fault injection by tests and the kill sweep; the
+    /// browser copies its data folder to the browser's storage once Committed).
     void setCommitHook(std::function<void(CommitStage)> hook) { commitHook_ = std::move(hook); }
 
     /// True when flushes reach the file; false in memory, read-only or when the file could not be opened.

@@ -21,6 +21,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
@@ -49,10 +50,6 @@ constexpr ColorTile kColorTiles[] = {
 
 bool onLayer(const Collider* collider, std::string_view layer) {
     return collider && collider->object().layer() == Layers::id(layer);
-}
-
-std::string diamondLabel(int taken, int total) {
-    return "<size=20>Diamond</size>\n" + std::to_string(taken) + "/" + std::to_string(total);
 }
 
 // A manager through its slot; a missing one is logged with the routine it stops.
@@ -212,7 +209,8 @@ void PlayerController::CheckRayCastAndMovement() {
         if (GreenArrow) renderer->setSprite(GreenArrow);
     }
 
-    if (!engine().input().pointerDown(0)) return;
+    // A tap on a button (the banner's close, the Back button) is not a steering tap.
+    if (!gameTap(engine())) return;
 
     if (arrow) {
         anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
@@ -396,7 +394,7 @@ void PlayerController::CollectDiamond(SceneObject& diamond) {
     }
     sound->playPlayerSound(sound->_diamonSound, 1);
     diamond.setActive(false);
-    if (score->diamondText) score->diamondText->setText(diamondLabel(CountItemsEated, CountItems));
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
 
 void PlayerController::PickUp(SceneObject& diamond) {
@@ -411,7 +409,7 @@ void PlayerController::PickUp(SceneObject& diamond) {
     if (!score) return;
     score->AddScore(10);
     diamond.setActive(false);
-    if (score->diamondText) score->diamondText->setText(diamondLabel(CountItemsEated, CountItems));
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
 
 void PlayerController::EnterStartPiece(Collider& piece) {
@@ -431,9 +429,6 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     game->UpdateText();
     ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
     if (!score) return;
-    if (score->diamondText)
-        score->diamondText->setText(
-            diamondLabel(settings.getInt(progress::itemsCountLevel(ValuePlayLevel)), CountItems));
     SceneObject* root = levelRootOf(piece.object(), routine);
     if (!root) return;
     game->levelToLoadAgain = root->name();
@@ -445,6 +440,8 @@ void PlayerController::EnterStartPiece(Collider& piece) {
         return;
     }
     CountItems = static_cast<int32_t>(diamonds->children().size());
+    // From its first frame the label counts this level: what the run took of it, of what it holds.
+    score->ShowLevelDiamonds(CountItemsEated, CountItems);
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
     characters->unlock = true;

@@ -28,6 +28,7 @@
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
+#include "screens/snail_marker.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/demo.hpp"
@@ -110,6 +111,15 @@ void buildCamera(Parts& p) {
     snail.setActive(false);
     colors.BG = {&normal, &snail};
     p.camera = &object;
+
+    // The map zoom enlarges the latest death marker (handed over when it is placed) and this one: where a
+    // snail run would start.
+    SceneObject& snailMarker = scene.create("SnailMarker");
+    auto& snailSprite = snailMarker.addComponent<SpriteRenderer>();
+    snailSprite.setSprite("Snail");
+    snailSprite.setOrder(6);
+    snailMarker.addComponent<SnailMarker>();
+    colors.scaleSnail = &snailMarker;
 }
 
 void buildSound(Parts& p) {
@@ -148,7 +158,8 @@ void buildManagers(Parts& p) {
     p.game->xDead = p.engine.resources().loadTemplate("Prefabs/XDead");
     p.score = &scene.create("ScoreManager", &managers).addComponent<ScoreManager>();
     p.screens = &scene.create("UIManager", &managers).addComponent<UIManager>();
-    p.screens->timerDeactiveGameOver = 0.5f;
+    // Just longer than the card takes to close (0.3 s, the panel animation's "Hide").
+    p.screens->timerDeactiveGameOver = 0.35f;
     scene.create("CharacterManager", &managers).addComponent<CharacterManager>();
     buildServices(p.engine);
     p.leaderBoard = scene.find("LeaderBoard");
@@ -256,7 +267,10 @@ void buildMap(Parts& p) {
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
-    ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound on / off", p.sound, "OnOfFBX", kBlue);
+    Button& soundSwitch =
+        ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
+    soundSwitch.object().addComponent<SoundStateLabel>().label =
+        soundSwitch.object().child("Text")->getComponent<Text>();
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
@@ -311,7 +325,8 @@ void buildHud(Parts& p) {
     p.score->_scoreText = &ui.label(hud, "ScoreText", {390, 30, 300, 150}, "0", 64, kWhite);
     p.score->diamondText =
         &ui.label(hud, "DiamondText", {720, 30, 330, 150}, "", 64, kWhite, HorizontalAlign::Right);
-    ui.button(hud, "Back", {30, 1790, 110, 110}, "IconBack", &p.levels->object(), "LoadMapLevel");
+    // Above the bottom banner (160 canvas pixels high), which would cover it.
+    ui.button(hud, "Back", {30, 1620, 110, 110}, "IconBack", &p.levels->object(), "LoadMapLevel");
     Image& cup = ui.image(hud, "Cup", {470, 220, 140, 140}, "Cup");
     cup.raycastTarget = false;
     cup.object().setActive(false);

@@ -16,6 +16,8 @@ using namespace palette;
 constexpr const char* kCard = "LevelCanvas/GameOverPanel/Card";
 // The card is 860 canvas pixels wide; the Home button sits 60 pixels in from the left at the same size.
 constexpr Rect kShareRect{690, 40, 110, 110};
+// The card ends at 1420 canvas pixels; the notice sits below it.
+constexpr Rect kNoticeRect{90, 1450, 900, 150};
 
 }  // namespace
 
@@ -36,6 +38,15 @@ ShareScreenShoot* buildShareButton(Engine& engine) {
     ui.setClickSound(engine.scene().find("ButtonSounds"));
     Button& button = ui.button(*card, "Share", kShareRect, "IconShare", &holder, "ButtonShare", kAccent);
     share.buttonShare = button.object().getComponent<Image>();
+    // Below the card, on the panel: where the picture went.
+    if (SceneObject* panel = card->parent()) {
+        Image& strip = ui.image(*panel, "ShareNotice", kNoticeRect, "", {0.08f, 0.09f, 0.14f, 0.9f});
+        strip.raycastTarget = false;
+        share.noticeText = &ui.label(strip.object(), "Text", {24, 10, kNoticeRect.w - 48, kNoticeRect.h - 20},
+                                     "", 36, kWhite);
+        share.notice = &strip.object();
+        strip.object().setActive(false);
+    }
     scene.endBuild();
     return &share;
 }

@@ -66,7 +66,8 @@ void buildNoSnailPanel(UiBuild& ui, SceneObject& panel, UIManager& screens, Shop
     if (auto* rect = panel.getComponent<RectTransform>()) rect->placeTopLeft({110, 840, 860, 580});
     // Folded away until the panel controller opens it (state "ShopOpen").
     panel.transform().setLocalScale({0, 0, 1});
-    ui.label(panel, "Title", {0, 20, 860, 90}, "Get more snails", 64, kInk).bold = true;
+    ui.label(panel, "Title", {0, 10, 860, 76}, "Get more snails", 64, kInk).bold = true;
+    ui.label(panel, "About", {40, 82, 780, 46}, "A slow, steady runner: you steer it.", 36, kInk);
     ui.textButton(panel, "Buy", {60, 130, 500, 130}, "Buy 2 snails", &shop.object(), "MinusDiamond", kGo);
     Image& diamond = ui.image(panel, "PriceIcon", {590, 150, 90, 90}, "Diamond");
     diamond.raycastTarget = false;
@@ -84,7 +85,7 @@ void buildSnailEarnedPanel(UiBuild& ui, SceneObject& panel) {
     face.raycastTarget = false;
     ui.label(panel, "Title", {0, 540, 860, 140}, "+2 snails!", 96, kInk).bold = true;
     ui.label(panel, "Text", {40, 700, 780, 160},
-             "Spend one after a fall:\nthe snail plays the level for you.", 44, kInk);
+             "Spend one after a fall: a slow, steady\nrunner for a hard level. You steer it.", 44, kInk);
 }
 
 /// The character panel grows below its grid for its back button.

@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/text.hpp"
 
 namespace ad {
 
@@ -137,6 +138,14 @@ void SoundDialogBox::DiaLogSoundBox() {
 
 void SoundDialogBox::SnailGot() {
     if (SoundManager* manager = soundManager()) manager->OcSenGot();
+}
+
+void SoundStateLabel::update() {
+    SoundManager* manager = soundManager();
+    Text* text = label.get();
+    if (!manager || !text) return;
+    const std::string& wanted = manager->soundEnabled() ? onText : offText;
+    if (text->text() != wanted) text->setText(wanted);
 }
 
 }  // namespace ad

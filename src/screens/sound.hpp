@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/object.hpp"
@@ -9,6 +10,7 @@ namespace ad {
 
 struct AudioClip;
 class AudioSource;
+class Text;
 
 /// Plays every game sound, one at a time, on its object's audio source, and keeps the sound switch ("Volum").
 class SoundManager : public SoundBase {
@@ -67,6 +69,18 @@ class SoundDialogBox : public SoundBase {
     void TouchClick();
     void DiaLogSoundBox();
     void SnailGot();
+};
+
+/// Captions a sound button with the switch's state, following the scene's SoundManager every frame it is
+/// shown (the button itself only flips the switch).
+class SoundStateLabel : public SoundBase {
+  public:
+    Ref<Text> label;
+    std::string onText = "Sound: on";
+    std::string offText = "Sound: off";
+
+    void start() override { update(); }
+    void update() override;
 };
 
 }  // namespace ad

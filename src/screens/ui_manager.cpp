@@ -97,6 +97,10 @@ Sequence UIManager::findObject() {
     }
     const Vec2 centre = startCollider->bounds().center;
     pos = {centre.x, centre.y - 0.5f, levelTransform->transform().position().z};
+    // The diamond label counts the level from the frame it appears (the start piece counts it again).
+    ScoreManager* score = ScoreManager::_instance.get();
+    if (const SceneObject* diamonds = level->child("Diamond"); score && diamonds)
+        score->ShowLevelDiamonds(0, static_cast<int>(diamonds->children().size()));
     RandomOrNoRandom();
     pos.z -= 10;
     RotationCamera* rotation = RotationCamera::_instance.get();

@@ -13,6 +13,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/screen_capture.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
 
 namespace ad {
 
@@ -34,8 +35,9 @@ void ShareScreenShoot::onDisable() {
 }
 
 void ShareScreenShoot::ButtonShare() {
-    // Hidden before this frame is drawn, so the button is not in the picture.
+    // Hidden before this frame is drawn, so the button (and the last notice) are not in the picture.
     setButtonShown(false);
+    hideNotice();
     if (_isProcessing) return;
     startSequence(ShareScreenshot());
 }
@@ -64,6 +66,8 @@ Sequence ShareScreenShoot::ShareScreenshot() {
     // Without Android there is nobody to hand the picture to: the file is the whole share.
     if (AndroidBridge* android = androidBridge(engine())) {
         if (!sendRequest(*android, file)) co_return;
+    } else {
+        showNotice("Picture saved:\n" + file.string());
     }
     finish();
 }
@@ -117,6 +121,7 @@ bool ShareScreenShoot::sendRequest(AndroidBridge& android, const std::filesystem
 
 void ShareScreenShoot::fail(const std::string& step, const std::filesystem::path& file) {
     log().error("ShareScreenShoot: " + step + " failed; " + file.string() + " was not shared");
+    showNotice("The picture could not be shared.");
     finish();
 }
 
@@ -127,6 +132,24 @@ void ShareScreenShoot::finish() {
 
 void ShareScreenShoot::setButtonShown(bool shown) {
     if (Image* image = buttonShare.get()) image->setEnabled(shown);
+}
+
+void ShareScreenShoot::showNotice(const std::string& message) {
+    if (!notice || !noticeText) return;
+    noticeText->setText(message);
+    notice->setActive(true);
+    stopSequence(noticeTimer_);
+    noticeTimer_ = startSequence(hideNoticeLater());
+}
+
+void ShareScreenShoot::hideNotice() {
+    stopSequence(noticeTimer_);
+    if (notice) notice->setActive(false);
+}
+
+Sequence ShareScreenShoot::hideNoticeLater() {
+    co_await wait(noticeSeconds);
+    if (notice) notice->setActive(false);
 }
 
 }  // namespace ad

@@ -11,6 +11,7 @@ namespace ad {
 
 class AndroidBridge;
 class Image;
+class Text;
 
 /// The share button's behaviour: captures the screen once the frame is drawn, saves it as a PNG file named
 /// after the local time in the application's data folder, and on Android hands the file and `mensaje` to
@@ -25,6 +26,12 @@ class ShareScreenShoot : public Component {
     Ref<Image> buttonShare;
     /// The text sent with the picture.
     std::string mensaje;
+    /// Shown for `noticeSeconds` when the picture stays a file (no app to hand it to, as on the desktop):
+    /// `noticeText` names the file; or when a share fails. Hidden again by the next press, before its
+    /// capture.
+    Ref<SceneObject> notice;
+    Ref<Text> noticeText;
+    float noticeSeconds = 3;
 
     /// Defines the action "ButtonShare".
     void awake() override;
@@ -45,6 +52,12 @@ class ShareScreenShoot : public Component {
     void fail(const std::string& step, const std::filesystem::path& file);
     void finish();
     void setButtonShown(bool shown);
+    /// Shows `message` on the notice for `noticeSeconds`.
+    void showNotice(const std::string& message);
+    void hideNotice();
+    Sequence hideNoticeLater();
+
+    SequenceId noticeTimer_ = 0;
 };
 
 }  // namespace ad

@@ -18,20 +18,21 @@ TEST_F(ScoreTest, LabelsFollowTheScoreAndTheBankedDiamonds) {
     engine.settings().setInt(progress::kDiamondTotal, 250);
     startGame();
     EXPECT_EQ(score().diamondText->text(), "<size=36>Total: 250");
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n0");
 
     score().AddScore(10);
     score().AddScore(10);
     score().AddScore(40);
-    EXPECT_EQ(scoreLabel(), "<size=22>Level</size>\n60");
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n60");
 
     // A death zeroes the score without relabelling; the next points show from 0.
     score()._score = 0;
-    EXPECT_EQ(scoreLabel(), "<size=22>Level</size>\n60");
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n60");
     score().AddScore(10);
-    EXPECT_EQ(scoreLabel(), "<size=22>Level</size>\n10");
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n10");
 
     EXPECT_EQ(score().ResetScore(), 0);
-    EXPECT_EQ(scoreLabel(), "0");
+    EXPECT_EQ(scoreLabel(), "<size=22>Score</size>\n0");
     EXPECT_EQ(score()._score, 0);
 
     engine.settings().setInt(progress::kDiamondTotal, 50);

@@ -102,7 +102,7 @@ TEST_F(PlayerTest, StartPieceBooksTheLevelAndLeavingItStoresTheRetryPlace) {
     ui->pos = {9, 9};
     frames(2);
     EXPECT_EQ(settings.getInt(progress::kValueMaxLevel), 3);
-    EXPECT_EQ(score->diamondText->text(), "<size=20>Diamond</size>\n1/9") << "the count before this level's";
+    EXPECT_EQ(score->diamondText->text(), "<size=20>Diamond</size>\n0/4") << "this level's, none taken yet";
     EXPECT_EQ(game->levelToLoadAgain, "Level3");
     EXPECT_EQ(player.CountItems, 4);
     EXPECT_TRUE(characters->unlock);

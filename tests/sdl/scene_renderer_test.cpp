@@ -421,6 +421,64 @@ TEST_F(SceneRendererTest, RunsOfDifferentSizesShareABaseline) {
     EXPECT_LT(small.height(), all.height() / 2);
 }
 
+TEST_F(SceneRendererTest, TextIsDrawnAtItsRectsWorldScale) {
+    struct Case {
+        const char* what;
+        float scale;
+        int minHeight, maxHeight;  // drawn pixels of a 120-pixel X at half the canvas size
+    };
+    const Case cases[] = {{"unscaled", 1, 38, 50},
+                          {"half", 0.5f, 18, 26},
+                          {"folded away", 0, 0, 0},
+                          {"nearly folded", 0.001f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();  // a fresh engine and target per case
+        SetUp();
+        camera();
+        SceneObject& panel = widget(canvas(), {0, 0, 1080, 1920});
+        panel.transform().setLocalScale({c.scale, c.scale, 1});
+        label(panel, {0, 0, 1080, 600}, "<size=120>X");
+        const Box box = drawnPixels(drawFrame());
+        EXPECT_GE(box.height(), c.minHeight);
+        EXPECT_LE(box.height(), c.maxHeight);
+    }
+}
+
+TEST_F(SceneRendererTest, TextTooBigForItsRectShrinksThenWrapsInsideIt) {
+    struct Case {
+        const char* what;
+        Rect rect;
+        const char* text;
+        int minRows;  // rows of text drawn: 1 when it shrinks on one line
+    };
+    const Case cases[] = {
+        {"a little too wide: shrinks", {200, 800, 500, 140}, "Back to map", 1},
+        {"far too wide: wraps", {200, 600, 600, 600}, "arrowdash: unlock all twenty runners today!", 2},
+        {"too tall: shrinks", {200, 800, 600, 60}, "Ok", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();  // a fresh engine and target per case
+        SetUp();
+        camera();
+        Text& text = label(canvas(), c.rect, c.text);
+        text.fontSize = 96;
+        text.horizontal = HorizontalAlign::Center;
+        text.vertical = VerticalAlign::Middle;
+        const SDL_Rect drawn{static_cast<int>(c.rect.x / 2), static_cast<int>(c.rect.y / 2),
+                             static_cast<int>(c.rect.w / 2), static_cast<int>(c.rect.h / 2)};
+        const sdl::RgbImage image = drawFrame();
+        const Box inside = drawnPixels(image, drawn, true);
+        EXPECT_GT(inside.count, 50);
+        EXPECT_EQ(drawnPixels(image, drawn, false).count, 0) << "text outside its rect";
+        // Wrapped text stacks lines: taller than one line of the shrunk size.
+        if (c.minRows > 1) {
+            EXPECT_GT(inside.height(), 34);
+        }
+    }
+}
+
 TEST_F(SceneRendererTest, MissingFontLogsOnceAndDrawsNoText) {
     const auto folder = std::filesystem::temp_directory_path() / "arrowdash-render-font";
     std::filesystem::create_directories(folder);

@@ -19,6 +19,7 @@
 #include "platform/sdl/offscreen_camera.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/share_screen_shoot.hpp"
 #include "support/game_scene.hpp"
@@ -209,12 +210,45 @@ TEST_F(ShareTest, APressWritesOneScreenSizedPngNamedByTheLocalTimeWithoutTheButt
     EXPECT_TRUE(shareImage().enabled());
     EXPECT_FALSE(share().processing());
     EXPECT_FALSE(anyError()) << log().lines().back().text;
+    // The notice that follows the share (below) is not what this compares.
+    share().notice->setActive(false);
     const sdl::RgbImage withButton = camera.capture();
     // The button: card (110, 420) + (690, 40), 110 canvas pixels square; half a screen pixel per canvas
     // pixel.
     EXPECT_GT(differingPixels(captured[0], withButton, 400, 230, 455, 285), 200);
     EXPECT_EQ(differingPixels(captured[0], withButton, 0, 0, 540, 225), 0);
     EXPECT_EQ(differingPixels(captured[0], withButton, 0, 290, 540, 960), 0);
+}
+
+TEST_F(ShareTest, WithoutAndroidANoticeNamesTheFileForAWhileAndIsNotInTheNextPicture) {
+    recordCaptures();
+    ASSERT_TRUE(shareButton().press());
+    frames(1);
+    const std::vector<fs::path> files = pictures();
+    ASSERT_EQ(files.size(), 1u);
+    SceneObject& notice = *share().notice;
+    ASSERT_TRUE(notice.activeInHierarchy()) << "no word of where the picture went";
+    EXPECT_NE(share().noticeText->text().find(files[0].string()), std::string::npos)
+        << share().noticeText->text();
+
+    // A second share within the notice's time: the notice is not in the picture, and shows again after.
+    run(share().noticeSeconds / 2);
+    ASSERT_TRUE(notice.activeInHierarchy());
+    ASSERT_TRUE(shareButton().press());
+    EXPECT_FALSE(notice.activeInHierarchy());
+    frames(1);
+    EXPECT_TRUE(notice.activeInHierarchy());
+    run(share().noticeSeconds - 0.2f);
+    EXPECT_TRUE(notice.activeInHierarchy()) << "the first notice's timer hid the second";
+    run(0.4f);
+    EXPECT_FALSE(notice.activeInHierarchy());
+}
+
+TEST_F(ShareTest, WithAndroidNoNoticeShows) {
+    installBridge();
+    ASSERT_TRUE(shareButton().press());
+    frames(1);
+    EXPECT_FALSE(share().notice->activeInHierarchy());
 }
 
 TEST_F(ShareTest, ASecondPressDuringAShareStartsNothingAndTheButtonComesBackAfter) {

@@ -20,8 +20,6 @@ namespace ad::sdl {
 
 namespace {
 
-constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // The frame's colour when no camera is in the scene.
 constexpr SDL_Color kNoCamera{40, 44, 52, 255};
 
@@ -76,8 +74,7 @@ SDL_Rect sourceRect(const SpriteDraw& draw) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const Config& config)
-    : renderer_(renderer),
-      text_(renderer, config.string("font", kDefaultFont), config.string("fontBold", kDefaultBoldFont)) {}
+    : renderer_(renderer), fonts_(config), text_(renderer, fonts_) {}
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [file, texture] : textures_)
@@ -117,6 +114,9 @@ void SceneRenderer::draw(Engine& engine, const Viewport& viewport) {
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
     text_.endFrame();
+    // Layouts of labels not drawn for a while go (their Text may be gone).
+    ++frame_;
+    std::erase_if(layouts_, [this](const auto& entry) { return frame_ - entry.second.lastUsed > 120; });
 }
 
 void SceneRenderer::drawSprites(Engine& engine, const Viewport& viewport) {
@@ -185,7 +185,7 @@ void SceneRenderer::drawUi(Engine& engine, const Viewport& viewport) {
                 SDL_RenderFillRectF(renderer_, &target);
             }
         }
-        if (element.text) drawText(*element.text, pixels, scale);
+        if (element.text) drawText(*element.text, pixels, scale * textScaleOf(element.scale));
     }
     drawFocus(engine, viewport, frame);
 }
@@ -205,40 +205,39 @@ void SceneRenderer::drawFocus(Engine& engine, const Viewport& viewport, const SD
     SDL_RenderFillRectsF(renderer_, sides, 4);
 }
 
-void SceneRenderer::drawText(const Text& text, const Rect& rect, float scale) {
-    const auto pixelSize = [scale](float canvasSize) {
-        return std::max(1, static_cast<int>(std::lround(canvasSize * scale)));
-    };
+const TextLayout& SceneRenderer::layout(const Text& text, Vec2 box, float textScale) {
+    CachedLayout& cached = layouts_[&text];
     const std::vector<TextLine>& lines = text.lines();
-    int total = 0;
-    for (const TextLine& line : lines) total += text_.lineHeight(pixelSize(line.size), false);
-    float top = rect.y;
-    if (text.vertical == VerticalAlign::Middle) top += (rect.h - total) / 2;
-    if (text.vertical == VerticalAlign::Bottom) top += rect.h - total;
-    int y = static_cast<int>(std::lround(top));
+    if (cached.lastUsed == 0 || !(cached.box == box) || cached.scale != textScale || cached.lines != lines) {
+        cached.lines = lines;
+        cached.box = box;
+        cached.scale = textScale;
+        cached.layout = layoutLabel(text, box, textScale, fonts_);
+    }
+    cached.lastUsed = frame_ + 1;
+    return cached.layout;
+}
 
-    for (const TextLine& line : lines) {
-        placed_.clear();
-        int width = 0, ascent = 0;
-        for (const TextRun& run : line.runs) {
-            if (run.text.empty()) continue;
-            const TextTexture& made = text_.run(run.text, pixelSize(run.size), run.color, run.bold);
-            if (!made.texture) continue;
-            placed_.push_back({made, width});
-            width += made.width;
-            ascent = std::max(ascent, made.ascent);
-        }
+void SceneRenderer::drawText(const Text& text, const Rect& rect, float textScale) {
+    const TextLayout& laid = layout(text, {rect.w, rect.h}, textScale);
+    if (laid.lines.empty()) return;
+    float top = rect.y;
+    if (text.vertical == VerticalAlign::Middle) top += (rect.h - laid.height) / 2;
+    if (text.vertical == VerticalAlign::Bottom) top += rect.h - laid.height;
+    int y = static_cast<int>(std::lround(top));
+    for (const PlacedTextLine& line : laid.lines) {
         float left = rect.x;
-        if (text.horizontal == HorizontalAlign::Center) left += (rect.w - width) / 2;
-        if (text.horizontal == HorizontalAlign::Right) left += rect.w - width;
+        if (text.horizontal == HorizontalAlign::Center) left += (rect.w - line.width) / 2;
+        if (text.horizontal == HorizontalAlign::Right) left += rect.w - line.width;
         const int x = static_cast<int>(std::lround(left));
         // Runs of different sizes share the line's baseline.
-        for (const PlacedRun& run : placed_) {
-            const SDL_Rect target{x + run.x, y + ascent - run.texture.ascent, run.texture.width,
-                                  run.texture.height};
-            SDL_RenderCopy(renderer_, run.texture.texture, nullptr, &target);
+        for (const PlacedTextRun& run : line.runs) {
+            const TextTexture& made = text_.run(run.text, run.pixelSize, run.color, run.bold);
+            if (!made.texture) continue;
+            const SDL_Rect target{x + run.x, y + line.ascent - made.ascent, made.width, made.height};
+            SDL_RenderCopy(renderer_, made.texture, nullptr, &target);
         }
-        y += std::max(text_.lineHeight(pixelSize(line.size), false), ascent);
+        y += line.height;
     }
 }
 

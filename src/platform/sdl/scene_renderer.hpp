@@ -3,13 +3,16 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/math.hpp"
+#include "platform/sdl/fonts.hpp"
 #include "platform/sdl/text_cache.hpp"
 #include "platform/sdl/viewport.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text_layout.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -21,6 +24,7 @@ class Engine;
 class Image;
 class Text;
 struct Sprite;
+struct UiElement;
 }  // namespace ad
 
 namespace ad::sdl {
@@ -42,6 +46,8 @@ class SceneRenderer {
     void present();
 
     TextCache& text() { return text_; }
+    /// The label fonts, as text layout measures them.
+    Fonts& fonts() { return fonts_; }
     /// Sprite files loaded so far (failed ones included).
     size_t cachedTextures() const { return textures_.size(); }
 
@@ -52,20 +58,28 @@ class SceneRenderer {
     void drawUi(Engine& engine, const Viewport& viewport);
     /// The keyboard / gamepad focus frame around the focused button, over everything else.
     void drawFocus(Engine& engine, const Viewport& viewport, const SDL_Rect& frame);
-    /// Lays out and draws a label's lines inside `rect` (drawable pixels) at `scale` pixels per canvas pixel.
-    void drawText(const Text& text, const Rect& rect, float scale);
+    /// Draws a label's laid-out lines inside `rect` (drawable pixels); `textScale` is drawable pixels per
+    /// canvas pixel of font size (its world scale included).
+    void drawText(const Text& text, const Rect& rect, float textScale);
+    /// The layout of `text` in a box of `box` pixels, kept while the label and its box stay the same.
+    const TextLayout& layout(const Text& text, Vec2 box, float textScale);
 
-    struct PlacedRun {
-        TextTexture texture;
-        int x = 0;  // from the line's left edge
+    struct CachedLayout {
+        std::vector<TextLine> lines;
+        Vec2 box;
+        float scale = 0;
+        TextLayout layout;
+        uint64_t lastUsed = 0;
     };
 
     SDL_Renderer* renderer_;
+    Fonts fonts_;
     TextCache text_;
+    std::unordered_map<const Text*, CachedLayout> layouts_;
+    uint64_t frame_ = 0;
     std::map<std::filesystem::path, SDL_Texture*> textures_;
     // Reused every frame: the tint each button puts on its target image, and one line's runs.
     std::vector<std::pair<const Image*, Color>> tints_;
-    std::vector<PlacedRun> placed_;
 };
 
 }  // namespace ad::sdl

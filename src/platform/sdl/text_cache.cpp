@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/log.hpp"
+#include "platform/sdl/fonts.hpp"
 
 namespace ad::sdl {
 
@@ -30,36 +30,15 @@ constexpr uint64_t kKeepFrames = 120;
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont)
-    : renderer_(renderer), regularPath_(std::move(regularFont)), boldPath_(std::move(boldFont)) {}
+TextCache::TextCache(SDL_Renderer* renderer, Fonts& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : runs_)
         if (entry.texture.texture) SDL_DestroyTexture(entry.texture.texture);
-    for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
 }
 
-TTF_Font* TextCache::font(int pixelSize, bool bold) {
-    const int key = pixelSize * 2 + (bold ? 1 : 0);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    const std::string& path = bold ? boldPath_ : regularPath_;
-    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
-    if (!opened && bold) opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);  // no bold face: fake it
-    if (opened && bold && path != boldPath_) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
-    if (!opened && !fontMissing_) {
-        log().error(
-            "font '" + path + "' cannot be opened (" + TTF_GetError() +
-            "); text is not drawn. Install fonts-dejavu-core or set \"font\" in assets/settings.json");
-        fontMissing_ = true;
-    }
-    fonts_[key] = opened;  // remember failures too, so the error is logged once
-    return opened;
-}
-
-int TextCache::lineHeight(int pixelSize, bool bold) {
-    TTF_Font* f = font(pixelSize, bold);
-    return f ? TTF_FontLineSkip(f) : 0;
+bool TextCache::fontsAvailable() const {
+    return fonts_.available();
 }
 
 const TextTexture& TextCache::run(std::string_view text, int pixelSize, Color color, bool bold) {
@@ -74,7 +53,7 @@ const TextTexture& TextCache::run(std::string_view text, int pixelSize, Color co
             return e.texture;
         }
     }
-    TTF_Font* f = font(pixelSize, bold);
+    TTF_Font* f = fonts_.font(pixelSize, bold);
     if (!f) return empty_;
     const SDL_Color sdlColor{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16),
                              static_cast<Uint8>(rgba >> 8), static_cast<Uint8>(rgba)};

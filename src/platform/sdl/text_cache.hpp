@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,9 +9,10 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-typedef struct _TTF_Font TTF_Font;
 
 namespace ad::sdl {
+
+class Fonts;
 
 /// One rendered run of text.
 struct TextTexture {
@@ -22,24 +22,21 @@ struct TextTexture {
     int ascent = 0;  // pixels above the baseline, for lining up runs of different sizes
 };
 
-/// Renders text runs with SDL_ttf: one opened font per pixel size and weight (changing a font's size clears
-/// its glyph cache), and one texture per distinct run, kept while it is used. Owns its fonts and textures;
-/// the renderer must outlive it. Main thread only.
+/// Renders text runs in the fonts of `fonts`: one texture per distinct run, kept while it is used. Owns its
+/// textures; the renderer and the fonts must outlive it. Main thread only.
 class TextCache {
   public:
-    TextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont);
+    TextCache(SDL_Renderer* renderer, Fonts& fonts);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
     /// The texture of `text` at `pixelSize` in `color`; an empty texture for empty text or a missing font.
     const TextTexture& run(std::string_view text, int pixelSize, Color color, bool bold);
-    /// Line height of the font at `pixelSize`, in pixels (0 without a font).
-    int lineHeight(int pixelSize, bool bold);
     /// Drops the runs not used since the last call (call once a frame, after drawing).
     void endFrame();
     /// True when both fonts could be opened at least once (or nothing was drawn yet).
-    bool fontsAvailable() const { return !fontMissing_; }
+    bool fontsAvailable() const;
     size_t cachedRuns() const { return runs_.size(); }
 
   private:
@@ -51,14 +48,11 @@ class TextCache {
         TextTexture texture;
         uint64_t lastUsed;
     };
-    TTF_Font* font(int pixelSize, bool bold);
 
     SDL_Renderer* renderer_;
-    std::string regularPath_, boldPath_;
-    std::map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
+    Fonts& fonts_;
     std::unordered_multimap<uint64_t, Entry> runs_;
     uint64_t frame_ = 0;
-    bool fontMissing_ = false;
     TextTexture empty_;
 };
 

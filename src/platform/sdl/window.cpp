@@ -114,16 +114,29 @@ void Window::handle(const SDL_Event& event, Engine& engine) {
             input.pressKey(std::string(shifted && key == SDLK_TAB ? "shift+" : "") + SDL_GetKeyName(key));
             break;
         }
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                focused_ = false;
-                pauseSystem(engine).focusLost();
+        case SDL_WINDOWEVENT: {
+            const bool wasAway = !focused();
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                // A browser tab in the background is hidden, and may keep the focus.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
+                    break;
+                default:
+                    break;
             }
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                focused_ = true;
-                pauseSystem(engine).focusGained();
-            }
+            if (!wasAway && !focused()) pauseSystem(engine).focusLost();
+            if (wasAway && focused()) pauseSystem(engine).focusGained();
             break;
+        }
         default:
             break;
     }

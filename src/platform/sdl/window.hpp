@@ -30,8 +30,9 @@ class Window {
     /// Handles pending events: pointer, touch, keys, gamepads, focus (a lost focus pauses a level), resize,
     /// quit. Returns false once the player quits.
     bool pollEvents(Engine& engine);
-    /// False while the window has lost the focus (the game pauses then).
-    bool focused() const { return focused_; }
+    /// False while the window has lost the focus or is hidden (a background browser tab); the game pauses
+    /// then.
+    bool focused() const { return focused_ && !hidden_; }
     void toggleFullscreen();
 
     /// The letterboxed game frame in drawable pixels, for this frame's drawing.
@@ -47,6 +48,7 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     Gamepads gamepads_;
     bool focused_ = true;
+    bool hidden_ = false;
     bool quit_ = false;
 };
 

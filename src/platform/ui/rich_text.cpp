@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/decimal.hpp"
+
 namespace ad {
 
 namespace {
@@ -56,12 +58,9 @@ int hexDigit(char c) {
 }
 
 std::optional<float> parseSize(std::string_view value) {
-    float size = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, size);
-    if (ec != std::errc() || ptr != end || !std::isfinite(size) || size <= 0 || size > kMaxTagSize)
-        return std::nullopt;
-    return size;
+    const std::optional<double> size = parseDecimal(value);
+    if (!size || *size <= 0 || *size > kMaxTagSize) return std::nullopt;
+    return static_cast<float>(*size);
 }
 
 // Collects runs into lines, merging neighbours of the same style.

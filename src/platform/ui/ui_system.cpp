@@ -63,7 +63,7 @@ T* nearest(SceneObject* from) {
 void collect(SceneObject& object, const Parts& parts, Canvas* canvas, const UiFrame& frame, const Rect& clip,
              std::vector<UiElement>& out) {
     const Rect rect = frame.rect();
-    out.push_back({&object, canvas, rect, clip, parts.image, parts.text, parts.widget});
+    out.push_back({&object, canvas, rect, clip, parts.image, parts.text, parts.widget, frame.scale});
     const Rect inner = parts.clips ? clip.intersect(rect) : clip;
     for (SceneObject* child : object.children()) {
         if (!child->activeSelf()) continue;
@@ -82,6 +82,10 @@ UiSystem& ui(Engine& engine) {
     // The event system exists before the first press, so no system is added while systems run.
     eventSystem(engine);
     return engine.addSystem(std::make_unique<UiSystem>(engine));
+}
+
+bool gameTap(Engine& engine) {
+    return engine.input().pointerDown(0) && !ui(engine).pressOnWidget();
 }
 
 void UiSystem::addCanvas(Canvas* canvas) {

@@ -27,6 +27,8 @@ struct UiElement {
     Text* text;    // nullptr when none
     /// Takes pointer presses (see UiSystem).
     bool widget;
+    /// The world scale of the rect (the product of the scales above it): text is drawn at this scale.
+    Vec2 scale{1, 1};
 };
 
 /// Lays out the canvases and turns the pointer into widget presses and scroll drags.
@@ -94,5 +96,9 @@ class UiSystem : public EngineSystem {
 
 /// The UI system of `engine`, created on first use (with the event system).
 UiSystem& ui(Engine& engine);
+
+/// A tap meant for the game: the pointer went down this frame (or a key tapped) and no widget took it.
+/// Ask from a component's update on (after UiSystem::beforeUpdate).
+bool gameTap(Engine& engine);
 
 }  // namespace ad

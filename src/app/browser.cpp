@@ -1,0 +1,130 @@
+// The browser version's entry: the windowed game driven by the page's animation frames, its data folder
+// kept in the browser's IndexedDB by the page (web/shell.html).
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/options.hpp"
+#include "app/windowed_game.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/network.hpp"
+#include "platform/script.hpp"
+
+// The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame; show
+// that the game has ended, or could not start.
+EM_JS(void, pageSaveDataFolder, (), {
+    if (Module.arrowdashSaveDataFolder) Module.arrowdashSaveDataFolder();
+});
+EM_JS(void, pageFirstFrame, (), {
+    if (Module.arrowdashFirstFrame) Module.arrowdashFirstFrame();
+});
+EM_JS(void, pageGameEnded, (), {
+    if (Module.arrowdashGameEnded) Module.arrowdashGameEnded();
+});
+EM_JS(void, pageCouldNotStart, (), {
+    if (Module.arrowdashCouldNotStart) Module.arrowdashCouldNotStart();
+});
+EM_JS(int, browserOnline, (), { return navigator.onLine ? 1 : 0; });
+
+namespace ad {
+
+namespace {
+
+// A longer gap between two animation frames is the page coming back from the background, where the
+// browser ran no frames at all: that time is not game time, and the frame counts as one of the target rate.
+constexpr double kLongestFrameSeconds = 0.25;
+
+WindowedGame* game = nullptr;  // lives as long as the page
+double lastFrame = 0;
+bool drawnOnce = false;
+
+// Commits the settings (a flush that writes saves the folder too) and saves the folder in any case.
+void saveAll() {
+    game->engine().settings().flush();
+    pageSaveDataFolder();
+}
+
+void runFrame() {
+    const double now = emscripten_get_now() / 1000.0;
+    double seconds = now - lastFrame;
+    if (seconds > kLongestFrameSeconds) seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
+    lastFrame = now;
+    if (!game->step(static_cast<float>(seconds))) {
+        // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
+        saveAll();
+        emscripten_cancel_main_loop();
+        pageGameEnded();
+        return;
+    }
+    if (!drawnOnce) pageFirstFrame();
+    drawnOnce = true;
+}
+
+}  // namespace
+
+NetworkReachability Network::systemReachability() {
+    return browserOnline() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                           : NetworkReachability::NotReachable;
+}
+
+int runBrowser(const AppOptions& options) {
+    game = new WindowedGame(options);
+    if (!game->ok()) {
+        pageCouldNotStart();
+        return 1;
+    }
+    game->engine().settings().setCommitHook([](SettingsStore::CommitStage stage) {
+        if (stage == SettingsStore::CommitStage::Committed) pageSaveDataFolder();
+    });
+    lastFrame = emscripten_get_now() / 1000.0;
+    // The browser paces the frames (requestAnimationFrame); main returns to it here and never resumes.
+    emscripten_set_main_loop(runFrame, 0, 1);
+    return 0;
+}
+
+}  // namespace ad
+
+extern "C" {
+
+/// Called by the page when it is hidden or closed: commits the settings and copies the data folder out.
+EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
+    if (ad::game) ad::saveAll();
+}
+
+/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
+/// "dump scene [PATH]" and "dump log" answer as the headless runner's script does. The text stays valid
+/// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
+    static std::string answer;
+    if (!ad::game) return "";
+    ad::Engine& engine = ad::game->engine();
+    const std::string line = request ? request : "";
+    if (line == "state") {
+        const ad::Time& time = engine.time();
+        answer = nlohmann::json{{"time", time.time()},
+                                {"unscaledTime", time.unscaledTime()},
+                                {"frame", time.frameCount()},
+                                {"timeScale", time.timeScale()},
+                                {"scene", engine.activeSceneName()}}
+                     .dump();
+    } else if (line.rfind("dump ", 0) == 0) {
+        std::ostringstream out;
+        ad::ScriptRunner runner(engine, out);
+        if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", *error}}.dump();
+        answer = out.str();
+    } else {
+        answer = nlohmann::json{{"error", "unknown request '" + line + "'"}}.dump();
+    }
+    return answer.c_str();
+}
+
+}  // extern "C"
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "app/options.hpp"
+
+namespace ad {
+
+/// The game in a window (the desktop's, or the browser page's canvas): SDL and its satellite libraries,
+/// the engine with the game's scenes, the window and its renderer. One at a time, for the whole session;
+/// main thread only.
+class WindowedGame {
+  public:
+    explicit WindowedGame(const AppOptions& options);
+    ~WindowedGame();
+    WindowedGame(const WindowedGame&) = delete;
+    WindowedGame& operator=(const WindowedGame&) = delete;
+
+    /// False when SDL or the window could not start (the reason is in the log).
+    bool ok() const { return ok_; }
+    /// One turn of the loop: handles the pending events, then runs a frame of `seconds` real time or,
+    /// while the window is away, only redraws (no game time passes and the sound holds). Returns false
+    /// once the player quits.
+    bool step(float seconds);
+    /// True while the window has no focus or is hidden (a minimised window, a background tab).
+    bool away() const;
+    Engine& engine();
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    bool ok_ = false;
+};
+
+}  // namespace ad

@@ -1,0 +1,169 @@
+// The browser version in Debian's chromium: it loads and draws, takes taps, keeps progress in the
+// browser's storage across browser restarts, and pauses in a hidden tab.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const b = require('./browser.js');
+
+// Canvas-pixel centres of the buttons the tests press (the layout in src/scenes/level_game.cpp).
+const kPlayLevelButton = { x: 540, y: 1735 }; // "Play level: N" under the level map
+const kHelpCloseButton = { x: 540, y: 1295 }; // "Got it" on the help card
+
+let server;
+let url;
+before(async () => ({ server, url } = await b.startServer()));
+after(() => {
+  server.close();
+  b.removeProfiles();
+});
+
+async function helpShown(page) {
+  return (await b.inspect(page, 'dump scene LevelCanvas/HelpPanel')).active;
+}
+
+async function tapPlayLevel(page) {
+  const at = await b.pagePoint(page, kPlayLevelButton.x, kPlayLevelButton.y);
+  await page.mouse.click(at.x, at.y);
+}
+
+// Makes the page look hidden (or visible again) to the game and the page, as a switch of tabs does.
+function setHidden(page, hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+const saveCount = (page) => page.evaluate(() => arrowdashPage.saves);
+const savedSince = (page, n) => page.evaluate((k) => arrowdashPage.saves > k && !arrowdashPage.saving, n);
+
+test('the page loads and draws the level map', () => b.withGame(url, async (page) => {
+  const firstFrameMs = await page.evaluate(() => arrowdashPage.firstFrameMs);
+  console.log(`first frame ${Math.round(firstFrameMs)} ms after the page started`);
+  const map = await b.inspect(page, 'dump scene MapCanvas');
+  assert.equal(map.active, true);
+  const label = await b.inspect(page, 'dump scene MapCanvas/MenuLevel/PlayMax/Text');
+  assert.equal(label.text, 'Play level: 1');
+  // A drawn map has its buttons, labels and background: far more than a cleared canvas's one colour.
+  const colours = await b.eventually('a drawn picture', async () => {
+    const n = await b.canvasColours(page, 'map.png');
+    return n > 200 && n;
+  });
+  assert.ok(colours > 200, `${colours} colours`);
+  assert.equal(await page.evaluate(() => document.getElementById('loading').style.display), 'none');
+  assert.deepEqual(b.problems(page), []);
+}));
+
+test('a tap on "Play level: 1" enters the level, the help card shows, sound starts; a touch closes the card',
+  () => b.withGame(url, async (page) => {
+  assert.equal(await helpShown(page), false);
+  await tapPlayLevel(page);
+  await b.eventually('the help card', () => helpShown(page));
+  assert.equal((await b.inspect(page, 'dump prefs')).ValuePlayLevel.value, 0);
+  // Browsers hold audio until a gesture; the game resumes it on the first one. (Whether it was held before
+  // cannot be seen from here: the driver's own evaluations count as gestures.)
+  await b.eventually('the sound running after the tap',
+    async () => (await page.evaluate(() => Module.SDL2.audioContext.state)) === 'running');
+  await b.canvasColours(page, 'help-card.png');
+
+  const close = await b.pagePoint(page, kHelpCloseButton.x, kHelpCloseButton.y);
+  await page.touchscreen.tap(close.x, close.y);
+  await b.eventually('the help card closed', async () => !(await helpShown(page)));
+  // The card froze the game; closing it lets the level run again.
+  const { timeScale } = await b.inspect(page, 'state');
+  assert.equal(timeScale, 1);
+  assert.deepEqual(b.problems(page), []);
+}));
+
+test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves, offers a restart',
+  () => b.withGame(url, async (page) => {
+  await page.keyboard.press('Escape');
+  await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
+  const saves = await saveCount(page);
+  await page.keyboard.press('Escape');
+  await b.eventually('the game ended', () => page.evaluate(() => arrowdashPage.ended));
+  await b.eventually('a save at the end', () => savedSince(page, saves));
+  assert.equal(await page.locator('#again').isVisible(), true);
+  const frame = (await b.inspect(page, 'state')).frame;
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal((await b.inspect(page, 'state')).frame, frame, 'frames still run after the quit');
+}));
+
+test('progress written by the game survives closing and reopening the browser', async () => {
+  const profile = b.freshProfile();
+  await b.withGame(url, async (page) => {
+    // Entering a level flushes the settings, and a flush saves the data folder.
+    let saves = await saveCount(page);
+    await tapPlayLevel(page);
+    await b.eventually('a save after the level entry flush', () => savedSince(page, saves));
+    await b.eventually('the help card', () => helpShown(page));
+    const close = await b.pagePoint(page, kHelpCloseButton.x, kHelpCloseButton.y);
+    await page.mouse.click(close.x, close.y);
+    // Closing the card books "HelpPanel" without a flush; hiding the page (as closing a tab does first)
+    // commits it and saves the folder.
+    await b.eventually('HelpPanel booked', async () => (await b.inspect(page, 'dump prefs')).HelpPanel?.value === 1);
+    saves = await saveCount(page);
+    await setHidden(page, true);
+    await b.eventually('a save when hidden', () => savedSince(page, saves));
+  }, profile);
+
+  await b.withGame(url, async (page) => {
+    const prefs = await b.inspect(page, 'dump prefs');
+    assert.equal(prefs.HelpPanel?.value, 1, JSON.stringify(prefs));
+    // The player has seen the help card: entering a level again goes straight to the game.
+    await tapPlayLevel(page);
+    await b.eventually('the level', async () => (await b.inspect(page, 'dump scene LevelCanvas')).active);
+    await new Promise((r) => setTimeout(r, 800));
+    assert.equal(await helpShown(page), false);
+    assert.deepEqual(b.problems(page), []);
+  }, profile);
+});
+
+test('a hidden tab stops game time and saves; a tab the browser stopped running does not count the gap',
+  () => b.withGame(url, async (page) => {
+  await b.eventually('game time running', async () => (await b.inspect(page, 'state')).time > 0.2);
+  const saves = await saveCount(page);
+  await setHidden(page, true);
+  await new Promise((r) => setTimeout(r, 200));
+  const hiddenAt = await b.inspect(page, 'state');
+  await new Promise((r) => setTimeout(r, 1000));
+  const later = await b.inspect(page, 'state');
+  assert.equal(later.time, hiddenAt.time, 'game time passed in a hidden tab');
+  assert.equal(later.frame, hiddenAt.frame);
+  await b.eventually('a save when hidden', () => savedSince(page, saves));
+
+  await setHidden(page, false);
+  await b.eventually('game time running again', async () => (await b.inspect(page, 'state')).time > later.time);
+
+  // A real background tab runs no frames at all, like a page whose main thread is busy: when frames come
+  // back, the time away is not game time.
+  const before = await b.inspect(page, 'state');
+  await page.evaluate(() => { const end = performance.now() + 1500; while (performance.now() < end); });
+  await new Promise((r) => setTimeout(r, 300));
+  const resumed = await b.inspect(page, 'state');
+  const passed = resumed.time - before.time;
+  assert.ok(passed < 1.0, `${passed.toFixed(2)} s of game time passed`);
+}));
+
+test('in a level, a hidden tab brings up the pause card; back in the tab, the run goes on after the countdown',
+  () => b.withGame(url, async (page) => {
+  const pauseShown = async () => (await b.inspect(page, 'dump scene LevelCanvas/PausePanel')).active;
+  await tapPlayLevel(page);
+  await b.eventually('the help card', () => helpShown(page));
+  const close = await b.pagePoint(page, kHelpCloseButton.x, kHelpCloseButton.y);
+  await page.mouse.click(close.x, close.y);
+  await b.eventually('the help card closed', async () => !(await helpShown(page)));
+  const running = await b.inspect(page, 'state');
+  await b.eventually('the run going', async () => (await b.inspect(page, 'state')).time > running.time + 0.2);
+
+  await setHidden(page, true);
+  await b.eventually('the pause card', pauseShown);
+  await setHidden(page, false);
+  const back = await b.inspect(page, 'state');
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.equal((await b.inspect(page, 'state')).time, back.time, 'game time ran during the countdown');
+  await b.eventually('the run going again', async () => (await b.inspect(page, 'state')).time > back.time, 6000);
+  assert.equal(await pauseShown(page), false);
+  assert.deepEqual(b.problems(page), []);
+}));
