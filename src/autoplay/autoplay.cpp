@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "levels/names.hpp"
 #include "platform/layers.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
@@ -46,11 +47,11 @@ void Autoplay::beforeUpdate() {
     const float along = (position.x - centre.x) * running.x + (position.y - centre.y) * running.y;
 
     bool tap = false;
-    if (tile.layer() == Layers::id("Number")) {
+    if (tile.layer() == Layers::id(names::kArrowLayer)) {
         const auto direction = arrowDirection(tile.transform().eulerZ());
         const bool turns = direction && (direction->x != running.x || direction->y != running.y);
         tap = turns && along >= turnAt_;
-    } else if (tile.layer() == Layers::id("Jump")) {
+    } else if (tile.layer() == Layers::id(names::kJumpLayer)) {
         tap = along >= jumpAt_;
     }
     if (!tap) return;

@@ -8,6 +8,7 @@
 #include "characters/character_manager.hpp"
 #include "levels/game_manager.hpp"
 #include "levels/level_manager.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "platform/animation.hpp"
@@ -35,18 +36,6 @@ namespace {
 constexpr int kStartClickScore = 40;
 constexpr float kSnailSpeed = 2.6f;
 constexpr float kAnimFastAbove = 4.0f;
-
-// Colour tiles: the scheme of SwitchColor, the camera mode, and the mode under the snail colouring.
-struct ColorTile {
-    std::string_view tag;
-    int scheme;
-    int mode;
-    int snailMode;
-};
-constexpr ColorTile kColorTiles[] = {
-    {"Green", 0, 3, 3},    {"Orange", 1, 2, 2}, {"Pink", 7, 1, 1}, {"Violet", 4, 1, 1},
-    {"BlueBlur", 5, 2, 1}, {"CamSam", 2, 1, 1}, {"Blue", 6, 2, 2}, {"PinkBlur", 3, 1, 2},
-};
 
 bool onLayer(const Collider* collider, std::string_view layer) {
     return collider && collider->object().layer() == Layers::id(layer);
@@ -185,7 +174,7 @@ void PlayerController::CheckRayCastAndMovement() {
             const Vec3 end = startTransform1->transform().position();
             const auto coin = world.lineCast(from, {end.x, end.y}, Layers::defaultCastMask() & ~LayerMask);
             _coinRay = coin ? CastResult{coin->collider, coin->point, coin->fraction} : CastResult{};
-            if (_coinRay && _coinRay.collider->object().name() == "Diamond")
+            if (_coinRay && _coinRay.collider->object().name() == names::kDiamondName)
                 CollectDiamond(_coinRay.collider->object());
         } else {
             reportOnce("transforms1", "'startTransform1' is not set: no diamond line in flight");
@@ -196,8 +185,8 @@ void PlayerController::CheckRayCastAndMovement() {
     }
 
     Collider* tile = MoveMent.collider.get();
-    const bool arrow = onLayer(tile, "Number");
-    const bool jumpTile = onLayer(tile, "Jump");
+    const bool arrow = onLayer(tile, names::kArrowLayer);
+    const bool jumpTile = onLayer(tile, names::kJumpLayer);
     if (arrow || jumpTile) {
         SpriteRenderer* renderer = tile->object().getComponent<SpriteRenderer>();
         if (!renderer) {
@@ -239,17 +228,15 @@ void PlayerController::CheckRayCastAndMovement() {
     if (jumpTile) {
         RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "jump tap");
         if (!cam) return;
-        cam->rayShoot = false;
-        cam->rayShootNguoc = false;
+        cam->stopTurns();
         tile->object().setActive(false);
         IsJump = true;
         _randomFly = engine().random().range(1, 5);
     }
-    if (onLayer(tile, "Ground")) {
+    if (onLayer(tile, names::kGroundLayer)) {
         RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "ground tap");
         if (!cam) return;
-        cam->rayShoot = false;
-        cam->rayShootNguoc = false;
+        cam->stopTurns();
         ClickAddScore = 0;
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
         return;
@@ -305,18 +292,18 @@ void PlayerController::PlaySnail() {
 
 void PlayerController::onTriggerEnter(Collider& other) {
     SceneObject& obj = other.object();
-    if (obj.name() == "Dead") {
+    if (obj.name() == names::kHazardName) {
         Die();
-    } else if (obj.name() == "Diamond") {
+    } else if (obj.name() == names::kDiamondName) {
         PickUp(obj);
-    } else if (obj.compareTag("LevelUp")) {
+    } else if (obj.compareTag(names::kStartTag)) {
         EnterStartPiece(other);
-    } else if (obj.name() == "VeDich") {
+    } else if (obj.name() == names::kFinishName) {
         EnterFinish(other);
-    } else if (obj.compareTag("Stop")) {
+    } else if (obj.compareTag(names::kStopTag)) {
         EndOfGame();
     } else {
-        for (const ColorTile& tile : kColorTiles) {
+        for (const names::ColorTile& tile : names::kColorTiles) {
             if (obj.compareTag(tile.tag)) {
                 EnterColorTile(tile.tag);
                 break;
@@ -327,12 +314,12 @@ void PlayerController::onTriggerEnter(Collider& other) {
 
 void PlayerController::onTriggerExit(Collider& other) {
     SceneObject& obj = other.object();
-    if (obj.name() == "VeDich") {
+    if (obj.name() == names::kFinishName) {
         LeaveFinish(other);
-    } else if (obj.compareTag("LevelUp")) {
+    } else if (obj.compareTag(names::kStartTag)) {
         LeaveStartPiece(other);
-    } else if (obj.compareTag("Right") || obj.compareTag("Left") || obj.compareTag("Up") ||
-               obj.compareTag("Jump")) {
+    } else if (obj.compareTag(names::kRightTag) || obj.compareTag(names::kLeftTag) ||
+               obj.compareTag(names::kUpTag) || obj.compareTag(names::kJumpTag)) {
         obj.setActive(false);
     }
 }
@@ -356,11 +343,9 @@ void PlayerController::Die() {
     CountItemsEated = 0;
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
     if (!cam) return;
-    cam->isZoomin = false;
-    cam->isZoomOut = false;
-    cam->rayShoot = false;
-    cam->rayShootNguoc = false;
-    cam->state = 0;
+    cam->stopZooms();
+    cam->stopTurns();
+    cam->state = names::kCameraStill;
     GameManager* game = need(GameManager::_instance, "GameManager", routine);
     if (!game) return;
     game->isDead = true;
@@ -465,7 +450,7 @@ void PlayerController::EnterFinish(Collider& finish) {
     ui->UpdateText(settings.getInt(progress::kValuePlayLevel) + 2);
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
     if (!colors) return;
-    colors->SwitchColor(7);
+    colors->SwitchColor(names::kSchemeSlowDown);
     colors->mauTimSpeed = false;
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
     if (!cam) return;
@@ -483,13 +468,12 @@ void PlayerController::EnterFinish(Collider& finish) {
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
     characters->unlock = true;
-    cam->rayShoot = false;
-    cam->rayShootNguoc = false;
+    cam->stopTurns();
     if (cam->isZoomin) {
         cam->isZoomin = false;
         cam->isZoomOut = true;
     }
-    cam->state = 0;
+    cam->state = names::kCameraStill;
 
     const int p = ++ValuePlayLevel;
     const int c = CountItemsEated;
@@ -542,14 +526,16 @@ void PlayerController::EndOfGame() {
 }
 
 void PlayerController::EnterColorTile(std::string_view tag) {
-    const ColorTile* tile = nullptr;
-    for (const ColorTile& t : kColorTiles)
-        if (t.tag == tag) tile = &t;
+    const names::ColorTile* tile = names::colorTile(tag);
+    if (!tile) {
+        log().error("PlayerController: no colour tile '" + std::string(tag) + "'");
+        return;
+    }
     MoveUp(Direct::Up);
     if (tag == "Blue") {
         ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", "colour tile");
         if (!colors) return;
-        colors->SwitchColor(6);
+        colors->SwitchColor(names::kSchemeBlue);
         if (ValuePlayLevel < 3) return;
     }
     if (CheckColor) {
@@ -561,7 +547,7 @@ void PlayerController::EnterColorTile(std::string_view tag) {
     cam->state = tile->snailMode;
     SpeedUp = kSnailSpeed;
     if (ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", "colour tile"))
-        colors->SwitchColor(8);
+        colors->SwitchColor(names::kSchemeSnail);
 }
 
 Sequence PlayerController::ChangeColor(int state, int swithcolor) {

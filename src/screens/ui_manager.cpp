@@ -9,6 +9,7 @@
 #include "camera/rotation_camera.hpp"
 #include "characters/character_manager.hpp"
 #include "levels/game_manager.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "levels/scroll_snap_rect.hpp"
@@ -84,12 +85,12 @@ Sequence UIManager::findObject() {
     co_await wait(0.1f);
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = true;
     Scene& scene = engine().scene();
-    level = scene.findWithTag("Level");
+    level = scene.findWithTag(names::kLevelTag);
     if (!level) {
         log().error("UIManager: no loaded level (an object tagged \"Level\") to place the character in");
         co_return;
     }
-    levelTransform = scene.findWithTag("LevelUp");
+    levelTransform = scene.findWithTag(names::kStartTag);
     Collider* startCollider = levelTransform ? levelTransform->getComponent<Collider>() : nullptr;
     if (!startCollider) {
         log().error("UIManager: the level has no start piece (tagged \"LevelUp\" with a collider)");
@@ -203,10 +204,7 @@ void UIManager::GameOverShow() {
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
     startSequence(SetActiveButton());
-    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
-    }
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->stopZooms();
     startSequence(ShowGameOver());
 }
 
@@ -278,8 +276,7 @@ void UIManager::Reset() {
     setInteractable(ZoomBT, false);
     if (follow) follow->isDead = true;
     if (rotation) {
-        rotation->isZoomin = false;
-        rotation->isZoomOut = false;
+        rotation->stopZooms();
         if (rotation->_animCam) rotation->_animCam->play("Idle");
     }
     startSequence(IsSpawn());
@@ -294,10 +291,7 @@ void UIManager::Reset() {
     }
     if (_animGameOver) _animGameOver->setTrigger("GameOver");
     startSequence(SetActiveGameOver(timerDeactiveGameOver));
-    if (colors) {
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
-    }
+    if (colors) colors->stopZooms();
 }
 
 // ---- Side panels of the game-over panel ----
@@ -370,7 +364,7 @@ void UIManager::GetSnail() {
         log().error("UIManager: no GameManager to rebuild the level for the snail");
     }
     ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
-    if (colors) colors->SwitchColor(8);
+    if (colors) colors->SwitchColor(names::kSchemeSnail);
     Checked = false;
     if (CharacterManager* roster = CharacterManager::_instance.get()) roster->CheckRandom = false;
     InStanceSnail(pos);
@@ -379,10 +373,8 @@ void UIManager::GetSnail() {
     setInteractable(resetBt, false);
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isDead = true;
     if (rotation) {
-        rotation->rayShoot = false;
-        rotation->rayShootNguoc = false;
-        rotation->isZoomin = false;
-        rotation->isZoomOut = false;
+        rotation->stopTurns();
+        rotation->stopZooms();
         if (rotation->_animCam) rotation->_animCam->play("Idle");
     }
     if (colors) {
@@ -392,10 +384,7 @@ void UIManager::GetSnail() {
     if (_animGameOver) _animGameOver->setTrigger("GameOver");
     if (resetBt) resetBt->object().setActive(false);
     startSequence(SetActiveGameOver(timerDeactiveGameOver));
-    if (colors) {
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
-    }
+    if (colors) colors->stopZooms();
 }
 
 void UIManager::ShowSnailShop() {
