@@ -368,31 +368,24 @@ void PlayerController::Die() {
 }
 
 void PlayerController::CollectDiamond(SceneObject& diamond) {
-    ++CountItemsEated;
-    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "diamond in flight");
-    if (!score) return;
-    score->AddScore(10);
-    SoundManager* sound = soundManager();
-    if (!sound) {
-        log().error("PlayerController: diamond in flight stopped: no SoundManager in the scene");
-        return;
-    }
-    sound->playPlayerSound(sound->_diamonSound, 1);
-    diamond.setActive(false);
-    score->ShowLevelDiamonds(CountItemsEated, CountItems);
+    takeDiamond(diamond, "diamond in flight");
 }
 
 void PlayerController::PickUp(SceneObject& diamond) {
+    takeDiamond(diamond, "pick-up");
+}
+
+void PlayerController::takeDiamond(SceneObject& diamond, std::string_view routine) {
     ++CountItemsEated;
+    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
+    if (!score) return;
+    score->AddScore(10);
     SoundManager* sound = soundManager();
     if (!sound) {
-        log().error("PlayerController: pick-up stopped: no SoundManager in the scene");
+        log().error("PlayerController: " + std::string(routine) + " stopped: no SoundManager in the scene");
         return;
     }
     sound->playPlayerSound(sound->_diamonSound, 1);
-    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "pick-up");
-    if (!score) return;
-    score->AddScore(10);
     diamond.setActive(false);
     score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }

@@ -54,6 +54,7 @@ class PlayerController : public SoundBase {
     Ref<Collider> _box;
     /// Layers the look-ahead line sees.
     uint32_t LayerMask = 0;
+    /// The look-ahead line's latest result ("movement": what steers the next tap).
     CastResult MoveMent;
     CastResult _coinRay;
     Ref<Rigidbody> _rb;
@@ -71,6 +72,7 @@ class PlayerController : public SoundBase {
     /// States played on an arrow tap at a speed of 4 or less, and above 4.
     std::string animStateStr;
     std::string _animState2;
+    /// Diamonds taken ("eaten") in the current level this run, and the diamonds the level holds.
     int32_t CountItemsEated = 0;
     int32_t CountItems = 0;
     Quat rotation;
@@ -105,6 +107,8 @@ class PlayerController : public SoundBase {
     void LeaveFinish(Collider& finish);
     void LeaveStartPiece(Collider& piece);
     void CollectDiamond(SceneObject& diamond);
+    /// What a pick-up and a diamond met in flight both do; `routine` names it in the log.
+    void takeDiamond(SceneObject& diamond, std::string_view routine);
 
     std::set<std::string, std::less<>> _reported;
 };
