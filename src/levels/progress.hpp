@@ -67,6 +67,12 @@ inline std::optional<IntRange> storedRange(std::string_view key) {
     return std::nullopt;
 }
 
+/// Books the finish of level `levelNumber` with `taken` of the level's `held` diamonds: the level is marked
+/// complete ("True") once a run takes them all and stays so; its first run's count is recorded and added to
+/// "DiamondTotal"; a better count replaces the best and adds the gain to the total (which saturates). Nothing
+/// is flushed: the caller flushes once, so the mark and the counts become durable together.
+void bookFinish(SettingsStore& settings, int levelNumber, int taken, int held);
+
 /// A level number brought into 1 to kLevelCount: labels and the play-highest button never name a level
 /// past the last one (the end of the game lies beyond level 144, and an old save may hold 145).
 inline int campaignLevel(int number) {

@@ -427,26 +427,41 @@ void PlayerController::EnterStartPiece(Collider& piece) {
 }
 
 void PlayerController::EnterFinish(Collider& finish) {
+    LevelManager* levels = announceFinish();
+    if (!levels) return;
+    RotationCamera* cam = slowDownAtFinish();
+    if (!cam) return;
+    bankFinish(*levels, *cam);
+    CountItemsEated = 0;
+    _boxMoveMid = &finish;
+}
+
+LevelManager* PlayerController::announceFinish() {
     constexpr std::string_view routine = "finish";
     SettingsStore& settings = engine().settings();
     LeaderBoard* board = need(LeaderBoard::Instance, "LeaderBoard", routine);
-    if (!board) return;
+    if (!board) return nullptr;
     board->ReportHigherLevel(settings.getInt(progress::kValueMaxLevel) + 1);
     LevelManager* levels = need(LevelManager::_instance, "LevelManager", routine);
-    if (!levels) return;
+    if (!levels) return nullptr;
     const int button = settings.getInt(progress::kValueMaxLevel) - 1;
     if (button >= 0 && static_cast<size_t>(button) < levels->Level.size() && levels->Level[button]) {
         if (SceneObject* avata = levels->Level[button]->child("Avata")) avata->setActive(false);
     }
     UIManager* ui = need(UIManager::_instance, "UIManager", routine);
-    if (!ui) return;
+    if (!ui) return nullptr;
     ui->UpdateText(settings.getInt(progress::kValuePlayLevel) + 2);
+    return levels;
+}
+
+RotationCamera* PlayerController::slowDownAtFinish() {
+    constexpr std::string_view routine = "finish";
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
-    if (!colors) return;
+    if (!colors) return nullptr;
     colors->SwitchColor(names::kSchemeSlowDown);
     colors->mauTimSpeed = false;
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
-    if (!cam) return;
+    if (!cam) return nullptr;
     cam->isZoomOut = true;
     colors->SnailColor = false;
     if (Animator* animCam = cam->_animCam.get()) animCam->setSpeed(1);
@@ -456,10 +471,10 @@ void PlayerController::EnterFinish(Collider& finish) {
     }
     isMoveCenter = true;
     FollowCamera* follow = need(FollowCamera::_instance, "FollowCamera", routine);
-    if (!follow) return;
+    if (!follow) return nullptr;
     follow->setup();
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
-    if (!characters) return;
+    if (!characters) return nullptr;
     characters->unlock = true;
     cam->stopTurns();
     if (cam->isZoomin) {
@@ -467,47 +482,31 @@ void PlayerController::EnterFinish(Collider& finish) {
         cam->isZoomOut = true;
     }
     cam->state = names::kCameraStill;
+    return cam;
+}
 
+void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
+    SettingsStore& settings = engine().settings();
     const int p = ++ValuePlayLevel;
-    const int c = CountItemsEated;
-    const int t = CountItems;
-    if (Animator* animCam = cam->_animCam.get()) releaseCameraTurn(*animCam);
+    if (Animator* animCam = cam._animCam.get()) releaseCameraTurn(*animCam);
     settings.setInt(progress::kValuePlayLevel, p);
     settings.flush();
 
-    // The completion mark and the diamond counts are committed together by the flush below: a kill between
-    // two flushes could otherwise mark the level complete while its diamonds were never banked.
-    const std::string itemsKey = progress::itemsLevel(p);
-    if (!settings.hasKey(itemsKey)) settings.setString(itemsKey, "False");
-    if (settings.getString(itemsKey) == "False") settings.setString(itemsKey, c == t ? "True" : "False");
-    const std::string countKey = progress::itemsCountLevel(p);
-    if (!settings.hasKey(countKey)) {
-        settings.setInt(countKey, c);
-        settings.setInt(progress::kDiamondTotal, saturatingAdd(settings.getInt(progress::kDiamondTotal), c));
-    }
-
+    progress::bookFinish(settings, p, CountItemsEated, CountItems);
     const int maxLevel = settings.getInt(progress::kValueMaxLevel);
     if (p < maxLevel) {
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->_levelUp, 1);
-        show(levels->cupGot, false);
+        show(levels.cupGot, false);
     } else if (maxLevel >= p) {
-        show(levels->cupGot, true);
+        show(levels.cupGot, true);
         if (AudioSource* source = _audioSource.get()) {
             source->clip = FinishWin;
             if (FinishWin) source->play();
         }
     }
-
-    // Both are read clamped at zero, so the difference cannot overflow; the total saturates.
-    const int best = settings.getInt(countKey);
-    if (best < c) {
-        settings.setInt(progress::kDiamondTotal,
-                        saturatingAdd(settings.getInt(progress::kDiamondTotal), c - best));
-        settings.setInt(countKey, c);
-    }
+    // The completion mark and the diamond counts are committed together: a kill between two flushes could
+    // otherwise mark the level complete while its diamonds were never banked.
     settings.flush();
-    CountItemsEated = 0;
-    _boxMoveMid = &finish;
 }
 
 void PlayerController::EndOfGame() {

@@ -18,7 +18,9 @@ struct Sprite;
 class Animator;
 class AudioSource;
 class Collider;
+class LevelManager;
 class Rigidbody;
+class RotationCamera;
 
 /// A line-cast result kept from one frame to the next: the collider met (empty when none, or once it is
 /// destroyed), the point met and the fraction of the line.
@@ -101,7 +103,13 @@ class PlayerController : public SoundBase {
     void Die();
     void PickUp(SceneObject& diamond);
     void EnterStartPiece(Collider& piece);
+    /// The finish, in three steps: reports the level to the leaderboard and updates the map button and
+    /// the level label; slows the character and settles the cameras; banks the level in the progress.
+    /// Each returns nullptr (or stops) where a manager it needs is missing, ending the finish there.
     void EnterFinish(Collider& finish);
+    LevelManager* announceFinish();
+    RotationCamera* slowDownAtFinish();
+    void bankFinish(LevelManager& levels, RotationCamera& cam);
     void EndOfGame();
     void EnterColorTile(std::string_view tag);
     void LeaveFinish(Collider& finish);
