@@ -255,11 +255,20 @@ void UIManager::LeaveLevel() {
 }
 
 void UIManager::Reset() {
+    prepareRetry();
+    lockGameOverButtons();
+    settleRotationCamera();
+    startSequence(IsSpawn());
+    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
+    destroyLevels();
+    closeGameOver();
+}
+
+void UIManager::prepareRetry() {
     if (Demo* demo = Demo::_instance.get()) demo->showBanner();
     RandomOrNoRandom();
     if (PlayerController* player = PlayerController::_instance.get()) player->isClick = true;
-    FollowCamera* follow = FollowCamera::_instance.get();
-    if (follow) follow->isFollow = true;
+    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = true;
     ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
     if (colors && colors->BG.size() >= 2) {
         show(colors->BG[0], true);
@@ -271,20 +280,31 @@ void UIManager::Reset() {
         rotation->_animCam->setBool("Left", false);
         rotation->_animCam->setBool("Right", false);
     }
+}
+
+void UIManager::lockGameOverButtons() {
     show(zoomMap, true);
     setInteractable(resetBt, false);
     setInteractable(ZoomBT, false);
-    if (follow) follow->isDead = true;
-    if (rotation) {
-        rotation->stopZooms();
-        if (rotation->_animCam) rotation->_animCam->play("Idle");
-    }
-    startSequence(IsSpawn());
-    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
+    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isDead = true;
+}
+
+void UIManager::settleRotationCamera() {
+    RotationCamera* rotation = RotationCamera::_instance.get();
+    if (!rotation) return;
+    rotation->stopZooms();
+    if (rotation->_animCam) rotation->_animCam->play("Idle");
+}
+
+void UIManager::destroyLevels() {
     if (GameManager* game = GameManager::_instance.get()) {
         game->DesTroyer = true;
         game->DestroyerLevel();
     }
+}
+
+void UIManager::closeGameOver() {
+    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
     if (colors) {
         colors->transition = false;
         colors->zoomIn = true;
@@ -332,7 +352,17 @@ void UIManager::GetSnail() {
         return;
     }
     if (snailRunStarted_) return;
+    calmForSnail();
+    if (!spendSnail()) return;
+    placeSnail();
+    lockGameOverButtons();
+    if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopTurns();
+    settleRotationCamera();
+    if (resetBt) resetBt->object().setActive(false);
+    closeGameOver();
+}
 
+void UIManager::calmForSnail() {
     PlayerController* player = PlayerController::_instance.get();
     if (player) player->CheckColor = false;
     RotationCamera* rotation = RotationCamera::_instance.get();
@@ -343,11 +373,13 @@ void UIManager::GetSnail() {
     }
     if (player) player->isClick = true;
     if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
+}
 
+bool UIManager::spendSnail() {
     Shop* shop = Shop::_instance.get();
     if (!shop) {
         log().error("UIManager: no Shop holds the snail count; no snail is spent");
-        return;
+        return false;
     }
     snailRunStarted_ = true;
     shop->snailValue -= 1;
@@ -355,7 +387,10 @@ void UIManager::GetSnail() {
     if (shop->snailText)
         shop->snailText->setText(std::to_string(engine().settings().getInt(progress::kSnail)));
     shop->UpdateVideoPorn();
+    return true;
+}
 
+void UIManager::placeSnail() {
     if (GameManager* game = GameManager::_instance.get()) {
         game->DesTroyer = true;
         game->DestroyerLevel();
@@ -363,28 +398,11 @@ void UIManager::GetSnail() {
     } else {
         log().error("UIManager: no GameManager to rebuild the level for the snail");
     }
-    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
-    if (colors) colors->SwitchColor(names::kSchemeSnail);
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get())
+        colors->SwitchColor(names::kSchemeSnail);
     Checked = false;
     if (CharacterManager* roster = CharacterManager::_instance.get()) roster->CheckRandom = false;
     InStanceSnail(pos);
-    show(zoomMap, true);
-    setInteractable(ZoomBT, false);
-    setInteractable(resetBt, false);
-    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isDead = true;
-    if (rotation) {
-        rotation->stopTurns();
-        rotation->stopZooms();
-        if (rotation->_animCam) rotation->_animCam->play("Idle");
-    }
-    if (colors) {
-        colors->transition = false;
-        colors->zoomIn = true;
-    }
-    if (_animGameOver) _animGameOver->setTrigger("GameOver");
-    if (resetBt) resetBt->object().setActive(false);
-    startSequence(SetActiveGameOver(timerDeactiveGameOver));
-    if (colors) colors->stopZooms();
 }
 
 void UIManager::ShowSnailShop() {
