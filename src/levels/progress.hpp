@@ -22,6 +22,7 @@ inline constexpr std::string_view kCheck = "Check";
 inline constexpr std::string_view kRandomNumber = "RandomNumber";
 inline constexpr std::string_view kFBCharacter = "FBCharacter";
 inline constexpr std::string_view kSnail = "Snail";
+/// The sound switch ("volume"): 1 on, 0 off.
 inline constexpr std::string_view kVolum = "Volum";
 
 /// "ItemsLevel" + level number: "True" once a run has taken every diamond of that level.
@@ -32,7 +33,7 @@ inline std::string itemsLevel(int levelNumber) {
 inline std::string itemsCountLevel(int levelNumber) {
     return "ItemsCountLevel" + std::to_string(levelNumber);
 }
-/// "Choosed" + character index: 1 while that character is chosen for play.
+/// "Choosed" ("chosen") + character index: 1 while that character is chosen for play.
 inline std::string choosed(int character) {
     return "Choosed" + std::to_string(character);
 }
