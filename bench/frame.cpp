@@ -9,20 +9,20 @@ namespace {
 
 // A small every-frame workload, like a tile that checks a flag and nudges itself.
 class Spinner : public ad::Component {
-public:
+  public:
     void update() override {
         angle_ += engine().time().deltaTime() * 90.0f;
         if (angle_ > 360.0f) angle_ -= 360.0f;
     }
     void fixedUpdate() override { ++steps_; }
 
-private:
+  private:
     float angle_ = 0;
     int steps_ = 0;
 };
 
 class Pulse : public ad::Component {
-public:
+  public:
     ad::Sequence beat() {
         for (;;) co_await ad::wait(0.25f);
     }

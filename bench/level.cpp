@@ -9,6 +9,9 @@
 #include "platform/scene_object.hpp"
 #include "scenes/scenes.hpp"
 #include "services/desktop/desktop_services.hpp"
+#include "support/yardstick.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -45,6 +48,24 @@ void BM_LoadLevel(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(placed);
 }
 BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(72)->Arg(144)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of a level load: parsing the same level text and its template with nlohmann_json alone (the
+// texts already in memory), what any loader must do before it places a thing.
+void BM_ParseLevelJson(benchmark::State& state) {
+    Game game;
+    const std::string n = std::to_string(state.range(0));
+    const std::string level = *game.engine.resources().loadText("Levels/Level1/Level" + n);
+    const std::string prefab = *game.engine.resources().loadText("Prefabs/Level" + n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nlohmann::json::parse(level));
+        benchmark::DoNotOptimize(nlohmann::json::parse(prefab));
+    }
+    state.counters["bytes"] = static_cast<double>(level.size() + prefab.size());
+}
+BENCHMARK(BM_ParseLevelJson)->Arg(1)->Arg(72)->Arg(144)->Unit(benchmark::kMicrosecond);
+ARROWDASH_YARDSTICK("BM_LoadLevel/1", "BM_ParseLevelJson/1");
+ARROWDASH_YARDSTICK("BM_LoadLevel/72", "BM_ParseLevelJson/72");
+ARROWDASH_YARDSTICK("BM_LoadLevel/144", "BM_ParseLevelJson/144");
 
 // One frame of the game scene with a level and the next one loaded (physics, updates, animation; no drawing).
 void BM_FrameWithTwoLevels(benchmark::State& state) {

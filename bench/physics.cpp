@@ -14,6 +14,7 @@
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
+#include "support/yardstick.hpp"
 
 namespace {
 
@@ -268,6 +269,9 @@ void BM_Box2dFrame(benchmark::State& state) {
     state.counters["hits/frame"] = benchmark::Counter(double(hits), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Box2dFrame);
+ARROWDASH_YARDSTICK("BM_RuntimePhysics/camera:0", "BM_Box2dFrame");
+ARROWDASH_YARDSTICK("BM_RuntimePhysics/camera:1", "BM_Box2dFrame");
+ARROWDASH_YARDSTICK("BM_RuntimeFrame", "BM_Box2dFrame");
 
 // ---- One line cast ----
 
@@ -310,5 +314,6 @@ void BM_Box2dLineCast(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Box2dLineCast);
+ARROWDASH_YARDSTICK("BM_RuntimeLineCast", "BM_Box2dLineCast");
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "platform/sdl/scene_renderer.hpp"
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/bare_sdl.hpp"
+#include "support/yardstick.hpp"
 
 namespace {
 
@@ -88,6 +90,32 @@ void BM_RenderLevelFrame(benchmark::State& state) {
 // Arg: the camera's half-height in world units (5 shows about 80 of the sprites, 11 about 250).
 BENCHMARK(BM_RenderLevelFrame)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
 
+// The yardstick: the same sprites drawn with bare SDL calls (no canvas).
+void BM_RenderLevelFrameBareSdl(benchmark::State& state) {
+    log().setEcho(false);
+    SDL_Init(0);
+    TTF_Init();
+    IMG_Init(IMG_INIT_PNG);
+    {
+        Engine::Options options;
+        options.dataDir.clear();
+        options.assetsDir = ARROWDASH_TEST_FIXTURES;
+        Engine engine(options);
+        buildLevel(engine, static_cast<float>(state.range(0)));
+        engine.frame(1.0f / 60);
+        sdl::Offscreen offscreen(540, 960);
+        bench::BareSprites sprites(offscreen.renderer(), engine, *mainCamera(engine), 540, 960);
+        for (auto _ : state) sprites.draw();
+        state.counters["sprites"] = static_cast<double>(sprites.size());
+    }
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+BENCHMARK(BM_RenderLevelFrameBareSdl)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
+ARROWDASH_YARDSTICK("BM_RenderLevelFrame/5", "BM_RenderLevelFrameBareSdl/5");
+ARROWDASH_YARDSTICK("BM_RenderLevelFrame/11", "BM_RenderLevelFrameBareSdl/11");
+
 // One tiled 1 x 200 strip of a 1 x 1 sprite, turned 30 degrees, of which the camera sees a stretch: the draw
 // list and the frame should cost what the visible tiles cost, not the 200.
 void BM_TiledStrip(benchmark::State& state) {
@@ -112,8 +140,11 @@ void BM_TiledStrip(benchmark::State& state) {
         sdl::SceneRenderer scene(offscreen.renderer(), engine.config());
         const auto viewport = sdl::Viewport::fit(offscreen.width(), offscreen.height());
         scene.draw(engine, viewport);
+        bench::BareSprites bare(offscreen.renderer(), engine, camera, 540, 960);
         for (auto _ : state) {
-            if (state.range(0))
+            if (state.range(0) == 2)
+                bare.draw();
+            else if (state.range(0) == 1)
                 scene.draw(engine, viewport);
             else
                 benchmark::DoNotOptimize(spriteDrawList(engine, camera, Camera::kPortraitAspect));
@@ -124,7 +155,8 @@ void BM_TiledStrip(benchmark::State& state) {
     IMG_Quit();
     SDL_Quit();
 }
-// Arg: 0 builds the draw list only, 1 draws the whole frame.
-BENCHMARK(BM_TiledStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Arg: 0 builds the draw list only, 1 draws the whole frame, 2 draws the same tiles with bare SDL calls.
+BENCHMARK(BM_TiledStrip)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+ARROWDASH_YARDSTICK("BM_TiledStrip/1", "BM_TiledStrip/2");
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/options.hpp"
 #include "app/script_gamepad.hpp"
@@ -51,18 +53,36 @@ bool installKillSwitch(SettingsStore& settings) {
     return true;
 }
 
+/// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
+/// with it, one run on that store.
+int runCampaignCheck(const AppOptions& options) {
+    Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
+    if (!options.dataDir.empty()) {
+        Engine engine(engineOptions);
+        if (!installKillSwitch(engine.settings())) return 2;
+        registerGame(engine);
+        return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
+    }
+    // A check run must not touch the player's own progress.
+    engineOptions.dataDir.clear();
+    const EngineMaker makeEngine = [engineOptions] {
+        auto engine = std::make_unique<Engine>(engineOptions);
+        registerGame(*engine);
+        return engine;
+    };
+    const int jobs =
+        options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return checkLevels(makeEngine, options.firstLevel, options.lastLevel, jobs, std::cout) ? 0 : 1;
+}
+
 }  // namespace
 
 int runHeadless(const AppOptions& options) {
-    Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
-    // A check run must not touch the player's own progress.
-    if (options.autoplay && options.dataDir.empty()) engineOptions.dataDir.clear();
-    Engine engine(engineOptions);
+    if (options.autoplay) return runCampaignCheck(options);
+    Engine engine(ad::engineOptions(options, /*headless=*/true));
     if (!installKillSwitch(engine.settings())) return 2;
     installDesktopServices(engine);
     registerGame(engine);
-    if (options.autoplay)
-        return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
     engine.loadSceneNow(kFirstScene);
 
     ScriptRunner runner(engine, std::cout);

@@ -12,7 +12,7 @@ const std::string& usage() {
     static const std::string text =
         std::string(
             "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
-            "                 [--quit-after SECONDS] [--autoplay [--levels A-B]]\n"
+            "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
             "  --headless          run with no window and no audio device, 60 frames per game second\n"
             "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
             "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
@@ -24,11 +24,18 @@ const std::string& usage() {
             "                      exit status 0 only when every level was finished (headless only; the\n"
             "                      progress stays in memory unless --data-dir is given)\n"
             "  --levels A-B        the levels --autoplay plays (default 1-") +
-        std::to_string(names::kLevelCount) + ")\n";
+        std::to_string(names::kLevelCount) +
+        ")\n"
+        "  --jobs N            play the levels in N processes at once (default: one per core); each\n"
+        "                      level is played on its own from the map; with --data-dir the levels are\n"
+        "                      played in one run on that store, so N must be 1\n";
     return text;
 }
 
 namespace {
+
+// More worker processes than this only cost memory.
+constexpr int kMaxJobs = 256;
 
 /// "A-B" or "A" with 1 <= A <= B <= the level count.
 bool parseLevelRange(const std::string& text, int& first, int& last) {
@@ -124,6 +131,17 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                         std::to_string(names::kLevelCount) + ", not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--jobs") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            int jobs = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), jobs);
+            if (ec != std::errc() || end != v->data() + v->size() || jobs < 1 || jobs > kMaxJobs) {
+                error = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + *v +
+                        "'";
+                return std::nullopt;
+            }
+            options.jobs = jobs;
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
@@ -131,6 +149,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.autoplay && !options.headless) {
         error = "--autoplay needs --headless";
+        return std::nullopt;
+    }
+    if (options.jobs && !options.autoplay) {
+        error = "--jobs needs --autoplay";
+        return std::nullopt;
+    }
+    if (options.jobs.value_or(1) > 1 && !options.dataDir.empty()) {
+        error = "--jobs above 1 needs the progress in memory: with --data-dir the levels share one store";
         return std::nullopt;
     }
     if (!options.script.empty() && !options.headless) {

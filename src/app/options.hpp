@@ -25,6 +25,8 @@ struct AppOptions {
     bool autoplay = false;
     int firstLevel = 1;
     int lastLevel = names::kLevelCount;
+    /// Worker processes for --autoplay; unset: one per core.
+    std::optional<int> jobs;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.

@@ -2,13 +2,16 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "platform/audio.hpp"
 #include "platform/back_end.hpp"
 #include "platform/engine.hpp"
+#include "platform/files.hpp"
 #include "platform/links.hpp"
 #include "platform/log.hpp"
 #include "platform/screen_capture.hpp"
@@ -57,6 +60,31 @@ void paceFrame(Uint64 frameStart, int targetFrameRate) {
     }
 }
 
+// A desktop window opens fitted to the display and then where the player left it; a browser page lays out
+// its canvas itself.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPlacesWindow = false;
+#else
+constexpr bool kPlacesWindow = true;
+#endif
+constexpr sdl::WindowPlacement kPlainWindow{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960};
+
+// The window's last place and size, beside the settings file in the data folder; empty when it is not kept.
+std::filesystem::path placementFile(const Engine& engine) {
+    const std::filesystem::path& dataDir = persistentDataPath(engine);
+    return !kPlacesWindow || dataDir.empty() ? std::filesystem::path() : dataDir / "window.json";
+}
+
+// Where the player left the window while that is still on a display, else fitted to the first display.
+sdl::WindowPlacement openingPlacement(const std::filesystem::path& file) {
+    if (!kPlacesWindow) return kPlainWindow;
+    const std::vector<sdl::ScreenArea> areas = sdl::Window::usableAreas();
+    if (!file.empty())
+        if (const auto saved = sdl::loadPlacement(file))
+            if (const auto kept = sdl::restorePlacement(*saved, areas)) return *kept;
+    return areas.empty() ? kPlainWindow : sdl::fitPortrait(areas.front());
+}
+
 }  // namespace
 
 // Members in the order they start; they stop in reverse (the window before SDL).
@@ -65,6 +93,7 @@ struct WindowedGame::Parts {
     Engine engine;
     sdl::Window window;
     std::optional<sdl::SceneRenderer> renderer;
+    std::filesystem::path placementFile;
 
     explicit Parts(const AppOptions& options) : engine(engineOptions(options, /*headless=*/false)) {}
 };
@@ -74,7 +103,8 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
     if (!p.sdl.ok) return;
     Engine& engine = p.engine;
     openDeviceAudio(engine);
-    if (!p.window.open("arrowdash", 540, 960)) return;
+    p.placementFile = placementFile(engine);
+    if (!p.window.open("arrowdash", openingPlacement(p.placementFile))) return;
     p.renderer.emplace(p.window.renderer(), engine.config());
     engine.setDrawHook([&p] { p.renderer->draw(p.engine, p.window.viewport()); });
 
@@ -89,8 +119,12 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
     ok_ = true;
 }
 
-// Leaving is an orderly quit: the engine's store commits what it holds as it closes.
-WindowedGame::~WindowedGame() = default;
+// Leaving is an orderly quit: the window's place is kept, and the engine's store commits what it holds as it
+// closes.
+WindowedGame::~WindowedGame() {
+    if (!ok_ || parts_->placementFile.empty()) return;
+    if (const auto now = parts_->window.placement()) sdl::savePlacement(parts_->placementFile, *now);
+}
 
 Engine& WindowedGame::engine() {
     return parts_->engine;

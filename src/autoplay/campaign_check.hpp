@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 
 namespace ad {
 
@@ -12,5 +14,15 @@ class Engine;
 /// is died on or not finished within two minutes of game time is left; the run goes on from the map with
 /// the next level. `engine` must have the game registered. Returns true when every level was finished.
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out);
+
+/// Makes a fresh engine with the game registered and its store in memory.
+using EngineMaker = std::function<std::unique_ptr<Engine>()>;
+
+/// Plays each of levels `first` to `last` on its own: a fresh engine from `makeEngine` whose store opens
+/// the level, the level entered from the map and played to its finish (or death, or two minutes), as the
+/// level generator checks a level. `jobs` worker processes share the levels (1: all here); the lines are
+/// those of `checkCampaign`, in level order whatever the number of jobs, then the summary (which adds the
+/// jobs). A level whose worker died is reported as not checked. Returns true when every level was finished.
+bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, std::ostream& out);
 
 }  // namespace ad

@@ -220,6 +220,7 @@ void ChangeColorCamera::SwitchColor(int colorStr) {
     }
     if (colorStr == 8) {
         if (!paint(8, scheme) || !showBackgrounds(false, scheme)) return;
+        scheme_ = 8;
         mauTimSpeed = false;
         SnailColor = true;
         setCameraAnimSpeed(1);
@@ -227,12 +228,14 @@ void ChangeColorCamera::SwitchColor(int colorStr) {
     }
     if (colorStr == 9) {
         if (!paint(9, scheme) || !showBackgrounds(true, scheme)) return;
+        scheme_ = 9;
         setPolygon(1, scheme);
         return;
     }
 
     // Schemes 0 to 6: colour, backgrounds and polygon, then the speeds of this colour at this level.
     if (!paint(colorStr, scheme) || !showBackgrounds(true, scheme) || !setPolygon(colorStr, scheme)) return;
+    scheme_ = colorStr;
     SnailColor = false;
     mauTimSpeed = colorStr == 4;
     switch (colorStr) {

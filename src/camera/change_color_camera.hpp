@@ -66,6 +66,8 @@ class ChangeColorCamera : public Component {
 
     /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).
     void SwitchColor(int colorStr);
+    /// The scheme painted last: 0 to 6, 8 (snail) or 9 (level map, also before any switch).
+    int scheme() const { return scheme_; }
 
     /// One row of a speed-by-level table (defined with the tables).
     struct SpeedRow;
@@ -80,6 +82,7 @@ class ChangeColorCamera : public Component {
     void reportOnce(const std::string& key, const std::string& message) const;
 
     mutable std::vector<std::string> reported_;
+    int scheme_ = 9;
 };
 
 }  // namespace ad

@@ -15,6 +15,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
+#include "screens/feedback.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 
@@ -106,6 +107,7 @@ void GameManager::InstanceXDead() {
     // The map zoom enlarges the latest marker, so the place of the fall shows from far away.
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get(); colors && marker)
         colors->scaleObj = marker;
+    if (Feedback* feedback = Feedback::_instance.get(); feedback && marker) feedback->markerPlaced(*marker);
 }
 
 void GameManager::Reatagpstore() {

@@ -34,16 +34,19 @@ void LevelLoader::InitiateLevel(const std::string& levelString) {
         log().error("LevelLoader: level text '" + path + "' is broken: " + e.what());
         return;
     }
+    std::erase_if(_placed, [](const auto& placed) { return !placed.first; });
     for (const SpawnType& spawn : levelData.ObjectsToSpawn) {
         const std::string name = GameEnum::prefabName(spawn.PrefabType);
-        const Template* source = engine().resources().loadTemplate("Prefabs/" + name);
+        const std::shared_ptr<const Template> source = engine().resources().shareTemplate("Prefabs/" + name);
         if (!source) {
             log().error("LevelLoader: level text '" + path + "' names the template 'Prefabs/" + name +
                         "', which cannot be loaded; the entries after it are not placed");
             return;
         }
-        if (SceneObject* copy = engine().instantiate(source, spawn.GetVector3()))
+        if (SceneObject* copy = engine().instantiate(source.get(), spawn.GetVector3())) {
             copy->setName(source->name());
+            _placed.emplace_back(copy, source);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "levels/level_data.hpp"
 #include "platform/component.hpp"
@@ -9,8 +12,12 @@
 
 namespace ad {
 
+class SceneObject;
+struct Template;
+
 /// Reads a level text from "Levels/Level1/" + a level string and places a copy of each template it lists,
-/// at the top of the scene. It keeps no list of what it placed, so several levels can be present at once.
+/// at the top of the scene. Several levels can be present at once; it holds the parsed templates of those
+/// still in the scene, so a level placed again (a retry) is not parsed again, and no others.
 class LevelLoader : public Component {
   public:
     static InstanceSlot<LevelLoader> _instance;
@@ -29,6 +36,8 @@ class LevelLoader : public Component {
   private:
     std::optional<std::string> LevelToLoad;
     LevelData levelData;
+    /// Each placed copy and the template it came from, while the copy is in the scene.
+    std::vector<std::pair<Ref<SceneObject>, std::shared_ptr<const Template>>> _placed;
 };
 
 }  // namespace ad

@@ -33,8 +33,10 @@ class Component : public Object {
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixedUpdate() {}
+    /// The base versions do nothing and tell the scene so: a component that keeps them is not called again
+    /// (an override must not call them).
+    virtual void update() { hasUpdate_ = false; }
+    virtual void fixedUpdate() { hasFixedUpdate_ = false; }
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onDestroy() {}
@@ -72,7 +74,11 @@ class Component : public Object {
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;  // last state reported through onEnable / onDisable
+    bool live_ = false;      // last state reported through onEnable / onDisable
+    bool hasUpdate_ = true;  // false once the base update ran: the scene drops it from its update list
+    bool hasFixedUpdate_ = true;
+    uint64_t order_ = 0;     // registration order in the scene: hooks run in this order
+    size_t sceneIndex_ = 0;  // its place in the scene's component list (kept by the scene)
     std::unordered_map<std::string, std::function<void()>> actions_;
 };
 

@@ -15,9 +15,11 @@ struct Registry {
     std::vector<uint32_t> free;
 };
 
+// Constant-initialised (no guard on the hot resolve path), so it exists before any object is made.
+constinit Registry theRegistry;
+
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    return theRegistry;
 }
 
 }  // namespace

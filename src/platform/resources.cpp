@@ -1,5 +1,6 @@
 #include "platform/resources.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,8 @@ namespace ad {
 
 Template::Template(std::string logicalPath, nlohmann::json parsed)
     : path(std::move(logicalPath)), root_(std::make_unique<nlohmann::json>(std::move(parsed))) {}
+Template::Template(const Template& other)
+    : path(other.path), root_(std::make_unique<nlohmann::json>(*other.root_)) {}
 Template::~Template() = default;
 
 std::string Template::name() const {
@@ -84,8 +87,7 @@ std::optional<std::string> Resources::loadText(std::string_view logicalPath) con
     return text;
 }
 
-const Template* Resources::loadTemplate(std::string_view logicalPath) {
-    if (auto it = templates_.find(logicalPath); it != templates_.end()) return it->second.get();
+std::unique_ptr<Template> Resources::parse(std::string_view logicalPath) const {
     auto text = loadText(logicalPath);
     if (!text) return nullptr;
     auto parsed = nlohmann::json::parse(*text, nullptr, false);
@@ -93,10 +95,42 @@ const Template* Resources::loadTemplate(std::string_view logicalPath) {
         log().error("template '" + std::string(logicalPath) + "' is not a JSON object");
         return nullptr;
     }
-    auto made = std::make_unique<Template>(std::string(logicalPath), std::move(parsed));
+    return std::make_unique<Template>(std::string(logicalPath), std::move(parsed));
+}
+
+const Template* Resources::loadTemplate(std::string_view logicalPath) {
+    if (auto it = templates_.find(logicalPath); it != templates_.end()) return it->second.get();
+    // One in use by holders of a shared copy becomes kept: its address stays what they hold.
+    if (auto it = shared_.find(logicalPath); it != shared_.end()) {
+        if (std::shared_ptr<const Template> held = it->second.lock()) {
+            auto kept = std::make_unique<Template>(*held);
+            const Template* result = kept.get();
+            templates_.emplace(std::string(logicalPath), std::move(kept));
+            return result;
+        }
+    }
+    auto made = parse(logicalPath);
+    if (!made) return nullptr;
     const Template* result = made.get();
     templates_.emplace(std::string(logicalPath), std::move(made));
     return result;
+}
+
+std::shared_ptr<const Template> Resources::shareTemplate(std::string_view logicalPath) {
+    if (auto it = templates_.find(logicalPath); it != templates_.end())
+        return std::shared_ptr<const Template>(std::shared_ptr<const Template>(), it->second.get());
+    std::erase_if(shared_, [](const auto& entry) { return entry.second.expired(); });
+    if (auto it = shared_.find(logicalPath); it != shared_.end())
+        if (std::shared_ptr<const Template> held = it->second.lock()) return held;
+    std::shared_ptr<const Template> made = parse(logicalPath);
+    if (made) shared_[std::string(logicalPath)] = made;
+    return made;
+}
+
+size_t Resources::cachedTemplates() const {
+    return templates_.size() +
+           static_cast<size_t>(std::count_if(shared_.begin(), shared_.end(),
+                                             [](const auto& e) { return !e.second.expired(); }));
 }
 
 }  // namespace ad

@@ -17,6 +17,7 @@ Scene::~Scene() {
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject& object = *objects_.back();
+    object.sceneIndex_ = objects_.size() - 1;
     if (parent) {
         object.parent_ = parent;
         parent->children_.push_back(&object);
@@ -28,6 +29,8 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 
 void Scene::registerComponent(Component* component) {
     components_.push_back(component);
+    component->sceneIndex_ = components_.size() - 1;
+    component->order_ = nextOrder_++;
     if (buildDepth_ > 0) {
         unwoken_.push_back(component);
     } else {
@@ -39,6 +42,7 @@ void Scene::wake(Component* component) {
     if (component->awoken_) return;
     component->awoken_ = true;
     unstarted_.push_back(component->handle());
+    startsPending_ = true;
     component->awake();
     component->object().refreshLiveState();
 }
@@ -84,6 +88,17 @@ void Scene::destroyImmediate(SceneObject* object) {
     destroyNow(object);
 }
 
+namespace {
+
+/// Blanks `component`'s entry of `list` (lists are compacted later, so indices stay put during a pass).
+/// From the back: objects go children first and newest first, so a teardown finds each near the end.
+void forget(std::vector<Component*>& list, const Component* component) {
+    auto it = std::find(list.rbegin(), list.rend(), component);
+    if (it != list.rend()) *it = nullptr;
+}
+
+}  // namespace
+
 void Scene::destroyNow(SceneObject* object) {
     // Children first, so every component still sees its parents in onDestroy.
     while (!object->children_.empty()) destroyNow(object->children_.back());
@@ -95,16 +110,19 @@ void Scene::destroyNow(SceneObject* object) {
         }
         engine_.scheduler().stopOwner(component->handle());
         if (component->awoken_) component->onDestroy();
-        auto it = std::find(components_.begin(), components_.end(), component);
-        if (it != components_.end()) *it = nullptr;
+        // Its place in the scene's list is known: destroying many objects stays linear.
+        if (component->sceneIndex_ < components_.size() && components_[component->sceneIndex_] == component)
+            components_[component->sceneIndex_] = nullptr;
+        // Only started components are listed, and those without the hook have left its list already.
+        if (component->started_ && component->hasUpdate_) forget(updaters_, component);
+        if (component->started_ && component->hasFixedUpdate_) forget(fixedUpdaters_, component);
         std::erase(unwoken_, component);
     }
     object->detachFromParent();
     std::erase(keptAlive_, object);
     std::erase(pendingDestroy_, object);
-    auto it =
-        std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
-    if (it != objects_.end()) it->reset();
+    if (object->sceneIndex_ < objects_.size() && objects_[object->sceneIndex_].get() == object)
+        objects_[object->sceneIndex_].reset();
     needsCompact_ = true;
 }
 
@@ -118,7 +136,11 @@ void Scene::flushDestroys() {
 
 void Scene::compact() {
     std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+    std::erase(updaters_, nullptr);
+    std::erase(fixedUpdaters_, nullptr);
     std::erase_if(objects_, [](const auto& o) { return !o; });
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
     needsCompact_ = false;
 }
 
@@ -181,37 +203,68 @@ SceneObject* Scene::find(std::string_view nameOrPath) const {
 void Scene::runStarts() {
     // Only components still waiting are visited; those on inactive objects keep their place. Components
     // woken by a start are appended and wait for the next pass, as everything made during a frame does.
+    // Most passes find nothing to do (the waiting ones sit on hidden panels): they are skipped until a
+    // component is woken or a waiting one goes live.
+    if (!startsPending_) return;
+    startsPending_ = false;
     const size_t count = unstarted_.size();
     size_t kept = 0;
+    std::vector<Handle> started;
     for (size_t i = 0; i < count; ++i) {
         const Handle h = unstarted_[i];
         auto* c = static_cast<Component*>(Object::resolve(h));
         if (!c || c->started_) continue;
-        if (!c->isActiveAndEnabled()) {
+        if (!c->live_) {
             unstarted_[kept++] = h;
             continue;
         }
         c->started_ = true;
+        started.push_back(h);
         c->start();
     }
     unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
                      unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
+    enlist(started);
+}
+
+void Scene::enlist(std::vector<Handle>& started) {
+    std::vector<Component*> batch;
+    for (const Handle& h : started)
+        if (auto* c = static_cast<Component*>(Object::resolve(h))) batch.push_back(c);
+    if (batch.empty()) return;
+    auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    std::sort(batch.begin(), batch.end(), byOrder);
+    for (std::vector<Component*>* list : {&updaters_, &fixedUpdaters_}) {
+        std::erase(*list, nullptr);
+        std::vector<Component*> merged;
+        merged.reserve(list->size() + batch.size());
+        std::merge(list->begin(), list->end(), batch.begin(), batch.end(), std::back_inserter(merged),
+                   byOrder);
+        list->swap(merged);
+    }
+}
+
+bool Scene::runHook(std::vector<Component*>& list, void (Component::*hook)(), bool Component::*has) {
+    bool dropped = false;
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c || !c->live_) continue;
+        (c->*hook)();
+        if (!(c->*has)) {
+            list[i] = nullptr;
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 void Scene::runFixedUpdates() {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-    }
+    if (runHook(fixedUpdaters_, &Component::fixedUpdate, &Component::hasFixedUpdate_)) needsCompact_ = true;
 }
 
 void Scene::runUpdates() {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
+    if (runHook(updaters_, &Component::update, &Component::hasUpdate_)) needsCompact_ = true;
 }
 
 }  // namespace ad

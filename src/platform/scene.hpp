@@ -65,6 +65,8 @@ class Scene {
 
     // Used by SceneObject.
     void registerComponent(Component* component);
+    /// A woken component that has not started went live: the next start pass has work.
+    void noteStartable() { startsPending_ = true; }
     void addRoot(SceneObject* object);
     void removeRoot(SceneObject* object);
 
@@ -72,15 +74,27 @@ class Scene {
     void destroyNow(SceneObject* object);
     void wake(Component* component);
     void compact();
+    /// Calls `hook` on the started, live components of `list` (those added meanwhile wait for the next
+    /// pass) and drops those that turn out to have none. Returns whether any was dropped.
+    static bool runHook(std::vector<Component*>& list, void (Component::*hook)(), bool Component::*has);
+    /// Adds components that have just started to the hook lists, keeping registration order.
+    void enlist(std::vector<Handle>& started);
 
     Engine& engine_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
+    // The started components still taking every-frame / every-step calls, in registration order (null:
+    // dropped). Components that never start (hidden panels, the map while a level runs) cost nothing.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> fixedUpdaters_;
     std::vector<Component*> unwoken_;
     std::vector<Handle> unstarted_;  // woken, start not yet run: only these are visited by runStarts
+    // False while every entry of unstarted_ is known to wait on an inactive object: the pass is skipped.
+    bool startsPending_ = false;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<SceneObject*> keptAlive_;
+    uint64_t nextOrder_ = 0;
     int buildDepth_ = 0;
     bool needsCompact_ = false;
 };

@@ -39,6 +39,7 @@ void SceneObject::refreshLiveState() {
         if (live == c->live_) continue;
         c->live_ = live;
         if (live) {
+            if (!c->started_) scene_.noteStartable();
             c->onEnable();
         } else {
             c->stopAllSequences();

@@ -120,6 +120,7 @@ class SceneObject : public Object {
     int layer_ = 0;
     bool active_ = true;
     bool destroyRequested_ = false;
+    size_t sceneIndex_ = 0;  // its place in the scene's object list (kept by the scene)
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

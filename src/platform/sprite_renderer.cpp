@@ -172,7 +172,8 @@ std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, flo
                 }
                 ++made;
                 draw.centre = {0.5f + centre.x / (2 * half.x), 0.5f + centre.y / (2 * half.y)};
-                draw.size = {size.x / (2 * half.x), size.y / (2 * half.y)};
+                const Vec2 stretch = renderer->drawScale();
+                draw.size = {size.x * stretch.x / (2 * half.x), size.y * stretch.y / (2 * half.y)};
                 draw.sourceMax = {std::min(1.0f, (x1 - x0) / tile.x), std::min(1.0f, (y1 - y0) / tile.y)};
                 candidates.push_back({draw, renderer->order(), z});
             }

@@ -54,6 +54,10 @@ class SpriteRenderer : public Component {
     bool setTiled(Vec2 size);
     /// Draws the sprite once at its natural size again.
     void setSimple() { drawMode_ = DrawMode::Simple; }
+    /// Stretches the drawn quad along the object's own x and y (1 = as is); the picture only, never the
+    /// transform, so colliders and children are untouched. For short squash-and-stretch cues.
+    Vec2 drawScale() const { return drawScale_; }
+    void setDrawScale(Vec2 scale) { drawScale_ = scale; }
 
     /// Size drawn in world units: the sprite's size (tiled: the tiled area) times the object's lossy scale
     /// (absolute values); zero without a sprite.
@@ -69,6 +73,7 @@ class SpriteRenderer : public Component {
     bool flipY_ = false;
     DrawMode drawMode_ = DrawMode::Simple;
     Vec2 tiledSize_;
+    Vec2 drawScale_{1, 1};
     bool tileLimitReported_ = false;
 
     friend std::vector<SpriteDraw> spriteDrawList(Engine&, const Camera&, float);

@@ -23,6 +23,8 @@
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "screens/feedback.hpp"
+#include "screens/run_card.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
@@ -200,8 +202,13 @@ void PlayerController::CheckRayCastAndMovement() {
 
     // A tap on a button (the banner's close, the Back button) is not a steering tap.
     if (!gameTap(engine())) return;
+    // A tap that turns nothing gets a muted cue, whatever lies ahead.
+    if (Feedback* feedback = Feedback::_instance.get(); feedback && !arrow && !jumpTile)
+        feedback->groundTap(object());
 
     if (arrow) {
+        if (Feedback* feedback = Feedback::_instance.get())
+            feedback->arrowTap(tile->object(), ClickAddScore, object());
         anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
         if (_box) _box->setTrigger(true);
         if (isClick) tile->object().setActive(false);
@@ -229,6 +236,7 @@ void PlayerController::CheckRayCastAndMovement() {
         RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "jump tap");
         if (!cam) return;
         cam->stopTurns();
+        if (Feedback* feedback = Feedback::_instance.get()) feedback->jumpTap(tile->object(), object());
         tile->object().setActive(false);
         IsJump = true;
         _randomFly = engine().random().range(1, 5);
@@ -337,6 +345,8 @@ void PlayerController::Die() {
     colors->SnailColor = false;
     ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
     if (!score) return;
+    if (RunCard* card = RunCard::_instance.get())
+        card->report(progress::campaignLevel(ValuePlayLevel + 1), score->_score, CountItemsEated, CountItems);
     score->_score = 0;
     posSaveLevel = transform().position();
     if (_rb) _rb->setKinematic(true);
@@ -353,6 +363,7 @@ void PlayerController::Die() {
     UIManager* ui = need(UIManager::_instance, "UIManager", routine);
     if (!ui) return;
     ui->GameOverShow();
+    if (Feedback* feedback = Feedback::_instance.get()) feedback->fall(object());
     SoundManager* sound = soundManager();
     if (!sound) {
         log().error("PlayerController: death stopped: no SoundManager in the scene");
@@ -507,6 +518,8 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
     // The completion mark and the diamond counts are committed together: a kill between two flushes could
     // otherwise mark the level complete while its diamonds were never banked.
     settings.flush();
+    if (Feedback* feedback = Feedback::_instance.get())
+        feedback->finish(object(), p, CountItemsEated, CountItems);
 }
 
 void PlayerController::EndOfGame() {

@@ -15,7 +15,6 @@ namespace {
 
 using namespace palette;
 
-constexpr Color kCell{0.86f, 0.88f, 0.95f, 1};
 constexpr int kColumns = 4;
 constexpr float kCellSize = 150;
 constexpr float kColumnStep = 205;
@@ -67,8 +66,7 @@ void buildCharacterPanel(Engine& engine, SceneObject& panel, CharacterManager& r
             ui.button(panel, name, at, "Face" + name, &roster.object(), "SelectCharacter" + name);
         Image& lock = ui.image(button.object(), "Lock", {35, 35, 80, 80}, "Lock", {1, 1, 1, 0.9f});
         lock.raycastTarget = false;
-        Image& mark =
-            ui.image(button.object(), "Choose", {kCellSize - 56, kCellSize - 56, 52, 52}, "Key", kCell);
+        Image& mark = ui.image(button.object(), "Choose", {kCellSize - 60, kCellSize - 60, 56, 56}, "Chosen");
         mark.raycastTarget = false;
         mark.object().setActive(false);
         roster.characters.emplace_back(&button.object());

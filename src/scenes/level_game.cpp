@@ -11,6 +11,7 @@
 #include "levels/level_manager.hpp"
 #include "levels/menu_scripts.hpp"
 #include "levels/names.hpp"
+#include "levels/page_dots.hpp"
 #include "levels/score_manager.hpp"
 #include "levels/scroll_snap_rect.hpp"
 #include "platform/animation.hpp"
@@ -29,6 +30,9 @@
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
+#include "screens/feedback.hpp"
+#include "screens/music.hpp"
+#include "screens/run_card.hpp"
 #include "screens/snail_marker.hpp"
 #include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
@@ -56,6 +60,7 @@ struct Parts {
     UIManager* screens = nullptr;
     ScoreManager* score = nullptr;
     SoundManager* soundManager = nullptr;
+    Feedback* feedback = nullptr;
     MenuScripts* menu = nullptr;
     ScrollSnapRect* pager = nullptr;
     SceneObject* leaderBoard = nullptr;
@@ -143,6 +148,14 @@ void buildSound(Parts& p) {
     manager.Snail.push_back(audio.clip("SnailGot"));
     p.sound = &object;
     p.soundManager = &manager;
+    // The music plays on a voice of its own, so the effects never cut it, and under them.
+    SceneObject& musicObject = p.engine.scene().create("Music");
+    musicObject.addComponent<AudioSource>();
+    auto& music = musicObject.addComponent<MusicPlayer>();
+    music.volume = 0.3f;
+    music.loops.assign(MusicPlayer::kSchemes, nullptr);
+    for (const int scheme : MusicPlayer::kPaintedSchemes)
+        music.loops[scheme] = audio.clip("Music" + std::to_string(scheme));
     // Buttons click through a dialog-sound helper, so every button of the scene sounds the same.
     SceneObject& clicks = p.engine.scene().create("ButtonSounds");
     clicks.addComponent<SoundDialogBox>();
@@ -203,7 +216,7 @@ void buildMap(Parts& p) {
 
     // Header: title, the highest level reached, the banked diamonds.
     ui.label(map, "Title", {0, 60, 1080, 130}, "arrowdash", 110, kWhite).bold = true;
-    ui.label(map, "BestCaption", {40, 210, 300, 50}, "Best level", 36, {1, 1, 1, 0.7f},
+    ui.label(map, "BestCaption", {40, 210, 440, 50}, "Highest level reached", 36, {1, 1, 1, 0.7f},
              HorizontalAlign::Left);
     p.game->text.push_back(
         &ui.label(map, "Best", {40, 255, 300, 80}, "1", 64, kWhite, HorizontalAlign::Left));
@@ -234,6 +247,16 @@ void buildMap(Parts& p) {
             p.levels->Level.emplace_back(
                 &buildLevelButton(p, pageObject, page * kButtonsPerPage + i + 1, at));
         }
+    }
+    // Which page of the twelve is showing.
+    SceneObject& dotsRow = ui.panel(levelPanel, "PageDots", {300, 1616, 480, 36});
+    auto& dots = dotsRow.addComponent<PageDots>();
+    dots.pager = &pager;
+    for (int page = 0; page < kPages; ++page) {
+        Image& dot =
+            ui.image(dotsRow, "Dot" + std::to_string(page + 1), {40.0f * page + 9, 7, 22, 22}, "ButtonRound");
+        dot.raycastTarget = false;
+        dots.dots.emplace_back(&dot);
     }
     pager.prevButton = &ui.button(levelPanel, "PrevPage", {40, 1660, 150, 150}, "IconPrev").object();
     pager.nextButton = &ui.button(levelPanel, "NextPage", {890, 1660, 150, 150}, "IconNext").object();
@@ -274,6 +297,9 @@ void buildMap(Parts& p) {
         soundSwitch.object().child("Text")->getComponent<Text>();
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
+    Button& motion = ui.textButton(options, "ReduceMotion", {240, 920, 600, 170}, "Reduce motion: off",
+                                   &p.feedback->object(), "ToggleReduceMotion", kBlue);
+    p.feedback->motionCaption = motion.object().child("Text")->getComponent<Text>();
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
@@ -289,17 +315,35 @@ void buildGameOver(Parts& p, SceneObject& hud) {
         ui.image(panel, "Card", {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
     p.screens->GameOverText = &ui.label(card, "Title", {180, 40, 500, 140}, "Game Over", 96, kInk);
     p.screens->GameOverText->bold = true;
-    p.screens->ScoreIMAGE = &ui.image(card, "Score", {330, 200, 200, 200}, "Diamond").object();
+    // The run just ended: level, score, diamonds.
+    SceneObject& run =
+        ui.image(card, "Score", {50, 190, 760, 190}, "Panel", {0.90f, 0.91f, 0.96f, 1}).object();
+    p.screens->ScoreIMAGE = &run;
+    RunCard& figures = run.addComponent<RunCard>();
+    const char* columns[] = {"RunLevel", "RunScore", "RunDiamonds"};
+    Ref<Text>* slots[] = {&figures.levelText, &figures.scoreText, &figures.diamondText};
+    for (int i = 0; i < 3; ++i) {
+        Text& figure = ui.label(run, columns[i], {20 + 240.0f * i, 10, 240, 170}, "", 64, kInk);
+        figure.bold = true;
+        *slots[i] = &figure;
+    }
+    figures.report(1, 0, 0, 0);
 
-    Button& retry = ui.button(card, "PlayAgain", {300, 450, 260, 260}, "IconRetry", &p.screens->object(),
+    Button& retry = ui.button(card, "PlayAgain", {310, 410, 240, 240}, "IconRetry", &p.screens->object(),
                               "PlayerAgain", kGo);
     p.screens->resetBt = &retry;
-    Button& zoom = ui.button(card, "ZoomMap", {60, 780, 160, 160}, "IconMap", nullptr, "", kAccent);
+    // The side buttons, each with a caption under it.
+    auto sideButton = [&](const char* name, float x, const char* sprite, const char* caption) -> Button& {
+        Button& button = ui.button(card, name, {x, 700, 160, 160}, sprite, nullptr, "", kAccent);
+        ui.label(card, std::string(name) + "Caption", {x - 20, 868, 200, 60}, caption, 38, kInk);
+        return button;
+    };
+    Button& zoom = sideButton("ZoomMap", 60, "IconMap", "Map view");
     p.screens->ZoomBT = &zoom;
     p.screens->zoomMap = &zoom.object();
-    Button& snail = ui.button(card, "Snail", {250, 780, 160, 160}, "IconSnail", nullptr, "", kAccent);
-    Button& characters = ui.button(card, "Characters", {440, 780, 160, 160}, "Face0", nullptr, "", kAccent);
-    Button& shop = ui.button(card, "Shop", {630, 780, 160, 160}, "IconShop", nullptr, "", kAccent);
+    Button& snail = sideButton("Snail", 250, "IconSnail", "Snail");
+    Button& characters = sideButton("Characters", 440, "Face0", "Characters");
+    Button& shop = sideButton("Shop", 630, "IconShop", "Shop");
     Button& home =
         ui.button(card, "Home", {60, 40, 110, 110}, "IconBack", &p.levels->object(), "LoadMapLevel", kAccent);
     p.screens->buttonArray = {&retry.object(),      &zoom.object(), &snail.object(),
@@ -312,6 +356,32 @@ void buildGameOver(Parts& p, SceneObject& hud) {
             ui.image(panel, name, {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
         p.screens->stateGameOVer.emplace_back(&sub);
     }
+}
+
+/// The play feedback: its world object (particles, tile pops) and, on the in-level canvas under every panel,
+/// the floating points, the flash and the finish toast.
+void buildFeedback(Parts& p, SceneObject& hud) {
+    UiBuild& ui = p.ui;
+    Feedback& feedback = p.engine.scene().create("Feedback").addComponent<Feedback>();
+    p.feedback = &feedback;
+    SceneObject& layer = ui.stretched(hud, "Feedback");
+    for (int i = 0; i < 4; ++i) {
+        Image& badge = ui.image(layer, "Points" + std::to_string(i), {430, 900, 220, 110}, "Panel", kShade);
+        badge.raycastTarget = false;
+        ui.label(badge.object(), "Text", {0, 0, 220, 110}, "+40", 72, kWhite).bold = true;
+        feedback.scoreBadges.emplace_back(&badge);
+    }
+    Image& flash = ui.image(layer, "Flash", {0, 0, 1080, 1920}, "", kWhite);
+    flash.raycastTarget = false;
+    feedback.flash = &flash;
+    Image& toast = ui.image(layer, "Toast", {90, 390, 900, 150}, "Panel", {0.12f, 0.14f, 0.24f, 0.85f});
+    toast.raycastTarget = false;
+    feedback.toast = &toast.object();
+    feedback.toastText = &ui.label(toast.object(), "Text", {30, 0, 740, 150}, "Level 1 complete", 48, kWhite);
+    feedback.toastText->bold = true;
+    Image& key = ui.image(toast.object(), "Key", {780, 25, 100, 100}, "Key");
+    key.raycastTarget = false;
+    feedback.toastKey = &key.object();
 }
 
 void buildHud(Parts& p) {
@@ -334,6 +404,7 @@ void buildHud(Parts& p) {
     cup.object().setActive(false);
     p.levels->cupGot = &cup.object();
 
+    buildFeedback(p, hud);
     buildGameOver(p, hud);
 
     SceneObject& help = ui.stretched(hud, "HelpPanel");

@@ -69,6 +69,26 @@ TEST_F(LevelLoaderTest, BrokenTextsPlaceNothingAndSayWhy) {
     EXPECT_EQ(log().count(LogLevel::Error), 0u);
 }
 
+// A level's parsed template stays in memory while a copy of it is in the scene, and not after.
+TEST_F(LevelLoaderTest, HoldsTheTemplatesOfTheLevelsInTheSceneOnly) {
+    Resources& resources = engine.resources();
+    const size_t before = resources.cachedTemplates();
+    loader().InitiateLevel("Twins");
+    loader().InitiateLevel("Level12");
+    EXPECT_EQ(resources.cachedTemplates(), before + 2) << "the two copies of Level7 share one";
+    std::shared_ptr<const Template> held = resources.shareTemplate("Prefabs/Level7");
+    loader().InitiateLevel("Twins");
+    EXPECT_EQ(resources.shareTemplate("Prefabs/Level7"), held) << "placed again, it is not parsed again";
+
+    for (SceneObject* root : engine.scene().findAllWithTag("Level"))
+        if (root->name() == "Level7") engine.scene().destroy(root);
+    engine.frame(kFrame);
+    loader().InitiateLevel("Last");
+    EXPECT_EQ(held.use_count(), 1) << "only this test still holds Level7";
+    held.reset();
+    EXPECT_EQ(resources.cachedTemplates(), before + 2) << "Level12 and Level145 are in the scene";
+}
+
 TEST(LevelData, ReadsNamesOrNumbersAndWritesNames) {
     const auto data = nlohmann::json::parse(R"({"ObjectsToSpawn": [{"PrefabType": "Level5", "PosY": 2.5},
                                                                     {"PrefabType": 144, "PosX": -1}]})")

@@ -70,6 +70,31 @@ TEST_F(LifecycleTest, StartWaitsUntilTheObjectIsActive) {
     EXPECT_EQ(journal, (std::vector<std::string>{"c:disable", "c:enable", "c:fixed", "c:update"}));
 }
 
+// Every way a waiting component can become live lets it start in the next frame, however many frames it
+// waited (the start pass is skipped while nothing waiting can start).
+TEST_F(LifecycleTest, AWaitingComponentStartsWhicheverWayItGoesLive) {
+    enum class Way { Activate, Enable, Reparent };
+    for (const Way way : {Way::Activate, Way::Enable, Way::Reparent}) {
+        SceneObject& hidden = engine.scene().create("Hidden");
+        hidden.setActive(false);
+        SceneObject& shown = engine.scene().create("Shown");
+        SceneObject& object = engine.scene().create("Object", way == Way::Enable ? &shown : &hidden);
+        auto& recorder = object.addComponent<Recorder>(journal, "c");
+        if (way == Way::Enable) recorder.setEnabled(false);
+        frames(3);
+        journal.clear();
+        if (way == Way::Activate) hidden.setActive(true);
+        if (way == Way::Enable) recorder.setEnabled(true);
+        if (way == Way::Reparent) object.setParent(&shown);
+        frames(1);
+        EXPECT_EQ(journal, (std::vector<std::string>{"c:enable", "c:start", "c:fixed", "c:update"}))
+            << static_cast<int>(way);
+        engine.scene().destroyImmediate(&hidden);
+        engine.scene().destroyImmediate(&shown);
+        journal.clear();
+    }
+}
+
 // Creates a new object from its every-frame call, once.
 class Spawner : public Component {
   public:

@@ -47,11 +47,11 @@ const std::vector<std::string> kWorldSprites =
     numbered("Character", 0, 19) + numbered("Polygon", 0, 6);
 
 const std::vector<std::string> kUiSprites =
-    std::vector<std::string>{
-        "SnailFace", "Button",    "ButtonRound", "LevelButton", "Lock",         "Key",
-        "Cup",       "Panel",     "Avata",       "IconSoundOn", "IconSoundOff", "IconBack",
-        "IconPlay",  "IconRetry", "IconMap",     "IconSnail",   "IconShop",     "IconLeaderboard",
-        "IconShare", "IconNext",  "IconPrev",    "IconHelpTap", "Title"} +
+    std::vector<std::string>{"SnailFace",    "Button",      "ButtonRound",     "LevelButton", "Lock",
+                             "Key",          "Cup",         "Panel",           "Avata",       "IconSoundOn",
+                             "IconSoundOff", "IconBack",    "IconPlay",        "IconRetry",   "IconMap",
+                             "IconSnail",    "IconShop",    "IconLeaderboard", "IconShare",   "IconNext",
+                             "IconPrev",     "IconHelpTap", "Title",           "Chosen"} +
     numbered("Face", 0, 19);
 
 const std::vector<std::string> kSounds =
@@ -59,6 +59,8 @@ const std::vector<std::string> kSounds =
                              "ButtonClick", "BirdRedDead",  "GameOverShow", "LevelUp",      "ZoomMap",
                              "HelpDialog",  "SnailGot",     "FinishWin",    "HeroUnlock"} +
     numbered("Snail", 0, 3) + numbered("Jump", 1, 4) + numbered("Dead", 0, 19) + numbered("Voice", 0, 59);
+// The music loops, one per painted colour scheme.
+const std::vector<std::string> kMusic = numbered("Music", 0, 6) + numbered("Music", 8, 9);
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -227,6 +229,25 @@ TEST(CommittedSounds, ClipsAreAudibleUnclippedAndStartAndEndQuietly) {
         EXPECT_LT(std::fabs(s.front()), 0.01f) << name;
         EXPECT_LT(std::fabs(s.back()), 0.01f) << name;
     }
+}
+
+TEST(CommittedSounds, MusicLoopsAreSoftEvenLoopsOfModestSize) {
+    uintmax_t bytes = 0;
+    for (const std::string& name : kMusic) {
+        SCOPED_TRACE(name);
+        const fs::path file = kAssets / "sounds" / (name + ".wav");
+        const std::vector<float> s = samplesOf(file);
+        ASSERT_FALSE(s.empty());
+        bytes += fs::file_size(file);
+        EXPECT_NEAR(static_cast<float>(s.size()) / 22050.0f, 3.2f, 0.01f) << "a loop of eight beats";
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_LE(peak, 0.5f) << "music is softer than the effects";
+        EXPECT_LT(std::fabs(s.front()), 0.01f);
+        EXPECT_LT(std::fabs(s.back()), 0.01f);
+    }
+    EXPECT_LT(bytes, 1'400'000u);
 }
 
 TEST(CommittedSounds, EachRunnerHasItsOwnFallAndVoices) {

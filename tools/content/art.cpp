@@ -710,6 +710,12 @@ std::vector<SpriteRecipe> buildCatalogue() {
     add("White", 16, 16, kUi, [](Canvas& c) { c.fill([](float, float) { return -1.0f; }, kWhite); });
     add("Lock", 96, 96, kUi, drawLock);
     add("Key", 96, 96, kUi, drawKey);
+    // A chosen character: a green badge with a tick, nothing like the level's key.
+    add("Chosen", 96, 96, kUi, [](Canvas& c) {
+        c.fill(offset(circle(48, 48, 38), 0, 3), kShadow);
+        inked(c, circle(48, 48, 38), lit(Rgba::hex(0x4CD07A), 10, 86), 2.5f);
+        c.fill(polyline({{30, 49}, {43, 62}, {67, 36}}, 6.5f), kWhite);
+    });
     add("Cup", 96, 96, kUi, drawCup);
     add("Avata", 64, 64, kUi, drawAvata);
     add("IconSoundOn", 96, 96, kUi, [](Canvas& c) {
@@ -726,11 +732,10 @@ std::vector<SpriteRecipe> buildCatalogue() {
         glyph(c, grow(polygon({{33, 24}, {75, 48}, {33, 72}}), 4));
     });
     add("IconRetry", 96, 96, kUi, [](Canvas& c) { glyph(c, retryArrow()); });
+    // The map view: a lens over a turning path (seeing the level from afar), unlike the way back to the map.
     add("IconMap", 96, 96, kUi, [](Canvas& c) {
-        const Shape map = grow(
-            polygon({{16, 26}, {36, 19}, {60, 27}, {80, 20}, {80, 70}, {60, 77}, {36, 69}, {16, 76}}), 1.5f);
-        glyph(c,
-              subtract(subtract(map, capsule({36, 21}, {36, 67}, 1.6f)), capsule({60, 29}, {60, 75}, 1.6f)));
+        const Shape lens = unite(arc(40, 40, 24, 0, 360, 6.5f), capsule({58, 58}, {80, 80}, 7.5f));
+        glyph(c, unite(lens, polyline({{30, 54}, {30, 40}, {46, 40}, {46, 27}}, 3.5f)));
     });
     add("IconSnail", 96, 96, kUi, [](Canvas& c) { glyph(c, snailGlyph()); });
     add("IconShop", 96, 96, kUi,

@@ -352,6 +352,29 @@ Buffer heroUnlock() {
     return b;
 }
 
+// A soft loop per colour scheme: two chords of a slow pad under a quiet arpeggio, 3.2 s, every note ending
+// inside the loop so it repeats without a seam. `root` in semitones from A4, `minor` picks the chord colour.
+Buffer musicLoop(int root, bool minor, Wave arpWave, int pattern) {
+    constexpr float kLoop = 3.2f, kBeat = 0.4f;
+    Buffer b = silence(kLoop);
+    const int third = minor ? 3 : 4;
+    const int chords[2][3] = {{0, third, 7}, {minor ? 8 : 5, minor ? 12 : 9, minor ? 15 : 12}};
+    for (int c = 0; c < 2; ++c) {
+        const float at = 1.6f * static_cast<float>(c);
+        for (int n : chords[c])
+            tone(b, at, 1.58f, fixed(note(root - 12 + n)), Wave::Triangle, {0.35f, 1e9f, 0.4f}, 0.22f);
+        tone(b, at, 1.58f, fixed(note(root - 24 + chords[c][0])), Wave::Sine, {0.2f, 1e9f, 0.4f}, 0.3f);
+    }
+    const int steps[3][4] = {{0, 1, 2, 1}, {0, 2, 1, 2}, {2, 1, 0, 1}};
+    for (int beat = 0; beat < 8; ++beat) {
+        const int* chord = chords[beat / 4];
+        const int n = chord[steps[pattern % 3][beat % 4]];
+        tone(b, kBeat * static_cast<float>(beat), 0.38f, fixed(note(root + n)), arpWave, {0.01f, 0.16f, 0.1f},
+             0.16f);
+    }
+    return b;
+}
+
 std::vector<SoundRecipe> buildCatalogue() {
     std::vector<SoundRecipe> out;
     auto add = [&](std::string name, std::function<Buffer()> make, float peak = 0.7f) {
@@ -377,6 +400,22 @@ std::vector<SoundRecipe> buildCatalogue() {
         add(
             "Voice" + std::to_string(c), [c] { return voice(c); }, 0.65f);
     add("HeroUnlock", heroUnlock, 0.65f);
+    // Music by scheme number (7, the finish slow-down, paints nothing and keeps what plays).
+    struct Loop {
+        int scheme, root;
+        bool minor;
+        Wave wave;
+        int pattern;
+    };
+    const Loop loops[] = {
+        {0, -9, false, Wave::Bell, 0}, {1, -7, false, Wave::Sine, 1}, {2, -12, true, Wave::Bell, 2},
+        {3, -5, false, Wave::Bell, 1}, {4, -10, true, Wave::Sine, 0}, {5, -4, false, Wave::Sine, 2},
+        {6, -14, true, Wave::Bell, 1}, {8, -8, false, Wave::Sine, 0}, {9, -9, false, Wave::Sine, 2},
+    };
+    for (const Loop& l : loops)
+        add(
+            "Music" + std::to_string(l.scheme), [l] { return musicLoop(l.root, l.minor, l.wave, l.pattern); },
+            0.45f);
     return out;
 }
 

@@ -20,6 +20,8 @@ namespace ad::sdl {
 
 namespace {
 
+// How far from a quarter turn (in quarter turns) a sprite may be and still be drawn from a ready-made copy.
+constexpr float kQuarterTurnSlack = 1e-4f;
 // The frame's colour when no camera is in the scene.
 constexpr SDL_Color kNoCamera{40, 44, 52, 255};
 
@@ -74,7 +76,11 @@ SDL_Rect sourceRect(const SpriteDraw& draw) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const Config& config)
-    : renderer_(renderer), fonts_(config), text_(renderer, fonts_) {}
+    : renderer_(renderer), fonts_(config), text_(renderer, fonts_), spriteCache_(renderer) {
+    // A GPU scales and turns for free; the software renderer's copies are what the cache saves.
+    SDL_RendererInfo info;
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [file, texture] : textures_)
@@ -114,6 +120,7 @@ void SceneRenderer::draw(Engine& engine, const Viewport& viewport) {
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
     text_.endFrame();
+    spriteCache_.endFrame();
     // Layouts of labels not drawn for a while go (their Text may be gone).
     ++frame_;
     std::erase_if(layouts_, [this](const auto& entry) { return frame_ - entry.second.lastUsed > 120; });
@@ -137,6 +144,7 @@ void SceneRenderer::drawSprites(Engine& engine, const Viewport& viewport) {
             fillQuad(renderer_, cx, cy, sw, sh, clockwise, color);
             continue;
         }
+        if (drawReadyMade(draw, cx, cy, sw, sh, color)) continue;
         SDL_SetTextureColorMod(picture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(picture, color.a);
         const SDL_FRect target{cx - sw / 2, cy - sh / 2, sw, sh};
@@ -145,6 +153,35 @@ void SceneRenderer::drawSprites(Engine& engine, const Viewport& viewport) {
         SDL_RenderCopyExF(renderer_, picture, &source, &target, clockwise, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+bool SceneRenderer::drawReadyMade(const SpriteDraw& draw, float cx, float cy, float sw, float sh,
+                                  SDL_Color color) {
+    if (!software_) return false;
+    const float turns = draw.rotation / 90;
+    const float whole = std::round(turns);
+    if (std::abs(turns - whole) > kQuarterTurnSlack) return false;
+    // Counter-clockwise quarter turns on screen, as clockwise ones.
+    const int clockwise = (4 - static_cast<int>(whole) % 4) % 4;
+    const SDL_Rect source = sourceRect(draw);
+    SpriteLook look;
+    look.file = &draw.sprite->file;
+    look.sourceX = source.x, look.sourceY = source.y, look.sourceW = source.w, look.sourceH = source.h;
+    // Pixel sizes as the renderer would truncate them.
+    look.width = static_cast<int>(sw), look.height = static_cast<int>(sh);
+    look.r = color.r, look.g = color.g, look.b = color.b, look.a = color.a;
+    look.quarterTurns = clockwise;
+    look.flipX = draw.flipX, look.flipY = draw.flipY;
+    if (look.width <= 0 || look.height <= 0) return true;  // too small to show a pixel
+    SDL_Texture* copy = spriteCache_.find(look);
+    if (!copy) return false;
+    // Placed as the renderer places a float rectangle: each edge truncated.
+    const bool sideways = clockwise % 2 == 1;
+    const float w = sideways ? sh : sw, h = sideways ? sw : sh;
+    const SDL_Rect target{static_cast<int>(cx - w / 2), static_cast<int>(cy - h / 2), static_cast<int>(w),
+                          static_cast<int>(h)};
+    SDL_RenderCopy(renderer_, copy, nullptr, &target);
+    return true;
 }
 
 void SceneRenderer::drawUi(Engine& engine, const Viewport& viewport) {

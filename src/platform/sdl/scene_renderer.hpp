@@ -9,11 +9,13 @@
 
 #include "platform/math.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/sdl/sprite_cache.hpp"
 #include "platform/sdl/text_cache.hpp"
 #include "platform/sdl/viewport.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text_layout.hpp"
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
@@ -24,6 +26,7 @@ class Engine;
 class Image;
 class Text;
 struct Sprite;
+struct SpriteDraw;
 struct UiElement;
 }  // namespace ad
 
@@ -46,6 +49,8 @@ class SceneRenderer {
     void present();
 
     TextCache& text() { return text_; }
+    /// Ready-made sprite copies (used only when the renderer draws in software).
+    const SpriteCache& spriteCache() const { return spriteCache_; }
     /// The label fonts, as text layout measures them.
     Fonts& fonts() { return fonts_; }
     /// Sprite files loaded so far (failed ones included).
@@ -55,6 +60,10 @@ class SceneRenderer {
     /// The texture of `sprite`'s file, loaded on first use; nullptr (logged once) when it cannot be loaded.
     SDL_Texture* texture(const Sprite& sprite);
     void drawSprites(Engine& engine, const Viewport& viewport);
+    /// Draws a sprite turned by a quarter turn (or none) from its ready-made copy: centre and size in
+    /// drawable pixels. False when it has no copy (another angle, a GPU renderer, a picture that cannot be
+    /// read): the caller draws it the general way.
+    bool drawReadyMade(const SpriteDraw& draw, float cx, float cy, float sw, float sh, SDL_Color color);
     void drawUi(Engine& engine, const Viewport& viewport);
     /// The keyboard / gamepad focus frame around the focused button, over everything else.
     void drawFocus(Engine& engine, const Viewport& viewport, const SDL_Rect& frame);
@@ -75,6 +84,8 @@ class SceneRenderer {
     SDL_Renderer* renderer_;
     Fonts fonts_;
     TextCache text_;
+    SpriteCache spriteCache_;
+    bool software_ = false;
     std::unordered_map<const Text*, CachedLayout> layouts_;
     uint64_t frame_ = 0;
     std::map<std::filesystem::path, SDL_Texture*> textures_;

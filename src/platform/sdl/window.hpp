@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/sdl/gamepads.hpp"
 #include "platform/sdl/viewport.hpp"
+#include "platform/sdl/window_placement.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -26,6 +28,12 @@ class Window {
 
     /// Opens a window of `width` x `height` points. Returns false (with an error line) when SDL cannot.
     bool open(const std::string& title, int width, int height);
+    /// Opens the window at `placement` (screen points). Returns false (with an error line) when SDL cannot.
+    bool open(const std::string& title, const WindowPlacement& placement);
+    /// The usable area of every display, the first display first; needs SDL's video started.
+    static std::vector<ScreenArea> usableAreas();
+    /// Where the window is now, or nothing while it is fullscreen or maximized (those are not kept).
+    std::optional<WindowPlacement> placement() const;
 
     /// Handles pending events: pointer, touch, keys, gamepads, focus (a lost focus pauses a level), resize,
     /// quit. Returns false once the player quits.
