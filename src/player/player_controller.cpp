@@ -152,53 +152,19 @@ void PlayerController::MoveUp(Direct direct) {
 }
 
 void PlayerController::CheckRayCastAndMovement() {
-    if (!startTransform || !endCast) {
-        reportOnce("transforms", "'startTransform' or 'endCast' is not set: no look-ahead line");
-        return;
-    }
-    PhysicsWorld& world = physics(engine());
-    const Vec3 from3 = startTransform->transform().position();
-    const Vec3 to3 = endCast->transform().position();
-    const Vec2 from{from3.x, from3.y};
-    const auto ahead = world.lineCast(from, {to3.x, to3.y}, LayerMask);
-    MoveMent = ahead ? CastResult{ahead->collider, ahead->point, ahead->fraction} : CastResult{};
-
+    const std::optional<Vec2> from = castLookAhead();
+    if (!from) return;
     Animator* anim = Anim.get();
     if (!anim) {
         reportOnce("anim", "no Animator on the character");
         return;
     }
-    const bool inFlight = anim->isTag("Fly" + std::to_string(_randomFly));
-    if (inFlight) {
-        if (startTransform1) {
-            // The diamond line looks past the tiles under the jump (the look-ahead's layers), which would
-            // otherwise always be the closest thing it crosses and hide every air diamond.
-            const Vec3 end = startTransform1->transform().position();
-            const auto coin = world.lineCast(from, {end.x, end.y}, Layers::defaultCastMask() & ~LayerMask);
-            _coinRay = coin ? CastResult{coin->collider, coin->point, coin->fraction} : CastResult{};
-            if (_coinRay && _coinRay.collider->object().name() == names::kDiamondName)
-                CollectDiamond(_coinRay.collider->object());
-        } else {
-            reportOnce("transforms1", "'startTransform1' is not set: no diamond line in flight");
-        }
-        if (_box) _box->setTrigger(false);
-    } else if (_box) {
-        _box->setTrigger(true);
-    }
+    followFlight(*anim, *from);
 
     Collider* tile = MoveMent.collider.get();
     const bool arrow = onLayer(tile, names::kArrowLayer);
     const bool jumpTile = onLayer(tile, names::kJumpLayer);
-    if (arrow || jumpTile) {
-        SpriteRenderer* renderer = tile->object().getComponent<SpriteRenderer>();
-        if (!renderer) {
-            reportOnce("sprite:" + tile->object().path(),
-                       "tile '" + tile->object().path() + "' has no SpriteRenderer: taps on it do nothing");
-            return;
-        }
-        // A missing green picture leaves the tile's own rather than blanking it.
-        if (GreenArrow) renderer->setSprite(GreenArrow);
-    }
+    if ((arrow || jumpTile) && !greenTile(*tile)) return;
 
     // A tap on a button (the banner's close, the Back button) is not a steering tap.
     if (!gameTap(engine())) return;
@@ -206,50 +172,104 @@ void PlayerController::CheckRayCastAndMovement() {
     if (Feedback* feedback = Feedback::_instance.get(); feedback && !arrow && !jumpTile)
         feedback->groundTap(object());
 
-    if (arrow) {
-        if (Feedback* feedback = Feedback::_instance.get())
-            feedback->arrowTap(tile->object(), ClickAddScore, object());
-        anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
-        if (_box) _box->setTrigger(true);
-        if (isClick) tile->object().setActive(false);
-        if (ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "arrow tap")) {
-            score->AddScore(ClickAddScore);
-        } else {
-            return;
-        }
-        SoundManager* sound = soundManager();
-        if (!sound) {
-            reportOnce("sound", "no SoundManager in the scene");
-            return;
-        }
-        sound->playPlayerSound(sound->touchClick, 0.7f);
-        const float z = tile->transform().eulerZ();
-        if (z == 90.0f) {
-            MoveUp(Direct::Left);
-        } else if (z == 0.0f) {
-            MoveUp(Direct::Up);
-        } else if (z == 270.0f) {
-            MoveUp(Direct::Right);
-        }
-    }
-    if (jumpTile) {
-        RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "jump tap");
-        if (!cam) return;
-        cam->stopTurns();
-        if (Feedback* feedback = Feedback::_instance.get()) feedback->jumpTap(tile->object(), object());
-        tile->object().setActive(false);
-        IsJump = true;
-        _randomFly = engine().random().range(1, 5);
-    }
+    if (arrow && !tapArrow(*anim, *tile)) return;
+    if (jumpTile && !tapJump(*tile)) return;
     if (onLayer(tile, names::kGroundLayer)) {
-        RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "ground tap");
-        if (!cam) return;
-        cam->stopTurns();
-        ClickAddScore = 0;
-        if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
+        tapGround();
         return;
     }
     if (tile) ClickAddScore = kStartClickScore;
+}
+
+std::optional<Vec2> PlayerController::castLookAhead() {
+    if (!startTransform || !endCast) {
+        reportOnce("transforms", "'startTransform' or 'endCast' is not set: no look-ahead line");
+        return std::nullopt;
+    }
+    const Vec3 from3 = startTransform->transform().position();
+    const Vec3 to3 = endCast->transform().position();
+    const Vec2 from{from3.x, from3.y};
+    const auto ahead = physics(engine()).lineCast(from, {to3.x, to3.y}, LayerMask);
+    MoveMent = ahead ? CastResult{ahead->collider, ahead->point, ahead->fraction} : CastResult{};
+    return from;
+}
+
+void PlayerController::followFlight(Animator& anim, Vec2 from) {
+    const bool inFlight = anim.isTag("Fly" + std::to_string(_randomFly));
+    if (!inFlight) {
+        if (_box) _box->setTrigger(true);
+        return;
+    }
+    if (startTransform1) {
+        // The diamond line looks past the tiles under the jump (the look-ahead's layers), which would
+        // otherwise always be the closest thing it crosses and hide every air diamond.
+        const Vec3 end = startTransform1->transform().position();
+        const auto coin =
+            physics(engine()).lineCast(from, {end.x, end.y}, Layers::defaultCastMask() & ~LayerMask);
+        _coinRay = coin ? CastResult{coin->collider, coin->point, coin->fraction} : CastResult{};
+        if (_coinRay && _coinRay.collider->object().name() == names::kDiamondName)
+            CollectDiamond(_coinRay.collider->object());
+    } else {
+        reportOnce("transforms1", "'startTransform1' is not set: no diamond line in flight");
+    }
+    if (_box) _box->setTrigger(false);
+}
+
+bool PlayerController::greenTile(Collider& tile) {
+    SpriteRenderer* renderer = tile.object().getComponent<SpriteRenderer>();
+    if (!renderer) {
+        reportOnce("sprite:" + tile.object().path(),
+                   "tile '" + tile.object().path() + "' has no SpriteRenderer: taps on it do nothing");
+        return false;
+    }
+    // A missing green picture leaves the tile's own rather than blanking it.
+    if (GreenArrow) renderer->setSprite(GreenArrow);
+    return true;
+}
+
+bool PlayerController::tapArrow(Animator& anim, Collider& tile) {
+    if (Feedback* feedback = Feedback::_instance.get())
+        feedback->arrowTap(tile.object(), ClickAddScore, object());
+    anim.play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
+    if (_box) _box->setTrigger(true);
+    if (isClick) tile.object().setActive(false);
+    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "arrow tap");
+    if (!score) return false;
+    score->AddScore(ClickAddScore);
+    SoundManager* sound = soundManager();
+    if (!sound) {
+        reportOnce("sound", "no SoundManager in the scene");
+        return false;
+    }
+    sound->playPlayerSound(sound->touchClick, 0.7f);
+    const float z = tile.transform().eulerZ();
+    if (z == 90.0f) {
+        MoveUp(Direct::Left);
+    } else if (z == 0.0f) {
+        MoveUp(Direct::Up);
+    } else if (z == 270.0f) {
+        MoveUp(Direct::Right);
+    }
+    return true;
+}
+
+bool PlayerController::tapJump(Collider& tile) {
+    RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "jump tap");
+    if (!cam) return false;
+    cam->stopTurns();
+    if (Feedback* feedback = Feedback::_instance.get()) feedback->jumpTap(tile.object(), object());
+    tile.object().setActive(false);
+    IsJump = true;
+    _randomFly = engine().random().range(1, 5);
+    return true;
+}
+
+void PlayerController::tapGround() {
+    RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "ground tap");
+    if (!cam) return;
+    cam->stopTurns();
+    ClickAddScore = 0;
+    if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
 }
 
 void PlayerController::Jump() {

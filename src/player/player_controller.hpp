@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -87,7 +88,8 @@ class PlayerController : public SoundBase {
 
     /// Sets the running velocity and the body rotation for `direct`; JumpUp changes nothing.
     void MoveUp(Direct direct);
-    /// Look-ahead line, flight state, in-flight diamonds and tap handling.
+    /// Look-ahead line, flight state, in-flight diamonds and tap handling, as the steps below in this order;
+    /// a missing piece a step needs ends the routine there.
     void CheckRayCastAndMovement();
     /// Launches a waiting jump.
     void Jump();
@@ -98,6 +100,21 @@ class PlayerController : public SoundBase {
     Sequence ChangeColor(int state, int swithcolor);
 
   private:
+    // Steps of CheckRayCastAndMovement.
+    /// Casts the look-ahead line into `MoveMent`; its start, or nothing when the line's ends are not set.
+    std::optional<Vec2> castLookAhead();
+    /// In a jump: the diamond line from `from` collects what it crosses and the collider is solid; else a
+    /// trigger.
+    void followFlight(Animator& anim, Vec2 from);
+    /// Turns the tile ahead green; false when it has no sprite renderer (its taps then do nothing).
+    bool greenTile(Collider& tile);
+    /// A tap on an arrow tile: the turn, its points and its sound; false where a manager is missing.
+    bool tapArrow(Animator& anim, Collider& tile);
+    /// A tap on a jump tile arms the jump; false without the rotation camera.
+    bool tapJump(Collider& tile);
+    /// A tap on plain ground: the next arrow tap earns nothing.
+    void tapGround();
+
     /// Writes `message` to the log once per `key` for this character (per-frame checks would flood it).
     void reportOnce(std::string_view key, std::string_view message);
     void Die();
