@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "levels/names.hpp"
 #include "platform/layers.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/sprite_renderer.hpp"
 #include "player/player_controller.hpp"
 
 namespace ad {
@@ -35,29 +37,81 @@ void Autoplay::beforeUpdate() {
     if (speed <= 0) return;
     const Vec2 running{velocity.x / speed, velocity.y / speed};
 
-    const Vec3 from = player->startTransform->transform().position();
-    const Vec3 to = player->endCast->transform().position();
-    const auto hit = physics(engine_).lineCast({from.x, from.y}, {to.x, to.y}, player->LayerMask);
+    const Vec3 from3 = player->startTransform->transform().position();
+    const Vec3 to3 = player->endCast->transform().position();
+    const Vec2 from{from3.x, from3.y};
+    const Vec2 to{to3.x, to3.y};
+    const auto hit = physics(engine_).lineCast(from, to, player->LayerMask);
     if (!hit) return;
     SceneObject& tile = hit->collider->object();
     if (lastTapped_ == &tile) return;
 
-    const Vec3 position = player->transform().position();
-    const Vec2 centre = hit->collider->bounds().center;
-    const float along = (position.x - centre.x) * running.x + (position.y - centre.y) * running.y;
-
-    bool tap = false;
+    bool needsTap = false;
+    float tapPoint = 0;
+    const bool jump = tile.layer() == Layers::id(names::kJumpLayer);
     if (tile.layer() == Layers::id(names::kArrowLayer)) {
         const auto direction = arrowDirection(tile.transform().eulerZ());
-        const bool turns = direction && (direction->x != running.x || direction->y != running.y);
-        tap = turns && along >= turnAt_;
-    } else if (tile.layer() == Layers::id(names::kJumpLayer)) {
-        tap = along >= jumpAt_;
+        needsTap = direction && (direction->x != running.x || direction->y != running.y);
+        tapPoint = turnAt_;
+    } else if (jump) {
+        needsTap = true;
+        tapPoint = jumpAt_;
+    }
+    if (!needsTap) return;
+
+    const uint64_t frame = engine_.time().frameCount();
+    if (watched_ != &tile) {
+        watched_ = &tile;
+        watch_ = {tile.transform().position(), jump, frame, showsGreen(tile) ? frame - 1 : 0, 0, speed};
+    }
+
+    bool tap = false;
+    switch (timing_) {
+        case TapTiming::Points: {
+            // From the tile's own centre, not its collider's, which stands off it along the run.
+            const Vec3 position = player->transform().position();
+            const Vec3 tileAt = tile.transform().position();
+            const float along = (position.x - tileAt.x) * running.x + (position.y - tileAt.y) * running.y;
+            tap = along >= tapPoint;
+            break;
+        }
+        case TapTiming::FirstSight:
+            tap = true;
+            break;
+        case TapTiming::LastSight:
+            tap = !seenNextFrame(tile, from, to, velocity, player->LayerMask);
+            break;
     }
     if (!tap) return;
     engine_.input().pressTap();
     lastTapped_ = &tile;
+    watch_.tap = frame;
+    watch_.speed = speed;
+    tappedThisFrame_ = true;
     ++taps_;
+}
+
+void Autoplay::afterUpdate() {
+    SceneObject* tile = watched_.get();
+    if (tile && watch_.green == 0 && showsGreen(*tile)) watch_.green = engine_.time().frameCount();
+    if (!tappedThisFrame_) return;
+    tappedThisFrame_ = false;
+    tapped_.push_back(watch_);
+}
+
+bool Autoplay::seenNextFrame(const SceneObject& tile, Vec2 from, Vec2 to, Vec2 velocity, uint32_t mask) {
+    const float seconds =
+        static_cast<float>(engine_.physicsStepsIn(engine_.time().unscaledDeltaTime())) * Time::kFixedStep;
+    const Vec2 ahead{velocity.x * seconds, velocity.y * seconds};
+    const auto next = physics(engine_).lineCast({from.x + ahead.x, from.y + ahead.y},
+                                                {to.x + ahead.x, to.y + ahead.y}, mask);
+    return next && &next->collider->object() == &tile;
+}
+
+bool Autoplay::showsGreen(const SceneObject& tile) const {
+    const PlayerController* player = PlayerController::_instance.get();
+    const auto* renderer = tile.getComponent<SpriteRenderer>();
+    return player && player->GreenArrow && renderer && renderer->sprite() == player->GreenArrow;
 }
 
 Autoplay& autoplay(Engine& engine) {

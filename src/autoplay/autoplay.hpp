@@ -1,19 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/math.hpp"
 #include "platform/object.hpp"
 
 namespace ad {
 
 class SceneObject;
 
+/// When the autoplay player taps a tile that needs a tap.
+enum class TapTiming {
+    /// At fixed points along the run (see Autoplay::setTapPoints).
+    Points,
+    /// On the first frame the look-ahead line is on the tile: the frame it turns green.
+    FirstSight,
+    /// On the last frame the look-ahead line is on the tile (the next frame's line is cast ahead of time).
+    LastSight,
+};
+
+/// One tile the autoplay player tapped. Frames are the engine's frame numbers (Time::frameCount).
+struct TappedTile {
+    Vec3 position;
+    bool jump = false;
+    /// First frame the look-ahead line was on the tile.
+    uint64_t firstSight = 0;
+    /// First frame the tile showed the green picture after the game's every-frame calls (0: never); a tile
+    /// already green when the line first met it counts as green the frame before.
+    uint64_t green = 0;
+    uint64_t tap = 0;
+    /// Running speed at the tap, world units per second.
+    float speed = 0;
+};
+
 /// A player that taps for you through the real input path (the Space-key tap, which steers the game but
 /// presses no widget). Each frame, before the game's updates, it looks along the running character's
-/// look-ahead line as the character will this frame, and taps once per tile: at an arrow tile that turns the
-/// character when the character's centre reaches the tile's centre, at a jump tile when it is `jumpLead`
-/// before the tile's centre. Taps at nothing else, so the tap bonus is never lost.
+/// look-ahead line as the character will this frame, and taps once per tile that needs it (an arrow that
+/// turns the character, a jump tile), when its TapTiming says. Taps at nothing else, so the tap bonus is
+/// never lost.
 class Autoplay : public EngineSystem {
   public:
     /// How far before an arrow tile's centre the turn tap comes (world units along the run).
@@ -24,25 +50,40 @@ class Autoplay : public EngineSystem {
     explicit Autoplay(Engine& engine) : engine_(engine) {}
 
     void setEnabled(bool enabled) { enabled_ = enabled; }
-    /// Moves every tap: turns come when the character is `turnAt` past an arrow tile's centre (negative:
-    /// before it), jumps `jumpAt` past a jump tile's centre. For measuring how far off a tap may be.
+    /// Moves every tap of TapTiming::Points: turns come when the character is `turnAt` past an arrow tile's
+    /// centre (negative: before it), jumps `jumpAt` past a jump tile's centre. For measuring how far off a
+    /// tap may be.
     void setTapPoints(float turnAt, float jumpAt) {
         turnAt_ = turnAt;
         jumpAt_ = jumpAt;
     }
+    void setTiming(TapTiming timing) { timing_ = timing; }
     bool enabled() const { return enabled_; }
     /// Taps made so far.
     int taps() const { return taps_; }
+    /// Every tile tapped so far, in order.
+    const std::vector<TappedTile>& tapped() const { return tapped_; }
 
     void beforeUpdate() override;
+    void afterUpdate() override;
 
   private:
+    /// Whether the look-ahead line, moved on by the next frame's run, still meets `tile`.
+    bool seenNextFrame(const SceneObject& tile, Vec2 from, Vec2 to, Vec2 velocity, uint32_t mask);
+    bool showsGreen(const SceneObject& tile) const;
+
     Engine& engine_;
     bool enabled_ = false;
+    TapTiming timing_ = TapTiming::Points;
     float turnAt_ = -kTurnLead;
     float jumpAt_ = -kJumpLead;
     int taps_ = 0;
     Ref<SceneObject> lastTapped_;
+    /// The tile the line is on and what has been seen of it; handed to `tapped_` once the tap's frame ends.
+    Ref<SceneObject> watched_;
+    TappedTile watch_;
+    bool tappedThisFrame_ = false;
+    std::vector<TappedTile> tapped_;
 };
 
 /// The engine's autoplay system, created (switched off) on first use.

@@ -21,6 +21,13 @@ void registerRuntimeComponents(ComponentRegistry& registry) {
     registerUiComponents(registry);
     registerVisualComponents(registry);
 }
+
+/// Whether the physics clock holds another step; takes it off when it does.
+bool takeStep(double& clock) {
+    if (clock + 1e-7 < Time::kFixedStep) return false;
+    clock -= Time::kFixedStep;
+    return true;
+}
 }  // namespace
 
 Engine::Engine(Options options)
@@ -89,11 +96,17 @@ SceneObject* Engine::instantiate(const Template* source, Vec3 position, Quat rot
     return root;
 }
 
+int Engine::physicsStepsIn(float unscaledSeconds) const {
+    double clock = physicsClock_ + time_.frameSeconds(unscaledSeconds);
+    int steps = 0;
+    while (steps < kMaxStepsPerFrame && takeStep(clock)) ++steps;
+    return steps;
+}
+
 void Engine::physicsSteps() {
     physicsClock_ += time_.deltaTime();
     int steps = 0;
-    while (physicsClock_ + 1e-7 >= Time::kFixedStep) {
-        physicsClock_ -= Time::kFixedStep;
+    while (takeStep(physicsClock_)) {
         if (++steps > kMaxStepsPerFrame) {
             physicsClock_ = 0;
             break;

@@ -128,6 +128,9 @@ class Engine {
     /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences
     /// stand still.
     void frame(float unscaledSeconds);
+    /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
+    /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
+    int physicsStepsIn(float unscaledSeconds) const;
     /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 

@@ -37,6 +37,10 @@ class Time {
     /// Frames begun since the engine started (the first frame is 1).
     uint64_t frameCount() const { return frameCount_; }
 
+    /// Game seconds that a frame of `unscaledSeconds` real time would last now (stalls capped, the time
+    /// scale and the pause applied).
+    float frameSeconds(float unscaledSeconds) const;
+
     // Used by the Engine.
     void beginFrame(float unscaledSeconds);
     void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }

@@ -412,10 +412,10 @@ void buildHud(Parts& p) {
     SceneObject& card = ui.image(help, "Card", {110, 460, 860, 960}, "Panel", {0.97f, 0.97f, 1, 1}).object();
     ui.label(card, "Title", {0, 40, 860, 120}, "How to play", 84, kInk).bold = true;
     ui.image(card, "Tap", {330, 190, 200, 200}, "IconHelpTap");
-    ui.label(
-        card, "Text", {50, 420, 760, 300},
-        "Tap when an arrow turns green:\nyou turn its way.\nTap on a jump tile to jump.\nTake every diamond!",
-        46, kInk);
+    ui.label(card, "Text", {50, 420, 760, 300},
+             "Tap when an arrow turns green:\nyou turn its way.\nTap when a jump turns green:\nyou leap. "
+             "Take every diamond!",
+             46, kInk);
     ui.textButton(card, "Close", {230, 760, 400, 150}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
                   kGo);
     p.levels->HelpPanel = &help;

@@ -60,6 +60,35 @@ TEST(GameRun, AutoplayedScriptFinishesLevelOneAndTheProgressShowsIt) {
     EXPECT_GE(prefs["DiamondTotal"]["value"].get<int>(), diamonds);
 }
 
+TEST(GameRun, AScriptSeesTheFirstArrowTurnGreenAsTheCharacterReachesIt) {
+    // 150 frames from the help card's close: the arrow lights well inside them and the character, tapping
+    // nothing, is still running (it runs into the hazards past the arrow some 40 frames after it lit).
+    constexpr int kFrames = 150;
+    TempDir dir;
+    std::string script = kEnterLevelOne;
+    for (int frame = 0; frame < kFrames; ++frame)
+        script += "frames 1\ndump scene Level1/Arrows/Arrow\ndump scene 0\n";
+    const ProgramRun run = runProgram("--headless --data-dir " + dir.path().string(), script, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto found = dumps(run.out);
+    ASSERT_EQ(found.size(), 2u * kFrames) << run.out;
+    int lit = -1;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const nlohmann::json& arrow = found[2 * static_cast<size_t>(frame)];
+        const nlohmann::json& character = found[2 * static_cast<size_t>(frame) + 1];
+        const std::string sprite = arrow["sprite"];
+        if (lit < 0 && sprite == "GreenArrow") {
+            lit = frame;
+            // Lit as the character reaches the tile, not a tile and a half before it.
+            const float gap = arrow["position"][1].get<float>() - character["position"][1].get<float>();
+            EXPECT_LT(gap, 0.8f) << "the character was this far short of the arrow's centre";
+            EXPECT_GT(gap, 0.0f);
+        }
+        EXPECT_EQ(sprite, lit < 0 ? "ArrowUp" : "GreenArrow") << "frame " << frame;
+    }
+    EXPECT_GT(lit, 0) << "the arrow never turned green";
+}
+
 TEST(GameRun, AutoplayCheckerReportsEachLevelAndASummary) {
     TempDir dir;
     const ProgramRun run = runProgram("--headless --autoplay --levels 1-2", "", dir);

@@ -12,6 +12,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "scenes/scenes.hpp"
+#include "support/engines.hpp"
 #include "support/program.hpp"
 
 namespace ad {
@@ -24,13 +25,7 @@ class CampaignCheck : public ::testing::Test {
 
     /// An in-memory engine on the real content, with `overlay` (if any) over its resources.
     static EngineMaker maker(std::filesystem::path overlay = {}) {
-        return [overlay] {
-            Engine::Options options;
-            options.resourceOverlay = overlay;
-            auto engine = std::make_unique<Engine>(options);
-            registerGame(*engine);
-            return engine;
-        };
+        return test::gameEngines(std::move(overlay));
     }
 };
 

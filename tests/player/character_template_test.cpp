@@ -20,11 +20,16 @@ class ShippedCharacterTest : public HeadlessTest {
 };
 
 TEST_F(ShippedCharacterTest, EveryCharacterTemplateBuildsARunningCharacter) {
-    for (int k = 0; k < 20; ++k) {
-        SCOPED_TRACE(k);
-        const Template* source = engine.resources().loadTemplate("Prefabs/Character/" + std::to_string(k));
+    // The level generator cuts every tile's collider to the look-ahead of character 0: all must share it,
+    // the snail too, or a tile would turn green where a tap is not safe.
+    float sharedStart = 0;
+    float sharedEnd = 0;
+    for (int k = 0; k <= 20; ++k) {
+        const std::string name = k < 20 ? std::to_string(k) : "OcSen";
+        SCOPED_TRACE(name);
+        const Template* source = engine.resources().loadTemplate("Prefabs/Character/" + name);
         ASSERT_NE(source, nullptr);
-        EXPECT_EQ(source->name(), std::to_string(k));
+        EXPECT_EQ(source->name(), name);
         SceneObject* root = engine.instantiate(source, {});
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->tag(), "Player");
@@ -32,12 +37,19 @@ TEST_F(ShippedCharacterTest, EveryCharacterTemplateBuildsARunningCharacter) {
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->LayerMask, Layers::mask({"Number", "Jump", "Ground"}));
         ASSERT_TRUE(player->startTransform && player->startTransform1 && player->endCast);
-        // The look-ahead runs ahead of the character's box; the diamond line reaches further.
+        // The look-ahead starts outside the character's box and is shorter than the narrowest tap window
+        // (about half a unit); the diamond line reaches further.
         const float start = player->startTransform->transform().localPosition().y;
         const float end = player->endCast->transform().localPosition().y;
         EXPECT_GT(start, 0.25f);
-        EXPECT_GE(end, 1.2f);
-        EXPECT_LE(end, 1.5f);
+        EXPECT_GT(end, start);
+        EXPECT_LE(end - start, 0.3f);
+        if (k == 0) {
+            sharedStart = start;
+            sharedEnd = end;
+        }
+        EXPECT_EQ(start, sharedStart);
+        EXPECT_EQ(end, sharedEnd);
         EXPECT_GT(player->startTransform1->transform().localPosition().y, end);
         auto* box = root->getComponent<BoxCollider>();
         ASSERT_NE(box, nullptr);

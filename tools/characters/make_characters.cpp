@@ -18,7 +18,9 @@ namespace {
 constexpr int kCharacters = 20;
 
 /// A running character: body, trigger collider, picture, animation, its own sound source, the controller
-/// with its look-ahead (from 0.3 to 1.4 in front) and in-flight diamond line (to 1.7), and `extra`.
+/// with its look-ahead (from 0.3 to 0.5 in front) and in-flight diamond line (to 1.7), and `extra`. The
+/// look-ahead is short so that it meets a tile only while a tap there is safe: the level generator cuts each
+/// tile's collider to that span.
 json runner(const std::string& name, const std::string& sprite, const std::string& deadSound,
             const json& extra) {
     json components = json::array({
@@ -45,7 +47,7 @@ json runner(const std::string& name, const std::string& sprite, const std::strin
             {"tag", "Player"},
             {"components", components},
             {"children", json::array({{{"name", "CastStart"}, {"position", {0, 0.3}}},
-                                      {{"name", "CastEnd"}, {"position", {0, 1.4}}},
+                                      {{"name", "CastEnd"}, {"position", {0, 0.5}}},
                                       {{"name", "CoinCastEnd"}, {"position", {0, 1.7}}}})}};
 }
 

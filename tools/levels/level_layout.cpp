@@ -16,6 +16,17 @@ constexpr float kFlightLagFrames = 2;
 // Where the autoplay player taps a jump tile (before its centre) and how far its taps may be off.
 constexpr float kJumpTap = -0.3f;
 constexpr float kTapSlack = 0.06f;
+// The farthest from an arrow's centre a turn may come: the hazard walls stand 1.5 either side of the path's
+// middle and the character is 0.5 wide, so at 1.25 it grazes them; stay well inside.
+constexpr float kMaxTurnReach = 0.9f;
+// The farthest before a jump tile's centre its line may first meet it: no further back than the cell after
+// the turn that leads to it.
+constexpr float kMaxJumpReach = 1.0f;
+// Across the run, tile colliders reach this much past the widest sideways offset an early or late turn
+// leaves (the character stands a hair turned, so its line drifts sideways a little).
+constexpr float kSideSlack = 0.12f;
+// Collider ends fall on fiftieths of a unit, so their centres and sizes are short decimals.
+constexpr float kGrid = 50;
 
 Cell step(Cell c, Heading h, int n = 1) {
     switch (h) {
@@ -48,13 +59,14 @@ class Builder {
 
     Layout build() {
         const float d = plan_.difficulty;
-        // Arrow and jump colliders big enough for the fair window at the fastest speed of the level.
+        // A turn is lit and survivable from `turnReach_` before an arrow's centre to as far past it: the fair
+        // window at the fastest speed of the level, a frame more at either end for where the frames fall,
+        // rounded up to hundredths.
         const float fastest = std::max(plan_.speed, plan_.entrySpeed);
-        // Rounded up to hundredths so the templates read cleanly.
-        out_.arrowSize =
-            std::ceil(std::clamp(cast_.start + plan_.minWindowFrames / 60.0f * fastest + 0.12f, 1.0f, 1.8f) *
-                      100.0f) /
-            100.0f;
+        turnReach_ = std::clamp(
+            std::ceil(((plan_.minWindowFrames + 2) / 60.0f * fastest / 2 + 0.02f) * 100.0f) / 100.0f, 0.3f,
+            kMaxTurnReach);
+        out_.sideReach = turnReach_ + kSideSlack;
         speedNow_ = plan_.entrySpeed;
         const float targetSeconds = lerp(22, 48, d) + uniform(-3, 3);
 
@@ -103,11 +115,28 @@ class Builder {
         return between(0, 1) == 0 ? Heading::Left : Heading::Right;
     }
 
+    /// A tile on `cell` that needs a tap while the character, coming in the current heading, is from
+    /// `earliest` to `latest` along the run from its centre. Its collider is cut to what the look-ahead line
+    /// meets in exactly that span (a little less where the ends are rounded).
+    RequiredTap tapTile(Cell cell, bool jump, float earliest, float latest) const {
+        RequiredTap tap;
+        tap.cell = cell;
+        tap.jump = jump;
+        tap.incoming = heading_;
+        tap.speed = speedNow_;
+        tap.boxFrom = std::ceil((earliest + cast_.end) * kGrid - 1e-3f) / kGrid;
+        tap.boxTo = std::floor((latest + cast_.start) * kGrid + 1e-3f) / kGrid;
+        // A line longer than the window cannot show it truthfully; the check refuses such a level.
+        tap.boxTo = std::max(tap.boxTo, tap.boxFrom + 1 / kGrid);
+        tap.earliest = tap.boxFrom - cast_.end;
+        tap.latest = tap.boxTo - cast_.start;
+        return tap;
+    }
+
     /// The arrow on the current cell turns the character to `next`.
     void corner(Heading next) {
         out_.arrows.emplace_back(at_, angleOf(next));
-        const float half = out_.arrowSize / 2;
-        out_.taps.push_back({at_, false, -half + 0.02f, half - cast_.start, speedNow_});
+        out_.taps.push_back(tapTile(at_, false, -turnReach_, turnReach_));
         heading_ = next;
         if (!turned_) {
             turned_ = true;
@@ -128,11 +157,13 @@ class Builder {
         const bool jumpHere = jumpAllowed() && uniform(0, 1) < lerp(0.35f, 0.6f, d);
         const size_t runStart = out_.path.size();
         if (slowDown) {
+            // One floor cell first: a character coming round the corner late runs beside the path, where a
+            // colour tile on the corner's neighbour would turn it up before the arrow could.
+            visit(step(at_, Heading::Up));
             visit(step(at_, Heading::Up));
             out_.slowDownTile = at_;
             slowed_ = true;
             length = std::max(length, 4);
-            visit(step(at_, Heading::Up));
             visit(step(at_, Heading::Up));
             // The slow-down reaches the character at its next turn; be safe and count it from here.
             speedNow_ = std::min(speedNow_, 2.6f);
@@ -162,30 +193,39 @@ class Builder {
     /// Returns false (and walks nothing) when no gap gives a fair window at this speed.
     bool jumpBlock() {
         const float v = speedNow_;
+        // The tile must tell the truth in a snail run too, whose jump is shorter or longer than the
+        // character's: the window holds for the shorter jump, the landing leaves room for the longer.
         const float flight = v * plan_.jumpSeconds / plan_.animSpeed;
-        const float lag = kFlightLagFrames * v / 60.0f;
-        const float half = out_.arrowSize / 2;
+        const float snailFlight = plan_.snailSpeed * plan_.jumpSeconds;
+        const float shortest = std::min(flight, snailFlight);
+        const float longest = std::max(flight, snailFlight);
+        const float lag = kFlightLagFrames * std::max(v, plan_.snailSpeed) / 60.0f;
         for (int gap = 2; gap >= 1; --gap) {
             // Character positions (from the jump tile's centre) at which a tap clears the gap and lands past
             // it.
-            const float earliest = 1.5f + gap + kCharacterHalf - flight + lag + 0.05f;
-            const float latest = std::min(1.5f - kCharacterHalf - lag - 0.05f, half - cast_.start);
+            const float earliest =
+                std::max(1.5f + gap + kCharacterHalf - shortest + lag + 0.05f, -kMaxJumpReach);
+            const float latest = 1.5f - kCharacterHalf - lag - 0.05f;
             const float frames = (latest - earliest) / v * 60.0f;
-            if (frames < plan_.minWindowFrames) continue;
+            if (frames < plan_.minWindowFrames + 2) continue;
             if (earliest > kJumpTap - kTapSlack || latest < kJumpTap + kTapSlack) continue;
             visit(step(at_, heading_));  // a floor cell before the tile
             visit(step(at_, heading_));
             const Cell tile = at_;
             out_.jumps.push_back(tile);
-            out_.taps.push_back({tile, true, earliest, latest, v});
+            const RequiredTap tap = tapTile(tile, true, earliest, latest);
+            out_.taps.push_back(tap);
             visit(step(at_, heading_));
             for (int g = 0; g < gap; ++g) {
                 visit(step(at_, heading_));
                 out_.gaps.insert(at_);
                 out_.diamonds.push_back(at_);  // in the air over the gap
             }
-            // Land well before the next tile can be seen.
-            const int landing = static_cast<int>(std::ceil(kJumpTap + flight + lag + half + cast_.end)) - gap;
+            // Land, then run on far enough that the line meets the next tile (3 + gap + landing cells on)
+            // only after the latest jump is down.
+            const float down = tap.latest + longest + lag + 0.1f;
+            const float reach = std::max(turnReach_, kMaxJumpReach);
+            const int landing = static_cast<int>(std::ceil(down + reach)) - 3 - gap;
             for (int i = 0; i < std::max(landing, 2); ++i) visit(step(at_, heading_));
             jumpRun_ = true;
             return true;
@@ -271,6 +311,7 @@ class Builder {
     bool slowed_ = false;
     bool jumpRun_ = false;
     float speedNow_ = 2.9f;
+    float turnReach_ = 0.5f;
     float seconds_ = 0;
 };
 
@@ -283,11 +324,29 @@ nlohmann::json at(Cell c) {
     return nlohmann::json::array({c.x, c.y, 0});
 }
 
+// Sizes and offsets are whole cells or hundredths: written as the short decimals they are (never -0).
+double tidy(float v) {
+    return std::round(static_cast<double>(v) * 100.0) / 100.0 + 0.0;
+}
+
 nlohmann::json box(float w, float h, bool trigger) {
-    // Sizes are whole cells or hundredths: written as the short decimals they are.
-    auto tidy = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
     return {
         {"type", "BoxCollider"}, {"size", nlohmann::json::array({tidy(w), tidy(h)})}, {"trigger", trigger}};
+}
+
+/// The collider of a tile that needs a tap, in the frame of the tile turned by `angle` degrees: from
+/// `boxFrom` to `boxTo` along the run that comes to it, `sideReach` to either side across it.
+nlohmann::json tapBox(const RequiredTap& tap, int angle, float sideReach) {
+    const Cell run = step({0, 0}, tap.incoming);
+    // The run's direction in the tile's own axes: turned back by the tile's angle.
+    const Cell local = angle == 90 ? Cell{run.y, -run.x} : angle == 270 ? Cell{-run.y, run.x} : run;
+    const float along = tap.boxTo - tap.boxFrom;
+    const float middle = (tap.boxFrom + tap.boxTo) / 2;
+    const float across = 2 * sideReach;
+    nlohmann::json collider = local.x != 0 ? box(along, across, true) : box(across, along, true);
+    collider["offset"] = nlohmann::json::array(
+        {tidy(static_cast<float>(local.x) * middle), tidy(static_cast<float>(local.y) * middle)});
+    return collider;
 }
 
 nlohmann::json sprite(const std::string& name, int order) {
@@ -349,6 +408,11 @@ nlohmann::json colourTile(const std::string& tag, Cell c) {
 }
 
 }  // namespace
+
+float fairWindowFrames(int number) {
+    constexpr int kLast = 144;
+    return number <= 10 ? 18.0f : 18.0f - 10.0f * static_cast<float>(number - 10) / (kLast - 10);
+}
 
 Layout buildLayout(const LevelPlan& plan, const CastGeometry& cast, std::mt19937& rng) {
     return Builder(plan, cast, rng).build();
@@ -412,6 +476,8 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
                         {"components", {box(static_cast<float>(s.w), static_cast<float>(s.h), false)}}});
     }
 
+    std::map<Cell, const RequiredTap*> tapAt;
+    for (const RequiredTap& tap : layout.taps) tapAt[tap.cell] = &tap;
     json arrows = json::array();
     for (const auto& [cell, angle] : layout.arrows) {
         const char* tag = angle == 0 ? "Up" : angle == 90 ? "Left" : "Right";
@@ -421,16 +487,15 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
              {"layer", "Number"},
              {"position", at(cell)},
              {"rotation", angle},
-             {"components", {sprite("ArrowUp", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
+             {"components", {sprite("ArrowUp", 1), tapBox(*tapAt.at(cell), angle, layout.sideReach)}}});
     }
     json jumps = json::array();
     for (const Cell& c : layout.jumps) {
-        jumps.push_back(
-            {{"name", "Jump"},
-             {"tag", "Jump"},
-             {"layer", "Jump"},
-             {"position", at(c)},
-             {"components", {sprite("JumpTile", 1), box(layout.arrowSize, layout.arrowSize, true)}}});
+        jumps.push_back({{"name", "Jump"},
+                         {"tag", "Jump"},
+                         {"layer", "Jump"},
+                         {"position", at(c)},
+                         {"components", {sprite("JumpTile", 1), tapBox(*tapAt.at(c), 0, layout.sideReach)}}});
     }
     json hazards = json::array();
     for (const Strip& s : strips(layout.hazards)) {

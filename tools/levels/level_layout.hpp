@@ -38,25 +38,33 @@ struct LevelPlan {
     int cameraMode = 0;
     /// Length of the jump animation at speed 1, seconds.
     float jumpSeconds = 1.7f;
+    /// Speed of a snail run, which the player steers too; its animation runs at speed 1.
+    float snailSpeed = 2.6f;
     /// Difficulty from 0 (first level) to 1 (last).
     float difficulty = 0;
     /// Smallest survivable tap window allowed, frames at 60 per second.
     float minWindowFrames = 8;
 };
 
-/// Look-ahead geometry of the character, world units in front of its centre.
+/// Look-ahead geometry of the character: where its line starts and ends, world units in front of its centre.
 struct CastGeometry {
     float start = 0.3f;
-    float end = 1.4f;
+    float end = 0.5f;
 };
 
-/// One tile that needs a tap, with the span of character positions along the run (relative to the tile's
-/// centre) at which a tap there survives.
+/// One tile that needs a tap. The look-ahead line is on the tile while the character's centre is from
+/// `earliest` to `latest` along the run from the tile's centre, and a tap anywhere there survives: the tile's
+/// collider covers `boxFrom` to `boxTo` along the run (those plus the line's ends), so it turns green exactly
+/// when the survivable window opens.
 struct RequiredTap {
     Cell cell;
     bool jump = false;
+    /// The direction the character runs in when it comes to the tile.
+    Heading incoming = Heading::Up;
     float earliest = 0;
     float latest = 0;
+    float boxFrom = 0;
+    float boxTo = 0;
     float speed = 0;
     float windowFrames() const { return (latest - earliest) / speed * 60.0f; }
 };
@@ -74,10 +82,16 @@ struct Layout {
     Cell levelString{0, 3};
     Cell slowDownTile{0, 0};
     Cell finish;
-    float arrowSize = 1;
+    /// Half the width of every arrow and jump collider across the run: more than a turn's sideways
+    /// offset, so the line still meets the next tile after an early or late turn.
+    float sideReach = 0.5f;
     std::vector<RequiredTap> taps;
     float seconds = 0;  // expected play time
 };
+
+/// The smallest fair tap window of level `number` (1 to 144), frames at 60 per second: 18 in the first ten
+/// levels, shrinking evenly to 8 by the last.
+float fairWindowFrames(int number);
 
 /// Lays out a level for `plan`, deterministic for a given `rng` state.
 Layout buildLayout(const LevelPlan& plan, const CastGeometry& cast, std::mt19937& rng);

@@ -1,7 +1,8 @@
 // Writes the campaign: the level texts "Levels/Level1/Level<N>" and the templates "Prefabs/Level<N>" for
 // N = 1..144, plus "Prefabs/Level145" (the end of the game), laid end to end in world space. Each level is
-// checked by playing it in the real game with the autoplay player; a level that is not finished with every
-// diamond is laid out again with the next seed. Deterministic for a given seed.
+// checked by playing it in the real game with the autoplay player, and again tapping every tile on its
+// first and on its last green frame; a level that is not finished with every diamond, or whose green cue
+// would lie, is laid out again with the next seed. Deterministic for a given seed.
 //
 //     make_levels ASSETS_DIR [--seed N] [--no-check]
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "autoplay/campaign_check.hpp"
+#include "autoplay/green_truth.hpp"
 #include "camera/change_color_camera.hpp"
 #include "levels/level_layout.hpp"
 #include "platform/animation.hpp"
@@ -150,8 +153,7 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
     plan.number = number;
     const int index = number - 1;
     plan.difficulty = static_cast<float>(index) / (kLevels - 1);
-    plan.minWindowFrames =
-        number <= 10 ? 18.0f : 18.0f - 10.0f * static_cast<float>(number - 10) / (kLevels - 10);
+    plan.minWindowFrames = ad::levelgen::fairWindowFrames(number);
     plan.jumpSeconds = campaign.jumpSeconds;
     plan.entrySpeed = kEntrySpeed;
 
@@ -222,6 +224,18 @@ bool playable(const fs::path& assets, int number, std::string& report) {
     return finished && allDiamonds;
 }
 
+/// Taps every tile of `number` at both edges of its green span, each run in a fresh engine: the cue must
+/// tell the truth and every span be at least `minWindowFrames` long.
+ad::GreenTruth greenTruth(const fs::path& assets, int number, float minWindowFrames) {
+    return ad::checkGreenTruth(
+        [&assets] {
+            auto engine = std::make_unique<ad::Engine>(quietOptions(assets));
+            ad::registerGame(*engine);
+            return engine;
+        },
+        number, minWindowFrames);
+}
+
 int run(Campaign& campaign) {
     const fs::path& assets = campaign.assets;
     // What the character's data says about its look-ahead and its jumps.
@@ -288,12 +302,19 @@ int run(Campaign& campaign) {
                 return 1;
             }
             std::string report = "not checked";
+            std::string cue;
             accepted = !campaign.check || playable(assets, number, report);
+            if (accepted && campaign.check) {
+                const ad::GreenTruth truth = greenTruth(assets, number, plan.minWindowFrames);
+                accepted = truth.truthful;
+                cue = "; " + truth.summary();
+            }
             std::printf(
-                "level %3d  %-9s mode %d  speed %.2f  turns %3zu  jumps %zu  diamonds %2zu  %5.1f s  %s%s\n",
+                "level %3d  %-9s mode %d  speed %.2f  turns %3zu  jumps %zu  diamonds %2zu  %5.1f s  "
+                "%s%s%s\n",
                 number, plan.colourTag.empty() ? "-" : plan.colourTag.c_str(), plan.cameraMode, plan.speed,
                 layout.arrows.size(), layout.jumps.size(), layout.diamonds.size(), layout.seconds,
-                report.c_str(), accepted ? "" : "  (again)");
+                report.c_str(), cue.c_str(), accepted ? "" : "  (again)");
             if (accepted) {
                 previousTag = tag;
                 originX += static_cast<float>(finish.x);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "autoplay/campaign_check.hpp"
+#include "platform/engine.hpp"
+#include "scenes/scenes.hpp"
+
+namespace ad::test {
+
+/// Makes fresh in-memory engines on the shipped content with the game registered, `overlay` (if any) laid
+/// over its resources: what the level checks play each level in.
+inline EngineMaker gameEngines(std::filesystem::path overlay = {}) {
+    return [overlay = std::move(overlay)] {
+        Engine::Options options;
+        options.resourceOverlay = overlay;
+        auto engine = std::make_unique<Engine>(options);
+        registerGame(*engine);
+        return engine;
+    };
+}
+
+}  // namespace ad::test
