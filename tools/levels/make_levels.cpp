@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "autoplay/green_truth.hpp"
 #include "camera/change_color_camera.hpp"
 #include "levels/level_layout.hpp"
+#include "levels/names.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -39,13 +39,10 @@ using ad::levelgen::LevelPlan;
 
 namespace {
 
-constexpr int kLevels = 144;
+constexpr int kLevels = ad::names::kLevelCount;
 constexpr int kAttempts = 12;
 // Colour tiles by the scheme they apply: the tables of speed by level belong to schemes 0 to 6.
 const char* const kSchemeTags[] = {"Green", "Orange", "CamSam", "PinkBlur", "Violet", "BlueBlur", "Blue"};
-// The camera mode each tile sets.
-const std::map<std::string, int> kModes = {{"Green", 3},    {"Orange", 2}, {"Pink", 1}, {"Violet", 1},
-                                           {"BlueBlur", 2}, {"CamSam", 1}, {"Blue", 2}, {"PinkBlur", 1}};
 // The first levels bring the tiles and camera modes in one at a time.
 const char* const kOpening[] = {"", "", "Green", "Orange", "PinkBlur", "Violet", "Green", "BlueBlur", "Blue"};
 // What a character carries into a level before its first turn, at most (a fresh one runs at 2.9; after a
@@ -126,7 +123,7 @@ class SpeedProbe {
     Band band(int levelIndex, int scheme) {
         ad::PlayerController& player = *ad::PlayerController::_instance.get();
         ad::ChangeColorCamera& colours = *ad::ChangeColorCamera::_instance.get();
-        engine_.settings().setInt("ValuePlayLevel", levelIndex);
+        engine_.settings().setInt(ad::progress::kValuePlayLevel, levelIndex);
         player.SpeedUp = 2.9f;
         if (player.Anim) player.Anim->setSpeed(1);
         colours.SnailColor = false;
@@ -174,7 +171,7 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
         }
     }
     plan.colourTag = tag;
-    plan.cameraMode = tag.empty() ? 0 : kModes.at(tag);
+    plan.cameraMode = tag.empty() ? ad::names::kCameraStill : ad::names::colorTile(tag)->mode;
     plan.speed = kEntrySpeed;
     plan.speedKnown = false;
     for (int scheme = 0; scheme < 7; ++scheme) {
