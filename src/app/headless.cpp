@@ -1,3 +1,6 @@
+#include <SDL_ttf.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <csignal>
@@ -12,9 +15,12 @@
 #include "app/script_gamepad.hpp"
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
+#include "autoplay/monkey.hpp"
+#include "autoplay/sound_state.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/script.hpp"
+#include "platform/sdl/fonts.hpp"
 #include "platform/sdl/offscreen_camera.hpp"
 #include "scenes/scenes.hpp"
 #include "services/desktop/desktop_services.hpp"
@@ -53,6 +59,136 @@ bool installKillSwitch(SettingsStore& settings) {
     return true;
 }
 
+/// The game as the headless runner drives it: the engine, its offscreen screen and the script runner with
+/// the program's commands. `restart` ends the game (an orderly quit: the store is committed) and starts it
+/// again in the same data folder with the same seed.
+class HeadlessGame {
+  public:
+    explicit HeadlessGame(const AppOptions& options) : options_(options) {
+        start();
+        fonts_ = std::make_unique<sdl::Fonts>(engine_->config());
+        check_ = std::make_unique<SoundStateCheck>(fonts_.get());
+        runner_ = std::make_unique<ScriptRunner>(*engine_, std::cout);
+        addCommands();
+        gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
+    }
+    ~HeadlessGame() {
+        gamepad_.reset();
+        stop();
+    }
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    ScriptRunner& runner() { return *runner_; }
+    /// False when the kill switch of the environment is malformed.
+    bool ready() const { return ready_; }
+
+  private:
+    void start() {
+        engine_ = std::make_unique<Engine>(engineOptions(options_, /*headless=*/true));
+        ready_ = installKillSwitch(engine_->settings());
+        installDesktopServices(*engine_);
+        registerGame(*engine_);
+        engine_->loadSceneNow(kFirstScene);
+        // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share
+        // button).
+        camera_ = std::make_unique<sdl::OffscreenCamera>(*engine_);
+        camera_->installCapture();
+    }
+
+    void stop() {
+        camera_.reset();
+        engine_.reset();
+    }
+
+    void addCommands() {
+        runner_->addCommand("screenshot",
+                            [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                if (args.size() != 1) return "usage: screenshot FILE";
+                                return camera_->screenshot(args[0]);
+                            });
+        runner_->addCommand("autoplay",
+                            [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+                                    return "usage: autoplay on|off";
+                                autoplay(*engine_).setEnabled(args[0] == "on");
+                                return std::nullopt;
+                            });
+        runner_->addCommand("restart",
+                            [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                if (!args.empty()) return "usage: restart";
+                                gamepad_.reset();
+                                stop();
+                                start();
+                                runner_->rebind(*engine_);
+                                gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
+                                return std::nullopt;
+                            });
+        runner_->addCommand(
+            "check", [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return "usage: check on|off";
+                if (args[0] == "off") {
+                    runner_->setWatch({}, {});
+                    return std::nullopt;
+                }
+                check_->begin(*engine_);
+                runner_->setWatch([this](std::string_view line) { check_->beforeCommand(*engine_, line); },
+                                  [this]() -> std::optional<std::string> {
+                                      if (auto fault = check_->check(*engine_)) return fault->line();
+                                      return std::nullopt;
+                                  });
+                return std::nullopt;
+            });
+    }
+
+    // SDL_ttf stays up across restarts (the offscreen screen starts and stops it too): the fonts outlive
+    // them.
+    struct TtfSession {
+        TtfSession() { TTF_Init(); }
+        ~TtfSession() { TTF_Quit(); }
+    };
+
+    AppOptions options_;
+    TtfSession ttf_;
+    std::unique_ptr<sdl::Fonts> fonts_;
+    std::unique_ptr<SoundStateCheck> check_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<sdl::OffscreenCamera> camera_;
+    std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<ScriptGamepad> gamepad_;
+    bool ready_ = true;
+};
+
+/// A new folder under the system's temp folder for a monkey run that was given none.
+std::filesystem::path freshDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "arrowdash-monkey-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+int runMonkeyFrom(AppOptions options) {
+    MonkeyOptions monkey;
+    monkey.steps = options.monkeySteps;
+    monkey.seed = options.seed;
+    const bool ownFolder = options.dataDir.empty();
+    if (ownFolder) options.dataDir = freshDataDir();
+    if (options.dataDir.empty()) {
+        std::cerr << "arrowdash: cannot make a data folder for the monkey under the temp folder\n";
+        return 2;
+    }
+    monkey.dataDir = options.dataDir;
+    monkey.fromStore = std::filesystem::exists(options.dataDir / "settings.sqlite3");
+    int status = 2;
+    {
+        HeadlessGame game(options);
+        if (game.ready()) status = runMonkey(game.runner(), monkey, std::cout);
+    }
+    // A sound run leaves nothing behind in the temp folder; a fault keeps the folder beside its replay.
+    std::error_code ignored;
+    if (ownFolder && status == 0) std::filesystem::remove_all(options.dataDir, ignored);
+    return status;
+}
+
 /// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
 /// with it, one run on that store.
 int runCampaignCheck(const AppOptions& options) {
@@ -60,6 +196,7 @@ int runCampaignCheck(const AppOptions& options) {
     if (!options.dataDir.empty()) {
         Engine engine(engineOptions);
         if (!installKillSwitch(engine.settings())) return 2;
+        installDesktopServices(engine);
         registerGame(engine);
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
     }
@@ -67,6 +204,7 @@ int runCampaignCheck(const AppOptions& options) {
     engineOptions.dataDir.clear();
     const EngineMaker makeEngine = [engineOptions] {
         auto engine = std::make_unique<Engine>(engineOptions);
+        installDesktopServices(*engine);
         registerGame(*engine);
         return engine;
     };
@@ -79,36 +217,25 @@ int runCampaignCheck(const AppOptions& options) {
 
 int runHeadless(const AppOptions& options) {
     if (options.autoplay) return runCampaignCheck(options);
-    Engine engine(ad::engineOptions(options, /*headless=*/true));
-    if (!installKillSwitch(engine.settings())) return 2;
-    installDesktopServices(engine);
-    registerGame(engine);
-    engine.loadSceneNow(kFirstScene);
+    if (options.monkeySteps > 0) return runMonkeyFrom(options);
 
-    ScriptRunner runner(engine, std::cout);
-    // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share button).
-    sdl::OffscreenCamera camera(engine);
-    camera.installCapture();
-    runner.addCommand("screenshot", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
-        if (args.size() != 1) return "usage: screenshot FILE";
-        return camera.screenshot(args[0]);
-    });
-    runner.addCommand("autoplay", [&](const std::vector<std::string>& args) -> std::optional<std::string> {
-        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return "usage: autoplay on|off";
-        autoplay(engine).setEnabled(args[0] == "on");
-        return std::nullopt;
-    });
-    ScriptGamepad gamepad(engine, runner);
+    HeadlessGame game(options);
+    if (!game.ready()) return 2;
     std::optional<ScriptRunner::Failure> failure;
     if (options.script == "-") {
-        failure = runner.run(std::cin);
+        failure = game.runner().run(std::cin);
     } else if (!options.script.empty()) {
         std::ifstream file(options.script);
         if (!file) {
             std::cerr << "arrowdash: cannot read the script '" << options.script << "'\n";
             return 2;
         }
-        failure = runner.run(file);
+        failure = game.runner().run(file);
+    }
+    if (failure && failure->fault) {
+        std::cout << failure->message << std::endl;
+        std::cerr << "arrowdash: the fault showed after script line " << failure->line << '\n';
+        return 1;
     }
     if (failure) {
         std::cerr << "arrowdash: script line " << failure->line << ": " << failure->message << '\n';

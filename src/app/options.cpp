@@ -13,6 +13,7 @@ const std::string& usage() {
         std::string(
             "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
             "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
+            "                 [--monkey STEPS]\n"
             "  --headless          run with no window and no audio device, 60 frames per game second\n"
             "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
             "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
@@ -28,7 +29,10 @@ const std::string& usage() {
         ")\n"
         "  --jobs N            play the levels in N processes at once (default: one per core); each\n"
         "                      level is played on its own from the map; with --data-dir the levels are\n"
-        "                      played in one run on that store, so N must be 1\n";
+        "                      played in one run on that store, so N must be 1\n"
+        "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
+        "                      the store in --data-dir), check the game after each, and on a fault\n"
+        "                      write a replay script beside the data folder; exit status 1 on a fault\n";
     return text;
 }
 
@@ -131,6 +135,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                         std::to_string(names::kLevelCount) + ", not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--monkey") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), options.monkeySteps);
+            if (ec != std::errc() || end != v->data() + v->size() || options.monkeySteps < 1) {
+                error = "--monkey needs a number of steps of at least 1, not '" + *v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--jobs") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -149,6 +161,10 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.autoplay && !options.headless) {
         error = "--autoplay needs --headless";
+        return std::nullopt;
+    }
+    if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty())) {
+        error = "--monkey needs --headless, without --autoplay or --script";
         return std::nullopt;
     }
     if (options.jobs && !options.autoplay) {

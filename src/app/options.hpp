@@ -25,6 +25,8 @@ struct AppOptions {
     bool autoplay = false;
     int firstLevel = 1;
     int lastLevel = names::kLevelCount;
+    /// Steps of the monkey player (headless only); 0: no monkey.
+    long monkeySteps = 0;
     /// Worker processes for --autoplay; unset: one per core.
     std::optional<int> jobs;
 };

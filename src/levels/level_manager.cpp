@@ -86,6 +86,9 @@ void LevelManager::start() {
     GetLevel();
     show(HelpPanel.get(), false);
     deactivePanelValue = engine().settings().getInt(progress::kHelpPanel);
+    // The game opens on the map, which shows no banner; the ads outlive a reload from a level (the erase,
+    // Escape and Play), and a banner left up would cover the map's bottom buttons.
+    if (Demo* demo = Demo::_instance.get()) demo->hideBanner();
 }
 
 void LevelManager::GetLevel() {

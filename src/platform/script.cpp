@@ -40,7 +40,7 @@ std::string restOfLine(const std::vector<std::string>& args, size_t from) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine), out_(out) {
     addCommand("wait", [this](const auto& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: wait SECONDS";
         auto seconds = parseDecimal(args[0]);
@@ -66,21 +66,21 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine),
         } else if (!args.empty()) {
             return "usage: tap [X Y]";
         }
-        engine_.input().pressPointer(at);
+        engine_->input().pressPointer(at);
         runFrames(1);
-        engine_.input().releasePointer(at);
+        engine_->input().releasePointer(at);
         return std::nullopt;
     });
     addCommand("key", [this](const auto& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: key NAME";
-        engine_.input().pressKey(args[0]);
+        engine_->input().pressKey(args[0]);
         runFrames(1);
         return std::nullopt;
     });
     addCommand("press", [this](const auto& args) -> std::optional<std::string> {
         if (args.empty()) return "usage: press PATH";
         const std::string path = restOfLine(args, 0);
-        SceneObject* object = engine_.scene().findPath(path);
+        SceneObject* object = engine_->scene().findPath(path);
         if (!object) return "no object at '" + path + "'";
         Button* button = object->getComponent<Button>();
         if (!button) return "'" + path + "' has no button";
@@ -90,13 +90,13 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine),
     addCommand("dump", [this](const auto& args) -> std::optional<std::string> {
         if (args.empty()) return "usage: dump prefs | dump scene [PATH] | dump log";
         if (args[0] == "prefs" && args.size() == 1) {
-            out_ << engine_.settings().toJson().dump() << '\n';
+            out_ << engine_->settings().toJson().dump() << '\n';
         } else if (args[0] == "scene") {
             if (args.size() == 1) {
-                out_ << dumpScene(engine_.scene()).dump() << '\n';
+                out_ << dumpScene(engine_->scene()).dump() << '\n';
             } else {
                 const std::string path = restOfLine(args, 1);
-                SceneObject* object = engine_.scene().findPath(path);
+                SceneObject* object = engine_->scene().findPath(path);
                 if (!object) return "no object at '" + path + "'";
                 out_ << dumpObject(*object).dump() << '\n';
             }
@@ -108,6 +108,17 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine),
         out_.flush();
         return std::nullopt;
     });
+    addCommand("load", [this](const auto& args) -> std::optional<std::string> {
+        if (args.size() < 2 || args[0] != "prefs") return "usage: load prefs JSON";
+        const nlohmann::json entries = nlohmann::json::parse(restOfLine(args, 1), nullptr, false);
+        if (entries.is_discarded()) return "load prefs needs one line of JSON, as dump prefs prints it";
+        if (auto problem = engine_->settings().replaceWith(entries)) return "load prefs: " + *problem;
+        engine_->settings().flush();
+        // The progress is read as the game starts: start it again, as a player would.
+        if (auto restart = commands_.find("restart"); restart != commands_.end()) return restart->second({});
+        engine_->loadSceneNow(engine_->activeSceneName());
+        return std::nullopt;
+    });
     addCommand("quit", [this](const auto& args) -> std::optional<std::string> {
         if (!args.empty()) return "usage: quit";
         quit_ = true;
@@ -115,28 +126,48 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine),
     });
 }
 
+void ScriptRunner::rebind(Engine& engine) {
+    engine_ = &engine;
+    quit_ = false;
+}
+
+bool ScriptRunner::quitRequested() const {
+    return quit_ || engine_->quitRequested();
+}
+
 void ScriptRunner::runFrames(long count) {
-    for (long i = 0; i < count && !engine_.quitRequested(); ++i) {
+    for (long i = 0; i < count && !engine_->quitRequested(); ++i) {
         if (beforeFrame_) beforeFrame_();
-        engine_.frame(kFrameSeconds);
+        engine_->frame(kFrameSeconds);
     }
 }
 
 std::optional<std::string> ScriptRunner::runLine(std::string_view line) {
+    fault_.reset();
     const auto parts = words(line);
     if (parts.empty()) return std::nullopt;
     auto it = commands_.find(parts[0]);
     if (it == commands_.end()) return "unknown command '" + parts[0] + "'";
-    return it->second(std::vector<std::string>(parts.begin() + 1, parts.end()));
+    if (before_) before_(line);
+    // Copied: the command may replace the watch.
+    const Watch after = after_;
+    if (auto error = it->second(std::vector<std::string>(parts.begin() + 1, parts.end()))) return error;
+    if (after) fault_ = after();
+    return std::nullopt;
 }
 
 std::optional<ScriptRunner::Failure> ScriptRunner::run(std::istream& script) {
     int number = 0;
-    for (std::string line; !quit_ && std::getline(script, line);) {
+    for (std::string line; std::getline(script, line);) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (quitRequested()) {
+            const auto parts = words(line);
+            if (parts.empty()) continue;
+            if (parts[0] != "restart" || !commands_.contains("restart")) break;
+        }
         if (auto error = runLine(line)) return Failure{number, *error};
-        if (engine_.quitRequested()) break;
+        if (fault_) return Failure{number, *fault_, true};
     }
     return std::nullopt;
 }

@@ -19,8 +19,10 @@ class Engine;
 ///   key NAME        one frame with that key pressed ("escape", "a", …)
 ///   press PATH      press the button of the object at PATH (no frame runs)
 ///   dump prefs | dump scene [PATH] | dump log      one JSON line on the output
+///   load prefs JSON replace the saved progress with JSON (the form `dump prefs` prints), then `restart`
 ///   quit            stop here
-/// Other commands are added by the program (`screenshot`, `autoplay`, …).
+/// Other commands are added by the program (`screenshot`, `autoplay`, `restart`, …). Once the game has
+/// asked to quit (or after `quit`), the run ends unless the next command is `restart`.
 class ScriptRunner {
   public:
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
@@ -28,7 +30,13 @@ class ScriptRunner {
     struct Failure {
         int line;
         std::string message;
+        /// The watch found the game broken (the message is the fault), rather than a bad line.
+        bool fault = false;
     };
+    /// Called after every command that ran; a message means the game is broken and ends the run.
+    using Watch = std::function<std::optional<std::string>()>;
+    /// Called with every command line just before it runs.
+    using Notice = std::function<void(std::string_view line)>;
     /// A command's handler: gets the words after the command name; returns an error message or nothing.
     using Command = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
 
@@ -36,11 +44,23 @@ class ScriptRunner {
 
     /// Adds or replaces a command.
     void addCommand(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
-    /// Runs the whole script; stops at `quit`, at the end, or at the first bad line.
+    /// Drives `engine` from now on (the program's `restart` started a new one).
+    void rebind(Engine& engine);
+    Engine& engine() const { return *engine_; }
+    /// Watches every command from now on (empty functions stop watching).
+    void setWatch(Notice before, Watch after) {
+        before_ = std::move(before);
+        after_ = std::move(after);
+    }
+    /// The message of the watch after the last command, if it found the game broken.
+    const std::optional<std::string>& fault() const { return fault_; }
+    /// Runs the whole script; stops at `quit`, at the end, at the first bad line or the first fault.
     std::optional<Failure> run(std::istream& script);
-    /// Runs one line (already stripped of its comment). Returns an error message or nothing.
+    /// Runs one line (already stripped of its comment), then the watch. Returns an error message or
+    /// nothing; a fault the watch found is in `fault()`.
     std::optional<std::string> runLine(std::string_view line);
-    bool quitRequested() const { return quit_; }
+    /// True after `quit`, or once the game has asked to quit.
+    bool quitRequested() const;
 
     /// Runs `count` frames of the fixed headless frame time.
     void runFrames(long count);
@@ -48,11 +68,14 @@ class ScriptRunner {
     void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
 
   private:
-    Engine& engine_;
+    Engine* engine_;
     std::ostream& out_;
     std::map<std::string, Command, std::less<>> commands_;
     std::function<void()> beforeFrame_;
     bool quit_ = false;
+    Notice before_;
+    Watch after_;
+    std::optional<std::string> fault_;
 };
 
 }  // namespace ad

@@ -261,6 +261,31 @@ nlohmann::json SettingsStore::toJson() const {
     return out;
 }
 
+std::optional<std::string> SettingsStore::replaceWith(const nlohmann::json& entries) {
+    if (!entries.is_object()) return "the entries must be one JSON object";
+    std::map<std::string, Value, std::less<>> parsed;
+    for (const auto& [key, entry] : entries.items()) {
+        const std::string where = "entry '" + key + "'";
+        if (!entry.is_object() || !entry.contains("kind") || !entry.contains("value"))
+            return where + " needs \"kind\" and \"value\"";
+        const nlohmann::json& kind = entry["kind"];
+        const nlohmann::json& value = entry["value"];
+        if (kind == "int" && value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
+            value <= std::numeric_limits<int>::max()) {
+            parsed.emplace(key, value.get<int>());
+        } else if (kind == "float" && value.is_number()) {
+            parsed.emplace(key, value.get<float>());
+        } else if (kind == "string" && value.is_string()) {
+            parsed.emplace(key, value.get<std::string>());
+        } else {
+            return where + " is not an int, float or string entry of that kind";
+        }
+    }
+    deleteAll();
+    for (auto& [key, value] : parsed) set(key, std::move(value));
+    return std::nullopt;
+}
+
 bool SettingsStore::fail(int rc, const std::string& what) {
     problem_ = what + ": " + sqlite3_errmsg(db_) + " (code " + std::to_string(rc) + ")";
     inUse_ = sqliteInUse(rc);

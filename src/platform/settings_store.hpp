@@ -76,6 +76,9 @@ class SettingsStore {
 
     /// The entries as one JSON object: key -> {"kind": "int"|"float"|"string", "value": ...}.
     nlohmann::json toJson() const;
+    /// Replaces every entry with those of `entries` (the form `toJson` gives); durable at the next flush.
+    /// On a malformed entry nothing changes and the reason is returned.
+    std::optional<std::string> replaceWith(const nlohmann::json& entries);
 
     /// The database file, or empty for an in-memory store.
     const std::filesystem::path& file() const { return file_; }

@@ -117,8 +117,10 @@ Sequence Shop::Video() {
     co_await wait(0.5f);
     Shop* shop = Shop::_instance.get();
     if (!shop) {
-        log().error(
-            "Shop: no shop left to take a finished video's reward; the snails go straight to the save");
+        // Not a fault: the player left the level's screens (Escape to the menu) right after the video.
+        log().info(
+            "Shop: no shop in this scene takes the finished video's reward; the snails go straight to "
+            "the save");
         SettingsStore& settings = Engine::current()->settings();
         settings.setInt(progress::kSnail, settings.getInt(progress::kSnail) + kSnailsPerReward);
         co_return;

@@ -203,9 +203,15 @@ void UIManager::GameOverShow() {
     if (ScoreManager* score = ScoreManager::_instance.get()) score->GetTextDiamond();
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
-    startSequence(SetActiveButton());
+    stopGameOver();
+    enableRetryLater_ = startSequence(SetActiveButton());
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->stopZooms();
-    startSequence(ShowGameOver());
+    showLater_ = startSequence(ShowGameOver());
+}
+
+void UIManager::stopGameOver() {
+    stopSequence(std::exchange(showLater_, 0));
+    stopSequence(std::exchange(enableRetryLater_, 0));
 }
 
 Sequence UIManager::ShowGameOver() {
@@ -241,6 +247,7 @@ void UIManager::PlayerAgain() {
     // A second tap before the retry runs would place a second character and a second copy of the level.
     if (retry_ != 0) return;
     setInteractable(resetBt, false);
+    runStarted_ = true;
     retry_ = startSequence(retryLater());
 }
 
@@ -252,6 +259,8 @@ Sequence UIManager::retryLater() {
 
 void UIManager::LeaveLevel() {
     stopSequence(std::exchange(retry_, 0));
+    // A death just before leaving must not bring its card up over the next level.
+    stopGameOver();
 }
 
 void UIManager::Reset() {
@@ -335,7 +344,7 @@ void UIManager::setPanelBool(const char* name, bool value) {
 void UIManager::showMainPanel() {
     stopSequence(hideButtonsLater_);
     stopSequence(hideCharactersLater_);
-    snailRunStarted_ = false;
+    runStarted_ = false;
     for (size_t i = 0; i < 3; ++i) showState(i, false);
     showButtons(true);
     if (resetBt) resetBt->object().setActive(true);
@@ -351,7 +360,7 @@ void UIManager::GetSnail() {
         ShowSnailShop();
         return;
     }
-    if (snailRunStarted_) return;
+    if (runStarted_) return;
     calmForSnail();
     if (!spendSnail()) return;
     placeSnail();
@@ -381,7 +390,7 @@ bool UIManager::spendSnail() {
         log().error("UIManager: no Shop holds the snail count; no snail is spent");
         return false;
     }
-    snailRunStarted_ = true;
+    runStarted_ = true;
     shop->snailValue -= 1;
     engine().settings().setInt(progress::kSnail, shop->snailValue);
     if (shop->snailText)

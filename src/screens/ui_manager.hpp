@@ -71,7 +71,8 @@ class UIManager : public SoundBase {
     void PlayerAgain();
     /// The retry: places a new character, rebuilds the level.
     void Reset();
-    /// The level is left for the map: a retry still waiting is dropped.
+    /// The level is left for the map: a retry still waiting, and the card of a game over still to come, are
+    /// dropped.
     void LeaveLevel();
 
     // The side panels of the game-over panel (each is also an action of the same name for its button).
@@ -103,6 +104,8 @@ class UIManager : public SoundBase {
     const Template* orCharacterZero(const Template* chosen) const;
     SceneObject* placeCopy(const Template* source, Vec3 col);
     Sequence retryLater();
+    /// Stops the card and the Play again button of a game over from coming up.
+    void stopGameOver();
     /// The game-over panel's main state: buttons, title, score picture and map control shown, sub-panels
     /// hidden.
     void showMainPanel();
@@ -131,11 +134,14 @@ class UIManager : public SoundBase {
     // Pending panel sequences, stopped when the panel they belong to is closed or opened again first.
     SequenceId hideButtonsLater_ = 0;
     SequenceId hideCharactersLater_ = 0;
-    // A snail run has started from this game-over panel: a second press of the snail button (while the panel
-    // fades) must not spend another snail. Cleared when the panel opens again.
-    bool snailRunStarted_ = false;
+    // A run (the retry or a snail) has started from this game-over panel: while the panel fades, the snail
+    // button must not start another beside it (nor spend a second snail). Cleared when the panel opens again.
+    bool runStarted_ = false;
     // Play again was pressed and its Reset has not run yet.
     SequenceId retry_ = 0;
+    // The game over's card and its Play again button, still to come.
+    SequenceId showLater_ = 0;
+    SequenceId enableRetryLater_ = 0;
 };
 
 }  // namespace ad

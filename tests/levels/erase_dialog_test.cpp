@@ -130,5 +130,16 @@ TEST_F(EraseDialogTest, EraseStartsTheGameOverWithNoVideo) {
     EXPECT_FALSE(house().videoPlaying()) << "nobody asked for a video";
 }
 
+TEST_F(EraseDialogTest, EraseFromALevelLeavesNoBannerOverTheMap) {
+    playWithProgress();
+    ASSERT_NE(engine.scene().find(HouseAds::kBannerName), nullptr) << "the level shows its banner";
+    pressA();
+    press("EraseCanvas/ErasePanel/Card/Erase");
+    run(1.0f);
+    EXPECT_TRUE(object("MapCanvas").activeInHierarchy());
+    EXPECT_EQ(engine.scene().find(HouseAds::kBannerName), nullptr)
+        << "the banner would cover the map's buttons";
+}
+
 }  // namespace
 }  // namespace ad::test

@@ -6,6 +6,7 @@
 #include "levels/progress.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "player/player_controller.hpp"
 #include "screens/ui_manager.hpp"
 #include "support/game_scene.hpp"
 
@@ -37,6 +38,17 @@ TEST_F(GameOverTest, PanelAfterADeathAndPlayAgainNoEarlierThanOneSecond) {
     EXPECT_FALSE(screens().resetBt->press());
     frames(3);
     EXPECT_TRUE(screens().resetBt->interactable);
+}
+
+TEST_F(GameOverTest, BackRightAfterADeathKeepsItsCardOffTheNextLevel) {
+    screens().GameOverShow();
+    frames(10);
+    LevelManager::_instance->LoadMapLevel();
+    pressLevel(7);
+    run(1.5f);
+    EXPECT_NE(PlayerController::_instance.get(), nullptr);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(screens().resetBt->interactable);
 }
 
 TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {

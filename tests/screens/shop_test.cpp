@@ -173,5 +173,16 @@ TEST_F(ShopTest, ARewardWhoseShopIsGoneGoesToTheShopNowLoaded) {
     EXPECT_EQ(shop().snailValue, 2);
 }
 
+// Escape to the menu right after a video: the reward still pays, and that is no error.
+TEST_F(ShopTest, ARewardWithNoShopInTheSceneGoesToTheSaveQuietly) {
+    enterLevel(0);
+    Demo& demo = *Demo::_instance.get();
+    demo.startSequence(Shop::Video());
+    ASSERT_TRUE(engine.loadSceneNow("Menu"));
+    run(0.6f);
+    EXPECT_EQ(savedSnails(), 2);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+}
+
 }  // namespace
 }  // namespace ad::test

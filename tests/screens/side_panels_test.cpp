@@ -95,6 +95,18 @@ TEST_F(SidePanelsTest, ASecondPressWhileThePanelFadesSpendsNoSecondSnail) {
     EXPECT_EQ(countTagged("Player"), 1) << "one snail";
 }
 
+TEST_F(SidePanelsTest, SnailWhileTheCardFadesAfterPlayAgainStartsNoSecondRun) {
+    enterLevel(3);
+    GameManager::_instance->levelToLoadAgain = "Level7";
+    fall();
+    ASSERT_TRUE(tap(card(kPlayAgain)));
+    frames(5);  // the retry has placed its character; the card is still fading
+    EXPECT_TRUE(tap(card(kSnail)));
+    run(1.0f);
+    EXPECT_EQ(savedSnails(), 3);
+    EXPECT_EQ(countTagged("Player"), 1) << "the retry's runner alone";
+}
+
 TEST_F(SidePanelsTest, BackFromTheShopRestoresTheCardAndLeavesTheShopFolded) {
     enterLevel(0);
     fall();

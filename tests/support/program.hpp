@@ -19,17 +19,13 @@ struct ProgramRun {
     std::string err;
 };
 
-/// Runs `arrowdash ARGS --script FILE` with `script` written to a file in `dir`; standard output and error
-/// are kept apart. `env` ("NAME=value ...") is added to the program's environment.
-inline ProgramRun runProgram(const std::string& args, const std::string& script, const TempDir& dir,
-                             const std::string& env = "") {
-    const auto scriptFile = dir.path() / "script.txt";
-    std::ofstream(scriptFile) << script;
+/// Runs `arrowdash ARGS`; standard output and error are kept apart (the error in a file in `dir`). `env`
+/// ("NAME=value ...") is added to the program's environment.
+inline ProgramRun runArrowdash(const std::string& args, const TempDir& dir, const std::string& env = "") {
     const auto errFile = dir.path() / "stderr.txt";
     // exec: the shell becomes the program, so a signal that ends it shows in the status.
     const std::string command = "exec " + (env.empty() ? "" : "env " + env + " ") +
-                                std::string(ARROWDASH_BINARY) + " " + args + " --script " +
-                                scriptFile.string() + " 2>" + errFile.string();
+                                std::string(ARROWDASH_BINARY) + " " + args + " 2>" + errFile.string();
     ProgramRun result{};
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -39,6 +35,14 @@ inline ProgramRun runProgram(const std::string& args, const std::string& script,
     std::ifstream err(errFile);
     result.err.assign(std::istreambuf_iterator<char>(err), {});
     return result;
+}
+
+/// Runs `arrowdash ARGS --script FILE` with `script` written to a file in `dir`.
+inline ProgramRun runProgram(const std::string& args, const std::string& script, const TempDir& dir,
+                             const std::string& env = "") {
+    const auto scriptFile = dir.path() / "script.txt";
+    std::ofstream(scriptFile) << script;
+    return runArrowdash(args + " --script " + scriptFile.string(), dir, env);
 }
 
 }  // namespace ad::test

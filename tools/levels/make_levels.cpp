@@ -227,6 +227,7 @@ ad::GreenTruth greenTruth(const fs::path& assets, int number, float minWindowFra
     return ad::checkGreenTruth(
         [&assets] {
             auto engine = std::make_unique<ad::Engine>(quietOptions(assets));
+            ad::installDesktopServices(*engine);
             ad::registerGame(*engine);
             return engine;
         },

@@ -122,8 +122,11 @@ SceneObject* UiSystem::topmostAt(Vec2 point) const {
 }
 
 Button* UiSystem::buttonAt(Vec2 point, const std::vector<UiElement>& all) const {
-    SceneObject* hit = topmostIn(all, point);
-    return hit ? nearest<Button>(hit) : nullptr;
+    return buttonOf(topmostIn(all, point));
+}
+
+Button* UiSystem::buttonOf(SceneObject* widget) {
+    return widget ? nearest<Button>(widget) : nullptr;
 }
 
 ScrollRect* UiSystem::dragged() const {

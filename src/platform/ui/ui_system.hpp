@@ -64,6 +64,9 @@ class UiSystem : public EngineSystem {
     std::vector<UiElement> elements() const;
     /// The topmost widget under `point` (canvas pixels), or nullptr.
     SceneObject* topmostAt(Vec2 point) const;
+    /// The button a press of `widget` goes to: the nearest enabled Button on it or above it in its canvas
+    /// (nullptr for a plain image, which takes the press itself).
+    static Button* buttonOf(SceneObject* widget);
     /// The enabled button a press at `point` would reach among `all` (from `elements()`), or nullptr.
     Button* buttonAt(Vec2 point, const std::vector<UiElement>& all) const;
 

@@ -1,0 +1,164 @@
+// The monkey player's invariants, on the real game scene: a sound game passes, and each kind of broken state
+// is caught by name.
+#include <functional>
+#include <memory>
+
+#include "autoplay/monkey.hpp"
+#include "autoplay/sound_state.hpp"
+#include "characters/character_manager.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/widgets.hpp"
+#include "scenes/ui_build.hpp"
+#include "screens/ui_manager.hpp"
+#include "support/game_scene.hpp"
+#include "support/label_fit.hpp"
+
+namespace ad {
+
+void PrintTo(const Fault& fault, std::ostream* out) {
+    *out << fault.line();
+}
+
+namespace {
+
+class SoundStateTest : public test::GameTest {
+  protected:
+    /// Checks after each of `count` frames; the first fault.
+    std::optional<Fault> checkFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frames(1);
+            if (auto fault = check.check(engine)) return fault;
+        }
+        return std::nullopt;
+    }
+    /// A plain panel in a canvas of its own over `rect` (canvas pixels).
+    void coverWith(Rect rect) {
+        SceneObject& layer = engine.scene().create("Cover");
+        layer.addComponent<Canvas>().sortOrder = 1000;
+        SceneObject& panel = engine.scene().create("Panel", &layer);
+        panel.addComponent<RectTransform>().placeTopLeft(rect);
+        panel.addComponent<Image>();
+    }
+
+    SoundStateCheck check{nullptr};
+};
+
+struct BrokenState {
+    const char* fault;
+    std::function<void(Engine&)> breakIt;
+};
+const BrokenState kBrokenStates[] = {
+    {"two-runners",
+     [](Engine& e) {
+         e.instantiate(e.resources().loadTemplate("Prefabs/Character/0"), UIManager::_instance->pos);
+     }},
+    {"time-stopped", [](Engine& e) { e.time().setTimeScale(0); }},
+    {"no-character-chosen", [](Engine& e) { e.settings().setInt(progress::choosed(0), 0); }},
+    {"choice-count", [](Engine& e) { e.settings().setInt(progress::kCheck, 2); }},
+    {"progress-lost", [](Engine& e) { e.settings().setInt(progress::kValueMaxLevel, 3); }},
+    {"complete-without-count",
+     [](Engine& e) {
+         e.settings().setString(progress::itemsLevel(2), "True");
+         e.settings().setInt(progress::itemsCountLevel(2), 1);
+     }},
+    {"negative-count", [](Engine& e) { e.settings().setInt(progress::kDiamondTotal, -200); }},
+    {"level-past-last",
+     [](Engine&) { UIManager::_instance->levelText->setText("<size=22>Level</size>\n145/144"); }},
+    {"error-logged", [](Engine&) { log().error("a resource is missing"); }},
+};
+
+class BrokenStateTest : public SoundStateTest, public ::testing::WithParamInterface<BrokenState> {};
+
+TEST_P(BrokenStateTest, IsCaughtByName) {
+    enterQuietLevel();
+    check.begin(engine);
+    ASSERT_EQ(checkFrames(5), std::nullopt);
+    GetParam().breakIt(engine);
+    const std::optional<Fault> fault = checkFrames(1);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->name, GetParam().fault) << fault->line();
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundState, BrokenStateTest, ::testing::ValuesIn(kBrokenStates),
+                         [](const auto& info) {
+                             std::string name = info.param.fault;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+TEST_F(SoundStateTest, ACoveredButtonIsAFaultOnlyOnceTheCoverStays) {
+    enterQuietLevel();
+    check.begin(engine);
+    coverWith(object("LevelCanvas/Back").getComponent<RectTransform>()->worldRect());
+    EXPECT_EQ(checkFrames(10), std::nullopt);
+    const std::optional<Fault> fault = checkFrames(10);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->name, "button-covered");
+    EXPECT_NE(fault->details.find("LevelCanvas/Back"), std::string::npos) << fault->details;
+    // A full-screen layer covers on purpose.
+    engine.scene().destroyImmediate(engine.scene().find("Cover"));
+    coverWith({0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight});
+    EXPECT_EQ(checkFrames(30), std::nullopt);
+}
+
+TEST_F(SoundStateTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
+    enterQuietLevel();
+    check.begin(engine);
+    // A asks first; the question stops game time on purpose.
+    check.beforeCommand(engine, "key a");
+    engine.input().pressKey("a");
+    ASSERT_EQ(checkFrames(1), std::nullopt);
+    SceneObject& erase = object("EraseCanvas/ErasePanel/Card/Erase");
+    ASSERT_TRUE(erase.activeInHierarchy());
+    const Rect at = RectTransform::rectOf(erase);
+    const Vec2 centre{at.x + at.w / 2, at.y + at.h / 2};
+    check.beforeCommand(engine, "tap " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    engine.input().pressPointer(centre);
+    ASSERT_EQ(checkFrames(1), std::nullopt);
+    engine.input().releasePointer(centre);
+    EXPECT_FALSE(engine.settings().hasKey(progress::kHelpPanel));
+    // Any other command must keep the progress.
+    check.beforeCommand(engine, "frames 1");
+    EXPECT_EQ(checkFrames(5), std::nullopt);
+    engine.settings().setInt(progress::kValueMaxLevel, 4);
+    EXPECT_EQ(checkFrames(1), std::nullopt);
+    engine.settings().setInt(progress::kValueMaxLevel, 2);
+    const std::optional<Fault> fault = checkFrames(1);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->details, "ValueMaxLevel went from 4 to 2");
+}
+
+TEST_F(SoundStateTest, ALabelWiderThanItsRectIsCaught) {
+    test::LabelFitCheck fit(engine);
+    SoundStateCheck measured(&fit.fonts());
+    startGame();
+    measured.begin(engine);
+    UiBuild ui(engine);
+    Text& label =
+        ui.label(ui.canvas("Labels", 40), "Caption", {100, 100, 300, 60}, "Short", 40, {1, 1, 1, 1});
+    frames(1);
+    EXPECT_EQ(measured.check(engine), std::nullopt);
+    label.setText("A caption far too long for the box it has been given");
+    frames(1);
+    EXPECT_EQ(measured.check(engine), std::nullopt) << "not yet: a panel may be popping up";
+    frames(15);
+    const std::optional<Fault> fault = measured.check(engine);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->name, "label-overflow");
+    EXPECT_NE(fault->details.find("Labels/Caption"), std::string::npos) << fault->details;
+}
+
+TEST_F(SoundStateTest, RandomProgressIsSound) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        engine.loadSceneNow("Menu");
+        ASSERT_EQ(engine.settings().replaceWith(randomProgress(engine, seed)), std::nullopt);
+        startGame();
+        check.begin(engine);
+        const std::optional<Fault> fault = checkFrames(3);
+        EXPECT_EQ(fault, std::nullopt) << fault->line();
+    }
+}
+
+}  // namespace
+}  // namespace ad
