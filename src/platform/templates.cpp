@@ -1,12 +1,10 @@
 #include "platform/templates.hpp"
 
-#include "platform/audio.hpp"
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
-#include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/ui/widgets.hpp"
-#include "platform/visual_components.hpp"
 
 namespace ad {
 
@@ -157,11 +155,11 @@ class TemplateBuilder {
     explicit TemplateBuilder(Engine& engine) : engine_(engine) {}
 
     SceneObject* build(const Template& source, SceneObject* parent, int depth) {
-        if (!source.root.is_object()) {
+        if (!source.root().is_object()) {
             log().error(source.path + ": the template is not a JSON object");
             return nullptr;
         }
-        return node(source.root, source.path, parent, nullptr, depth);
+        return node(source.root(), source.path, parent, nullptr, depth);
     }
 
     void addComponents() {
@@ -201,11 +199,11 @@ class TemplateBuilder {
                 return nullptr;
             }
             const Template* inner = engine_.resources().loadTemplate(ref->get<std::string>());
-            if (!inner || !inner->root.is_object()) {
+            if (!inner || !inner->root().is_object()) {
                 log().error(source + ": nested template '" + ref->get<std::string>() + "' not loaded");
                 return nullptr;
             }
-            SceneObject* object = node(inner->root, inner->path, parent, nullptr, depth + 1);
+            SceneObject* object = node(inner->root(), inner->path, parent, nullptr, depth + 1);
             if (object) applyHeader(json, source, *object);
             return object;
         }
@@ -297,13 +295,6 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
     SceneObject* root = builder.build(source, parent, 0);
     if (root) builder.addComponents();
     return root;
-}
-
-void registerBuiltinComponents(ComponentRegistry& registry) {
-    registerAudioComponents(registry);
-    registerPhysicsComponents(registry);
-    registerUiComponents(registry);
-    registerVisualComponents(registry);
 }
 
 }  // namespace ad

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
@@ -78,9 +78,6 @@ class ComponentRegistry {
 /// Builds the objects and components of `source` under `parent` (or at the root). Components are woken by
 /// the caller's build scope. Returns the new root, or nullptr when the template is unusable.
 SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent);
-
-/// Registers the runtime's own component types (colliders, sprites, widgets …).
-void registerBuiltinComponents(ComponentRegistry& registry);
 
 }  // namespace ad
 
