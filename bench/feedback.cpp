@@ -23,6 +23,7 @@
 #include "player/player_controller.hpp"
 #include "scenes/scenes.hpp"
 #include "screens/feedback.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace {
 
@@ -60,6 +61,7 @@ void BM_LevelFrameWithBurst(benchmark::State& state) {
         // The fixture level 7 has no hazards: the character runs on for the whole measurement.
         options.resourceOverlay = ARROWDASH_TEST_FIXTURES "/game";
         Engine engine(options);
+        installDesktopServices(engine);
         registerGame(engine);
         engine.settings().setInt(progress::kHelpPanel, 1);
         engine.settings().setInt(progress::kValueMaxLevel, 7);

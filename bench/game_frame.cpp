@@ -23,6 +23,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 #include "support/bare_sdl.hpp"
 #include "support/yardstick.hpp"
 
@@ -40,6 +41,7 @@ struct PlayedLevel {
         SDL_Init(0);
         TTF_Init();
         IMG_Init(IMG_INIT_PNG);
+        installDesktopServices(engine);
         registerGame(engine);
         engine.settings().setInt(progress::kHelpPanel, 1);
         engine.loadSceneNow("LevelGame");

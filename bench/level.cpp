@@ -8,6 +8,7 @@
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 #include "support/yardstick.hpp"
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@ namespace {
 struct Game {
     Game() : engine(ad::Engine::Options{}) {
         ad::log().setEcho(false);
+        ad::installDesktopServices(engine);
         ad::registerGame(engine);
         engine.loadSceneNow("LevelGame");
         engine.frame(1.0f / 60);

@@ -25,6 +25,7 @@
 #include "platform/sdl/fonts.hpp"
 #include "platform/sdl/offscreen_camera.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad {
 
@@ -88,6 +89,7 @@ class HeadlessGame {
     void start() {
         engine_ = std::make_unique<Engine>(engineOptions(options_, /*headless=*/true));
         ready_ = installKillSwitch(engine_->settings());
+        installDesktopServices(*engine_);
         registerGame(*engine_);
         engine_->loadSceneNow(kFirstScene);
         // The offscreen screen serves `screenshot FILE` and the game's own screen captures (the share
@@ -198,6 +200,7 @@ int runCampaignCheck(const AppOptions& options) {
     if (!options.dataDir.empty()) {
         Engine engine(engineOptions);
         if (!installKillSwitch(engine.settings())) return 2;
+        installDesktopServices(engine);
         registerGame(engine);
         return checkCampaign(engine, options.firstLevel, options.lastLevel, std::cout) ? 0 : 1;
     }
@@ -205,6 +208,7 @@ int runCampaignCheck(const AppOptions& options) {
     engineOptions.dataDir.clear();
     const EngineMaker makeEngine = [engineOptions] {
         auto engine = std::make_unique<Engine>(engineOptions);
+        installDesktopServices(*engine);
         registerGame(*engine);
         return engine;
     };

@@ -3,31 +3,37 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "levels/names.hpp"
 #include "platform/decimal.hpp"
 
 namespace ad {
 
-const char* usage() {
-    return "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
-           "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
-           "                 [--monkey STEPS]\n"
-           "  --headless          run with no window and no audio device, 60 frames per game second\n"
-           "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
-           "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
-           "                      folder beside the program: assets/ or ../share/arrowdash)\n"
-           "  --seed N            seed every random draw\n"
-           "  --script FILE|-     drive the headless run with a script (- reads standard input)\n"
-           "  --quit-after S      leave the windowed game after S seconds\n"
-           "  --autoplay          play levels from the map with the autoplay player and report each one;\n"
-           "                      exit status 0 only when every level was finished (headless only; the\n"
-           "                      progress stays in memory unless --data-dir is given)\n"
-           "  --levels A-B        the levels --autoplay plays (default 1-144)\n"
-           "  --jobs N            play the levels in N processes at once (default: one per core); each\n"
-           "                      level is played on its own from the map; with --data-dir the levels are\n"
-           "                      played in one run on that store, so N must be 1\n"
-           "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
-           "                      the store in --data-dir), check the game after each, and on a fault\n"
-           "                      write a replay script beside the data folder; exit status 1 on a fault\n";
+const std::string& usage() {
+    static const std::string text =
+        std::string(
+            "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
+            "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
+            "                 [--monkey STEPS]\n"
+            "  --headless          run with no window and no audio device, 60 frames per game second\n"
+            "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
+            "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
+            "                      folder beside the program: assets/ or ../share/arrowdash)\n"
+            "  --seed N            seed every random draw\n"
+            "  --script FILE|-     drive the headless run with a script (- reads standard input)\n"
+            "  --quit-after S      leave the windowed game after S seconds\n"
+            "  --autoplay          play levels from the map with the autoplay player and report each one;\n"
+            "                      exit status 0 only when every level was finished (headless only; the\n"
+            "                      progress stays in memory unless --data-dir is given)\n"
+            "  --levels A-B        the levels --autoplay plays (default 1-") +
+        std::to_string(names::kLevelCount) +
+        ")\n"
+        "  --jobs N            play the levels in N processes at once (default: one per core); each\n"
+        "                      level is played on its own from the map; with --data-dir the levels are\n"
+        "                      played in one run on that store, so N must be 1\n"
+        "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
+        "                      the store in --data-dir), check the game after each, and on a fault\n"
+        "                      write a replay script beside the data folder; exit status 1 on a fault\n";
+    return text;
 }
 
 namespace {
@@ -35,7 +41,7 @@ namespace {
 // More worker processes than this only cost memory.
 constexpr int kMaxJobs = 256;
 
-/// "A-B" or "A" with 1 <= A <= B <= 144.
+/// "A-B" or "A" with 1 <= A <= B <= the level count.
 bool parseLevelRange(const std::string& text, int& first, int& last) {
     const auto dash = text.find('-');
     const std::string a = text.substr(0, dash);
@@ -46,7 +52,7 @@ bool parseLevelRange(const std::string& text, int& first, int& last) {
     };
     int from = 0;
     int to = 0;
-    if (!number(a, from) || !number(b, to) || from < 1 || to > 144 || from > to) return false;
+    if (!number(a, from) || !number(b, to) || from < 1 || to > names::kLevelCount || from > to) return false;
     first = from;
     last = to;
     return true;
@@ -130,7 +136,8 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
             const std::string* v = value();
             if (!v) return std::nullopt;
             if (!parseLevelRange(*v, options.firstLevel, options.lastLevel)) {
-                error = "--levels needs a range A-B of levels from 1 to 144, not '" + *v + "'";
+                error = "--levels needs a range A-B of levels from 1 to " +
+                        std::to_string(names::kLevelCount) + ", not '" + *v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--monkey") {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/names.hpp"
 #include "platform/engine.hpp"
 
 namespace ad {
@@ -23,7 +24,7 @@ struct AppOptions {
     /// Play the levels with the autoplay player and report (headless only).
     bool autoplay = false;
     int firstLevel = 1;
-    int lastLevel = 144;
+    int lastLevel = names::kLevelCount;
     /// Steps of the monkey player (headless only); 0: no monkey.
     long monkeySteps = 0;
     /// Worker processes for --autoplay; unset: one per core.
@@ -33,7 +34,7 @@ struct AppOptions {
 /// Parses the arguments; on a bad one returns nothing and sets `error`.
 std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, std::string& error);
 /// The usage text.
-const char* usage();
+const std::string& usage();
 /// `$XDG_DATA_HOME/arrowdash`, or `~/.local/share/arrowdash`.
 std::filesystem::path userDataDir();
 

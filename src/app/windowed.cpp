@@ -9,16 +9,19 @@
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "platform/audio.hpp"
+#include "platform/back_end.hpp"
 #include "platform/engine.hpp"
 #include "platform/files.hpp"
 #include "platform/links.hpp"
 #include "platform/log.hpp"
 #include "platform/screen_capture.hpp"
 #include "platform/sdl/capture.hpp"
+#include "platform/sdl/link_opener.hpp"
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/scene_renderer.hpp"
 #include "platform/sdl/window.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad {
 
@@ -106,7 +109,8 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
     engine.setDrawHook([&p] { p.renderer->draw(p.engine, p.window.viewport()); });
 
     // Store pages and other web addresses open in the system's browser or store app.
-    links(engine).setHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    installBackEnd<LinkOpener>(engine, std::make_unique<sdl::LinkOpener>(), "links");
+    installDesktopServices(engine);
     // Captures run at the end of a frame, after drawing and before the picture is presented.
     screenCapture(engine).setCapturer(
         [&p] { return sdl::encodePng(sdl::captureFrame(p.window.renderer())); });

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "levels/names.hpp"
 #include "platform/layers.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
@@ -47,8 +48,8 @@ void Autoplay::beforeUpdate() {
 
     bool needsTap = false;
     float tapPoint = 0;
-    const bool jump = tile.layer() == Layers::id("Jump");
-    if (tile.layer() == Layers::id("Number")) {
+    const bool jump = tile.layer() == Layers::id(names::kJumpLayer);
+    if (tile.layer() == Layers::id(names::kArrowLayer)) {
         const auto direction = arrowDirection(tile.transform().eulerZ());
         needsTap = direction && (direction->x != running.x || direction->y != running.y);
         tapPoint = turnAt_;

@@ -259,8 +259,8 @@ std::vector<ShownButton> shownButtons(Engine& engine) {
 
 int levelDiamondCount(Engine& engine, int number) {
     const Template* level = engine.resources().loadTemplate("Prefabs/Level" + std::to_string(number));
-    if (!level || !level->root.contains("children")) return -1;
-    for (const nlohmann::json& child : level->root["children"])
+    if (!level || !level->root().contains("children")) return -1;
+    for (const nlohmann::json& child : level->root().at("children"))
         if (child.value("name", "") == "Diamond")
             return static_cast<int>(child.value("children", nlohmann::json::array()).size());
     return 0;

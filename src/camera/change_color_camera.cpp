@@ -5,6 +5,7 @@
 
 #include "camera/follow_camera.hpp"
 #include "camera/rotation_camera.hpp"
+#include "levels/progress.hpp"
 #include "platform/animation.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -182,7 +183,7 @@ void ChangeColorCamera::setCameraAnimSpeed(float speed) const {
 void ChangeColorCamera::applySpeeds(const SpeedRow* rows, size_t count) const {
     PlayerController* player = animatedPlayer();
     if (!player) return;
-    const int level = engine().settings().getInt("ValuePlayLevel");
+    const int level = engine().settings().getInt(progress::kValuePlayLevel);
     for (size_t i = 0; i < count; ++i) {
         const SpeedRow& row = rows[i];
         if (row.exact ? level != row.level : level < row.level) continue;

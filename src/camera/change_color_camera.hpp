@@ -34,26 +34,35 @@ class ChangeColorCamera : public Component {
     float elapsed = 0;
     float timeZoomIn = 0;
     bool transition = false;
+    /// "Giam toc" is Vietnamese for "slow down": the character slows at the finish while set.
     bool GiamToc = false;
     bool zoomIn = false;
     /// Scheme colours, indices 0 to 9.
     std::vector<Color> color;
     Ref<Camera> _camera;
     std::vector<Ref<SpriteRenderer>> sprites;
+    /// The map zoom heads out (`isZoomOut`) or back in (`isZoomIn`).
     bool isZoomOut = false;
     bool isZoomIn = false;
-    /// Polygon pictures, indices 0 to 6.
+    /// Polygon pictures ("da giac": polygon), indices 0 to 6.
     std::vector<const Sprite*> daGiac;
     float timeMapout = 0;
     float timeMapIn = 0;
     /// Element 0 the normal background, element 1 the snail background.
     std::vector<Ref<SceneObject>> BG;
+    /// "Mau tim": purple; the purple speed mode's view size is on.
     bool mauTimSpeed = false;
     bool SnailColor = false;
 
     void awake() override;
     void start() override;
     void update() override;
+
+    /// Stops the map zoom either way.
+    void stopZooms() {
+        isZoomIn = false;
+        isZoomOut = false;
+    }
 
     /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).
     void SwitchColor(int colorStr);

@@ -1,5 +1,6 @@
 #include "camera/follow_camera.hpp"
 
+#include "levels/names.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
@@ -17,7 +18,7 @@ void FollowCamera::awake() {
 
 void FollowCamera::setup() {
     if (target) return;
-    if (SceneObject* player = engine().scene().findWithTag("Player"))
+    if (SceneObject* player = engine().scene().findWithTag(names::kPlayerTag))
         target = player;
     else
         log().error("FollowCamera::setup: no object tagged \"Player\" to follow");

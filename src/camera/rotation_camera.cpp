@@ -1,6 +1,7 @@
 #include "camera/rotation_camera.hpp"
 
 #include "camera/change_color_camera.hpp"
+#include "levels/names.hpp"
 #include "platform/animation.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
@@ -81,7 +82,7 @@ void RotationCamera::update() {
     if (!gameTap(engine())) return;
 
     switch (state) {
-        case 3: {
+        case names::kCameraZoom: {
             if (!mainCamera) {
                 reportOnce(noCameraReported_, "no camera to zoom (field mainCamera is empty)");
                 return;
@@ -97,10 +98,10 @@ void RotationCamera::update() {
             }
             return;
         }
-        case 2:
+        case names::kCameraCounterClockwise:
             rayShootNguoc = true;
             break;
-        case 1:
+        case names::kCameraClockwise:
             rayShoot = true;
             break;
         default:
@@ -112,7 +113,7 @@ void RotationCamera::update() {
     if (!hitAngle(z)) return;
     if (z == kRightTurn) {
         right = true;
-        left = state == 2;
+        left = state == names::kCameraCounterClockwise;
         mid = false;
     } else if (z == kUp) {
         right = false;
@@ -126,24 +127,14 @@ void RotationCamera::update() {
 }
 
 void RotationCamera::XoayXuoi() {
-    float z = 0;
-    if (!hitAngle(z)) return;
-    Animator* anim = _animCam.get();
-    if (!anim) {
-        reportOnce(noAnimatorReported_, "no camera animator (field _animCam is empty)");
-        return;
-    }
-    if (z == kRightTurn && right) {
-        anim->setBool("Right", true);
-    } else if (z == kUp && mid) {
-        if (anim->isName("Rotation")) anim->setBool("Right", false);
-        if (anim->isName("Left")) anim->setBool("Left", false);
-    } else if (z == kLeftTurn && left) {
-        anim->setBool("Left", true);
-    }
+    turnStep("Right", "Left");
 }
 
 void RotationCamera::XoayNguoc() {
+    turnStep("Left", "Right");
+}
+
+void RotationCamera::turnStep(const char* onRight, const char* onLeft) {
     float z = 0;
     if (!hitAngle(z)) return;
     Animator* anim = _animCam.get();
@@ -152,12 +143,12 @@ void RotationCamera::XoayNguoc() {
         return;
     }
     if (z == kRightTurn && right) {
-        anim->setBool("Left", true);
+        anim->setBool(onRight, true);
     } else if (z == kUp && mid) {
         if (anim->isName("Rotation")) anim->setBool("Right", false);
         if (anim->isName("Left")) anim->setBool("Left", false);
     } else if (z == kLeftTurn && left) {
-        anim->setBool("Right", true);
+        anim->setBool(onLeft, true);
     }
 }
 

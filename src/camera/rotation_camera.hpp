@@ -19,27 +19,44 @@ class RotationCamera : public Component {
     /// Near and far view sizes (orthographic half-heights, world units).
     float zoom1 = 0;
     float zoom2 = 0;
+    /// The tap zoom heads for the near (`isZoomin`) or the far (`isZoomOut`) view size.
     bool isZoomin = false;
     bool isZoomOut = false;
     /// The camera's controller: bools "Right" and "Left", states "Idle", "Rotation" and "Left".
     Ref<Animator> _animCam;
+    /// A clockwise (`rayShoot`) or counter-clockwise ("nguoc": reverse, `rayShootNguoc`) turn is armed.
     bool rayShoot = false;
     bool rayShootNguoc = false;
     bool right = false;
     bool left = false;
     bool mid = false;
-    /// Camera mode: 0 none, 1 clockwise, 2 counter-clockwise, 3 zoom.
+    /// Camera mode: 0 none, 1 clockwise, 2 counter-clockwise, 3 zoom (`names::kCamera…`).
     int state = 0;
 
     void awake() override;
     void update() override;
 
-    /// One step of the clockwise handling (while `rayShoot` is set).
+    /// One step of the clockwise handling (while `rayShoot` is set); "xoay xuoi" is Vietnamese for "turn
+    /// forward".
     void XoayXuoi();
-    /// One step of the counter-clockwise handling (while `rayShootNguoc` is set).
+    /// One step of the counter-clockwise handling (while `rayShootNguoc` is set); "turn backward".
     void XoayNguoc();
 
+    /// Disarms both turns.
+    void stopTurns() {
+        rayShoot = false;
+        rayShootNguoc = false;
+    }
+    /// Stops the tap zoom either way.
+    void stopZooms() {
+        isZoomin = false;
+        isZoomOut = false;
+    }
+
   private:
+    /// One turn step: a tile pointing right sets the bool `onRight`, one pointing left sets `onLeft`, one
+    /// pointing up clears the turn in progress.
+    void turnStep(const char* onRight, const char* onLeft);
     /// The angle of the tile the character's look-ahead line met last, if it met one.
     bool hitAngle(float& z) const;
     /// The camera whose view size is read: the scene's main camera, else `mainCamera`.

@@ -5,6 +5,7 @@
 #include "camera/change_color_camera.hpp"
 #include "levels/erase_dialog.hpp"
 #include "levels/level_loader.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
 #include "platform/links.hpp"
@@ -15,6 +16,7 @@
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
 #include "screens/feedback.hpp"
+#include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 
 namespace ad {
@@ -76,7 +78,7 @@ void GameManager::LoadLevelAgain(bool isLoadLevel) {
 void GameManager::DestroyerLevel() {
     if (!DesTroyer) return;
     Level.clear();
-    for (SceneObject* root : engine().scene().findAllWithTag("Level")) Level.emplace_back(root);
+    for (SceneObject* root : engine().scene().findAllWithTag(names::kLevelTag)) Level.emplace_back(root);
     for (const Ref<SceneObject>& root : Level) {
         engine().scene().destroy(root.get());
         DesTroyer = false;
@@ -94,7 +96,7 @@ void GameManager::InstanceXDead() {
     if (!xDead) return;
     // The marker belongs to the level played: it goes when the level does (retry, Home, Back).
     SceneObject* root = nullptr;
-    for (SceneObject* level : engine().scene().findAllWithTag("Level"))
+    for (SceneObject* level : engine().scene().findAllWithTag(names::kLevelTag))
         if (level->name() == levelToLoadAgain) root = level;
     if (!root) {
         // A marker outside every level would never go away.
@@ -126,7 +128,7 @@ void LevelString::awake() {
 }
 
 void LevelString::onTriggerEnter(Collider& other) {
-    if (!other.object().compareTag("Player")) return;
+    if (!other.object().compareTag(names::kPlayerTag)) return;
     if (LevelLoader* loader = LevelLoader::_instance.get())
         loader->InitiateLevel(levelName + std::to_string(number));
 }

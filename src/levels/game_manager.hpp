@@ -5,7 +5,7 @@
 
 #include "platform/math.hpp"
 #include "platform/object.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
@@ -24,7 +24,7 @@ class GameManager : public SoundBase {
     const Template* xDead = nullptr;
     /// The level roots found by the last DestroyerLevel.
     std::vector<Ref<SceneObject>> Level;
-    /// Set right before DestroyerLevel, which does nothing without it.
+    /// "Destroyer": set right before DestroyerLevel, which does nothing without it.
     bool DesTroyer = false;
     /// Request: place the death marker.
     bool isDead = false;
@@ -34,7 +34,7 @@ class GameManager : public SoundBase {
     Ref<SceneObject> GoogleStoreBT2;
     /// Request: the snail reached the finish; place the next character.
     bool isInstance = false;
-    /// Request: place `playerSpawn` at `posNew`.
+    /// Request ("instance new"): place `playerSpawn` at `posNew`.
     bool inStanceNew = false;
     const Template* playerSpawn = nullptr;
     Vec3 posNew;

@@ -10,6 +10,7 @@
 #include "levels/game_manager.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/menu_scripts.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "levels/scroll_snap_rect.hpp"
@@ -22,6 +23,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
+#include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/demo.hpp"
 
@@ -178,7 +180,8 @@ void LevelManager::LoadMapLevel() {
         engine().time().setTimeScale(1);
     }
     if (ui) ui->LeaveLevel();
-    for (SceneObject* runner : engine().scene().findAllWithTag("Player")) engine().scene().destroy(runner);
+    for (SceneObject* runner : engine().scene().findAllWithTag(names::kPlayerTag))
+        engine().scene().destroy(runner);
     if (ui) ui->CountBigBannerShow = 0;
     settings.setInt(progress::kFirst, 10);
     Flag = engine().scene().findWithTag("Flag");
@@ -196,7 +199,7 @@ void LevelManager::LoadMapLevel() {
     GetLevel();
     if (diamondText) diamondText->setText(std::to_string(settings.getInt(progress::kDiamondTotal)));
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
-        colors->SwitchColor(9);
+        colors->SwitchColor(names::kSchemeLevelMap);
         colors->zoomIn = true;
     }
     if (ui) show(ui->GameOverShownPanel.get(), false);
@@ -223,14 +226,11 @@ void LevelManager::DisableEverything() {
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
         colors->transition = false;
         colors->zoomIn = true;
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
+        colors->stopZooms();
     }
     if (rotation) {
-        rotation->rayShoot = false;
-        rotation->rayShootNguoc = false;
-        rotation->isZoomin = false;
-        rotation->isZoomOut = false;
+        rotation->stopTurns();
+        rotation->stopZooms();
     }
     if (UIManager* ui = UIManager::_instance.get()) show(ui->GameOverShownPanel.get(), false);
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/object.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
@@ -42,7 +42,8 @@ class LevelManager : public SoundBase {
     /// Back from a level to the map: every loaded level and every running character is destroyed, and what
     /// an entry still had waiting is stopped.
     void LoadMapLevel();
-    /// Closes the end-of-game panel and goes back to the map the same way as LoadMapLevel.
+    /// "Level complete" (spelled as the button binds it): closes the end-of-game panel and goes back to the
+    /// map the same way as LoadMapLevel.
     void LevelCompelte();
     /// Closes the help panel for good and lets time run again.
     void DeactiveHelpPanel();

@@ -30,6 +30,7 @@ class MenuScripts : public Component {
 
     void BackToMenu();
     void NextToOptions();
+    /// Back from the options panel to the main menu (the name's spelling is bound to the button).
     void BackToMenuFromOptionos();
     void BackToLevelPanel();
 

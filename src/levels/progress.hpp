@@ -22,6 +22,7 @@ inline constexpr std::string_view kCheck = "Check";
 inline constexpr std::string_view kRandomNumber = "RandomNumber";
 inline constexpr std::string_view kFBCharacter = "FBCharacter";
 inline constexpr std::string_view kSnail = "Snail";
+/// The sound switch ("volume"): 1 on, 0 off.
 inline constexpr std::string_view kVolum = "Volum";
 /// 1 while the "Reduce motion" switch is on: no screen shake or flash.
 inline constexpr std::string_view kReduceMotion = "ReduceMotion";
@@ -34,7 +35,7 @@ inline std::string itemsLevel(int levelNumber) {
 inline std::string itemsCountLevel(int levelNumber) {
     return "ItemsCountLevel" + std::to_string(levelNumber);
 }
-/// "Choosed" + character index: 1 while that character is chosen for play.
+/// "Choosed" ("chosen") + character index: 1 while that character is chosen for play.
 inline std::string choosed(int character) {
     return "Choosed" + std::to_string(character);
 }
@@ -69,6 +70,12 @@ inline std::optional<IntRange> storedRange(std::string_view key) {
         return IntRange{0, 1};
     return std::nullopt;
 }
+
+/// Books the finish of level `levelNumber` with `taken` of the level's `held` diamonds: the level is marked
+/// complete ("True") once a run takes them all and stays so; its first run's count is recorded and added to
+/// "DiamondTotal"; a better count replaces the best and adds the gain to the total (which saturates). Nothing
+/// is flushed: the caller flushes once, so the mark and the counts become durable together.
+void bookFinish(SettingsStore& settings, int levelNumber, int taken, int held);
 
 /// A level number brought into 1 to kLevelCount: labels and the play-highest button never name a level
 /// past the last one (the end of the game lies beyond level 144, and an old save may hold 145).

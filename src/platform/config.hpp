@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace ad {
 
@@ -12,15 +14,16 @@ namespace ad {
 /// broken file is logged and every setting reads as its fallback.
 class Config {
   public:
-    Config() = default;
+    Config();
     /// Reads `file`; errors go to the log.
     explicit Config(const std::filesystem::path& file);
+    ~Config();
 
     std::string string(std::string_view key, std::string_view fallback = "") const;
     bool has(std::string_view key) const;
 
   private:
-    nlohmann::json values_ = nlohmann::json::object();
+    std::unique_ptr<nlohmann::json> values_;  // always an object
 };
 
 }  // namespace ad

@@ -1,7 +1,11 @@
 #include "platform/engine.hpp"
 
+#include "platform/audio.hpp"
 #include "platform/log.hpp"
+#include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/ui/widgets.hpp"
+#include "platform/visual_components.hpp"
 
 namespace ad {
 
@@ -9,6 +13,14 @@ namespace {
 Engine* currentEngine = nullptr;
 // Catch-up limit: after a long frame the game slows down rather than spiralling.
 constexpr int kMaxStepsPerFrame = 8;
+
+// The engine knows its subsystems; each one says which component types it offers templates.
+void registerRuntimeComponents(ComponentRegistry& registry) {
+    registerAudioComponents(registry);
+    registerPhysicsComponents(registry);
+    registerUiComponents(registry);
+    registerVisualComponents(registry);
+}
 
 /// Whether the physics clock holds another step; takes it off when it does.
 bool takeStep(double& clock) {
@@ -27,7 +39,7 @@ Engine::Engine(Options options)
     settings_ = options_.dataDir.empty() ? std::make_unique<SettingsStore>()
                                          : std::make_unique<SettingsStore>(options_.dataDir);
     scene_ = std::make_unique<Scene>(*this);
-    registerBuiltinComponents(components_);
+    registerRuntimeComponents(components_);
 }
 
 Engine::~Engine() {

@@ -24,17 +24,18 @@ namespace ad {
 class SceneObject;
 
 /// A facility that lives beside the scene and takes part in the frame (physics, audio, the event system).
+/// Where each hook runs within a frame is written once, at `Engine::frame`.
 class EngineSystem {
   public:
     virtual ~EngineSystem() = default;
-    /// One physics step of `seconds` game time, after the components' fixedUpdate calls.
+    /// One physics step of `seconds` game time (frame step 2).
     virtual void fixedStep(float /*seconds*/) {}
-    /// Once per frame, after the physics steps and before-first-frame calls, just before the every-frame
-    /// calls (the UI turns the pointer into presses and drags here, so components see the outcome).
+    /// Just before the every-frame calls (frame step 4): the UI turns the pointer into presses and drags
+    /// here, so components see the outcome.
     virtual void beforeUpdate() {}
-    /// After the every-frame calls, before timed sequences resume.
+    /// Just after the every-frame calls (frame step 6).
     virtual void afterUpdate() {}
-    /// Once per frame, after destroys and before drawing.
+    /// After destroys and a scene load, before drawing (frame step 9).
     virtual void endFrame() {}
     /// Just before every object not kept alive is destroyed for a scene load.
     virtual void beforeSceneLoad() {}
@@ -108,13 +109,29 @@ class Engine {
     SceneObject* instantiate(const Template* source, Vec3 position, Quat rotation = {},
                              SceneObject* parent = nullptr);
 
-    /// Runs one whole frame of `unscaledSeconds` real time. While Time::paused, only the systems that run
-    /// while paused, destroys, scene loads and drawing happen.
+    /// Runs one whole frame of `unscaledSeconds` real time, in this order (the one place it is written):
+    ///  1. the clock advances; objects created since the last frame get their before-first-frame call;
+    ///  2. physics steps, 0..n of `Time::kFixedStep` game time each: components' fixedUpdate, then each
+    ///     system's fixedStep (contacts are dispatched there), then first calls of objects made meanwhile;
+    ///  3. before-first-frame calls of objects created during the steps;
+    ///  4. every system's beforeUpdate;
+    ///  5. every component's update;
+    ///  6. every system's afterUpdate (animation is evaluated here);
+    ///  7. timed sequences whose waits ended, in the order they were started;
+    ///  8. deferred destroys, then a scene load asked for during the frame;
+    ///  9. every system's endFrame;
+    /// 10. drawing (the draw hook);
+    /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
+    ///     presses.
+    ///
+    /// While Time::paused: beforeUpdate and endFrame only of the systems that run while paused, destroys and
+    /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences
+    /// stand still.
     void frame(float unscaledSeconds);
     /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
     /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
     int physicsStepsIn(float unscaledSeconds) const;
-    /// Called in each frame after destroys, to draw; the front end or the headless renderer sets it.
+    /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
     void requestQuit() { quitRequested_ = true; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,14 +10,12 @@
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 
-struct sqlite3;
-
 namespace ad {
 
 class SceneObject;
 
 /// The game-services platform: sign-in of the local user and leaderboards. An Android build implements it
-/// with the platform's SDK and installs it with `installGameServices`. Completions never run inside the call
+/// with the platform's SDK and installs it with `installBackEnd`. Completions never run inside the call
 /// that asked for them: they come on the main thread in a later frame, whatever the time scale.
 class GameServices : public EngineSystem {
   public:
@@ -55,63 +52,26 @@ class GameServices : public EngineSystem {
     std::vector<Pending> pending_;
 };
 
-/// One row of a local leaderboard.
-struct LeaderboardEntry {
-    std::string player;
-    int64_t score = 0;
-};
-
-/// The desktop game services: a local profile that always signs in, and local leaderboards kept in SQLite
-/// (`<data dir>/leaderboards.sqlite3`, in memory when the engine has no data dir). Each player keeps their
-/// best score per leaderboard. A database that cannot be opened or read is moved aside to
-/// `leaderboards.sqlite3.broken-<time>` and a fresh one is started; if even that fails, reports fail.
-/// The leaderboard screen is a UI layer listing the best scores, with a close button.
-class LocalGameServices : public GameServices {
+/// What the game services are until a back end is installed: nothing to sign in to. Sign-in and score
+/// reports fail (on the next frame); the leaderboard screen is not shown.
+class NoGameServices : public GameServices {
   public:
-    /// Object name of the leaderboard screen (its button is "Close", the list is "List").
-    static constexpr std::string_view kScreenName = "LocalLeaderboard";
-    static constexpr int kScreenSortOrder = 940;
-    /// Rows the screen lists.
-    static constexpr int kShownRows = 10;
-
-    /// `file` empty keeps the leaderboards in memory.
-    LocalGameServices(Engine& engine, std::filesystem::path file);
-    ~LocalGameServices() override;
-
+    explicit NoGameServices(Engine& engine) : GameServices(engine) {}
     void activate() override { activated_ = true; }
     bool activated() const override { return activated_; }
-    void authenticate(Completion done) override;
-    bool authenticated() const override { return !player_.empty(); }
-    void reportScore(int64_t score, std::string_view leaderboardId, Completion done) override;
+    void authenticate(Completion done) override { complete(std::move(done), false); }
+    bool authenticated() const override { return false; }
+    void reportScore(int64_t, std::string_view, Completion done) override {
+        complete(std::move(done), false);
+    }
     void showLeaderboardUI(std::string_view leaderboardId) override;
 
-    /// The best scores of `leaderboardId`, highest first (empty on a read error, which is logged).
-    std::vector<LeaderboardEntry> scores(std::string_view leaderboardId, int limit = kShownRows) const;
-    /// The signed-in player's name (empty before sign-in).
-    const std::string& player() const { return player_; }
-    /// True while the database is usable.
-    bool storageOpen() const { return db_ != nullptr; }
-    const std::filesystem::path& file() const { return file_; }
-
   private:
-    bool open();
-    void close();
-    void moveAside(const std::string& why);
-    bool store(int64_t score, std::string_view leaderboardId);
-    std::string loadOrCreateProfile();
-
-    std::filesystem::path file_;
-    sqlite3* db_ = nullptr;
-    std::string problem_;
-    int code_ = 0;  // SQLite's code for the last failed open
     bool activated_ = false;
-    std::string player_;
-    Ref<SceneObject> screen_;
 };
 
-/// The game services of `engine`, created on first use (the local ones unless another was installed).
+/// The game services of `engine`: the installed back end (`installBackEnd<GameServices>`), else
+/// `NoGameServices`.
 GameServices& gameServices(Engine& engine);
-/// Makes `services` the engine's game services; call before the first `gameServices(engine)`.
-void installGameServices(Engine& engine, std::unique_ptr<GameServices> services);
 
 }  // namespace ad

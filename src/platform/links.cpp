@@ -2,9 +2,15 @@
 
 #include <memory>
 
+#include "platform/back_end.hpp"
 #include "platform/log.hpp"
 
 namespace ad {
+
+bool NoLinkOpener::openUrl(const std::string& url) {
+    log().info("no system handler for web addresses here; not opened: " + url);
+    return true;
+}
 
 bool Links::open(std::string_view url) {
     if (!url.starts_with("https://") && !url.starts_with("http://")) {
@@ -12,11 +18,7 @@ bool Links::open(std::string_view url) {
         return false;
     }
     opened_.emplace_back(url);
-    if (!handler_) {
-        log().info("no system handler for web addresses here; not opened: " + std::string(url));
-        return true;
-    }
-    if (!handler_(opened_.back())) {
+    if (!backEnd<LinkOpener, NoLinkOpener>(engine_).openUrl(opened_.back())) {
         log().error("the system could not open " + std::string(url));
         return false;
     }
@@ -25,7 +27,7 @@ bool Links::open(std::string_view url) {
 
 Links& links(Engine& engine) {
     if (auto* existing = engine.system<Links>()) return *existing;
-    return engine.addSystem(std::make_unique<Links>());
+    return engine.addSystem(std::make_unique<Links>(engine));
 }
 
 }  // namespace ad

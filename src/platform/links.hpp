@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,21 +8,33 @@
 
 namespace ad {
 
-/// Opens web addresses with the system's handler for them (a browser, the store app). The front end installs
-/// the handler; without one (headless) an address is only recorded. Only http and https addresses are
-/// passed on: anything else is refused with an error line.
+/// The system's handler of web addresses (a browser, the store app), as a front end installs it with
+/// `installBackEnd<LinkOpener>`.
+class LinkOpener : public EngineSystem {
+  public:
+    /// Asks the system to open `url` (an http or https address); false when the system could not.
+    virtual bool openUrl(const std::string& url) = 0;
+};
+
+/// What opens addresses until a back end is installed (headless runs): nothing; an address is only recorded.
+class NoLinkOpener : public LinkOpener {
+  public:
+    explicit NoLinkOpener(Engine&) {}
+    bool openUrl(const std::string& url) override;
+};
+
+/// Opens web addresses with the installed `LinkOpener`. Only http and https addresses are passed on:
+/// anything else is refused with an error line.
 class Links : public EngineSystem {
   public:
-    using Handler = std::function<bool(const std::string& url)>;
-
-    void setHandler(Handler handler) { handler_ = std::move(handler); }
-    /// Asks the system to open `url`; false when it was refused or the handler failed.
+    explicit Links(Engine& engine) : engine_(engine) {}
+    /// Asks the system to open `url`; false when it was refused or the system failed.
     bool open(std::string_view url);
     /// Every address passed to `open` and accepted, in order.
     const std::vector<std::string>& opened() const { return opened_; }
 
   private:
-    Handler handler_;
+    Engine& engine_;
     std::vector<std::string> opened_;
 };
 

@@ -15,12 +15,21 @@ struct Registry {
     std::vector<uint32_t> free;
 };
 
+#if defined(__cpp_lib_constexpr_vector)
 // Constant-initialised (no guard on the hot resolve path), so it exists before any object is made.
 constinit Registry theRegistry;
 
 Registry& registry() {
     return theRegistry;
 }
+#else
+// A standard library without a constexpr vector (the browser build's) cannot constant-initialise it: it is
+// made on first use instead, which is just as early.
+Registry& registry() {
+    static Registry made;
+    return made;
+}
+#endif
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small builders for the full-screen layers of the outside services (house ads, the local leaderboard).
+// Small builders for full-screen layers kept alive across scene loads (ads, leaderboard, service dialogs).
 
 #include <functional>
 #include <string>

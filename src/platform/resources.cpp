@@ -4,14 +4,22 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.hpp"
 
 namespace ad {
 
+Template::Template(std::string logicalPath, nlohmann::json parsed)
+    : path(std::move(logicalPath)), root_(std::make_unique<nlohmann::json>(std::move(parsed))) {}
+Template::Template(const Template& other)
+    : path(other.path), root_(std::make_unique<nlohmann::json>(*other.root_)) {}
+Template::~Template() = default;
+
 std::string Template::name() const {
-    if (root.is_object()) {
-        auto it = root.find("name");
-        if (it != root.end() && it->is_string()) return it->get<std::string>();
+    if (root_->is_object()) {
+        auto it = root_->find("name");
+        if (it != root_->end() && it->is_string()) return it->get<std::string>();
     }
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -87,7 +95,7 @@ std::unique_ptr<Template> Resources::parse(std::string_view logicalPath) const {
         log().error("template '" + std::string(logicalPath) + "' is not a JSON object");
         return nullptr;
     }
-    return std::make_unique<Template>(Template{std::string(logicalPath), std::move(parsed)});
+    return std::make_unique<Template>(std::string(logicalPath), std::move(parsed));
 }
 
 const Template* Resources::loadTemplate(std::string_view logicalPath) {

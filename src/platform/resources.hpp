@@ -7,16 +7,25 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace ad {
 
 /// A parsed template: a JSON hierarchy of objects and components, and the resource path it came from.
 struct Template {
+    Template(std::string path, nlohmann::json root);
+    /// A deep copy.
+    Template(const Template& other);
+    ~Template();
+
     std::string path;  // logical path, e.g. "Prefabs/Level7"
-    nlohmann::json root;
+    /// The parsed hierarchy; lives as long as the template.
+    const nlohmann::json& root() const { return *root_; }
     /// The template's root object name.
     std::string name() const;
+
+  private:
+    std::unique_ptr<nlohmann::json> root_;  // held apart so this header needs only json_fwd.hpp
 };
 
 /// The game's resources under `assets/resources/`, by logical path ("Levels/Level1/Level7" is the file

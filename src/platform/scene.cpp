@@ -5,6 +5,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/sprite_renderer.hpp"
 
 namespace ad {
 
@@ -30,6 +31,11 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
 void Scene::registerComponent(Component* component) {
     components_.push_back(component);
     component->sceneIndex_ = components_.size() - 1;
+    // Sorted out once here, so drawing never looks at the other components.
+    if (auto* sprite = dynamic_cast<SpriteRenderer*>(component)) {
+        spriteRenderers_.push_back(sprite);
+        sprite->sceneSpriteIndex_ = spriteRenderers_.size() - 1;
+    }
     component->order_ = nextOrder_++;
     if (buildDepth_ > 0) {
         unwoken_.push_back(component);
@@ -113,6 +119,10 @@ void Scene::destroyNow(SceneObject* object) {
         // Its place in the scene's list is known: destroying many objects stays linear.
         if (component->sceneIndex_ < components_.size() && components_[component->sceneIndex_] == component)
             components_[component->sceneIndex_] = nullptr;
+        if (auto* sprite = dynamic_cast<SpriteRenderer*>(component);
+            sprite && sprite->sceneSpriteIndex_ < spriteRenderers_.size() &&
+            spriteRenderers_[sprite->sceneSpriteIndex_] == sprite)
+            spriteRenderers_[sprite->sceneSpriteIndex_] = nullptr;
         // Only started components are listed, and those without the hook have left its list already.
         if (component->started_ && component->hasUpdate_) forget(updaters_, component);
         if (component->started_ && component->hasFixedUpdate_) forget(fixedUpdaters_, component);
@@ -137,6 +147,8 @@ void Scene::flushDestroys() {
 void Scene::compact() {
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+    std::erase(spriteRenderers_, nullptr);
+    for (size_t i = 0; i < spriteRenderers_.size(); ++i) spriteRenderers_[i]->sceneSpriteIndex_ = i;
     std::erase(updaters_, nullptr);
     std::erase(fixedUpdaters_, nullptr);
     std::erase_if(objects_, [](const auto& o) { return !o; });

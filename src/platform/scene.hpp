@@ -9,6 +9,8 @@
 
 namespace ad {
 
+class SpriteRenderer;
+
 class Component;
 class Engine;
 class SceneObject;
@@ -52,6 +54,9 @@ class Scene {
 
     /// Every live component in creation order (entries may be null after an immediate destroy).
     const std::vector<Component*>& components() const { return components_; }
+    /// The sprite renderers among them, in the same order (entries may be null likewise): what the sprite
+    /// draw list walks each frame instead of every component.
+    const std::vector<SpriteRenderer*>& spriteRenderers() const { return spriteRenderers_; }
 
     // Frame phases, called by the Engine.
     void runStarts();
@@ -84,6 +89,7 @@ class Scene {
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
+    std::vector<SpriteRenderer*> spriteRenderers_;
     // The started components still taking every-frame / every-step calls, in registration order (null:
     // dropped). Components that never start (hidden panels, the map while a level runs) cost nothing.
     std::vector<Component*> updaters_;

@@ -92,8 +92,7 @@ std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, flo
     };
 
     std::vector<Candidate> candidates;
-    for (Component* component : engine.scene().components()) {
-        auto* renderer = dynamic_cast<SpriteRenderer*>(component);
+    for (SpriteRenderer* renderer : engine.scene().spriteRenderers()) {
         if (!renderer || !renderer->sprite() || !renderer->isActiveAndEnabled()) continue;
         const Sprite& sprite = *renderer->sprite();
         const Transform& t = renderer->transform();

@@ -75,7 +75,9 @@ class SpriteRenderer : public Component {
     Vec2 tiledSize_;
     Vec2 drawScale_{1, 1};
     bool tileLimitReported_ = false;
+    size_t sceneSpriteIndex_ = 0;  // its place in the scene's sprite list (kept by the scene)
 
+    friend class Scene;
     friend std::vector<SpriteDraw> spriteDrawList(Engine&, const Camera&, float);
 };
 

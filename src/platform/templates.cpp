@@ -1,12 +1,10 @@
 #include "platform/templates.hpp"
 
-#include "platform/audio.hpp"
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
-#include "platform/physics.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/ui/widgets.hpp"
-#include "platform/visual_components.hpp"
 
 namespace ad {
 
@@ -218,11 +216,11 @@ class TemplateBuilder {
 
     /// The new root, or nullptr; on a broken cap nothing built stays.
     SceneObject* build(const Template& source, SceneObject* parent) {
-        if (!source.root.is_object()) {
+        if (!source.root().is_object()) {
             log().error(source.path + ": the template is not a JSON object");
             return nullptr;
         }
-        SceneObject* root = node(source.root, source.path, parent, nullptr, 0);
+        SceneObject* root = node(source.root(), source.path, parent, nullptr, 0);
         if (failed_) {
             engine_.scene().destroyImmediate(root);
             pending_.clear();
@@ -277,11 +275,11 @@ class TemplateBuilder {
                 return nullptr;
             }
             const Template* inner = engine_.resources().loadTemplate(ref->get<std::string>());
-            if (!inner || !inner->root.is_object()) {
+            if (!inner || !inner->root().is_object()) {
                 log().error(source + ": nested template '" + ref->get<std::string>() + "' not loaded");
                 return nullptr;
             }
-            SceneObject* object = node(inner->root, inner->path, parent, nullptr, depth + 1);
+            SceneObject* object = node(inner->root(), inner->path, parent, nullptr, depth + 1);
             if (object) applyHeader(json, source, *object);
             return object;
         }
@@ -385,13 +383,6 @@ SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObje
     const Ref<SceneObject> root = builder.build(source, parent);
     if (root) builder.addComponents();
     return root.get();
-}
-
-void registerBuiltinComponents(ComponentRegistry& registry) {
-    registerAudioComponents(registry);
-    registerPhysicsComponents(registry);
-    registerUiComponents(registry);
-    registerVisualComponents(registry);
 }
 
 }  // namespace ad

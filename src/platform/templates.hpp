@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/content_limits.hpp"
 #include "platform/math.hpp"
@@ -91,9 +91,6 @@ class ComponentRegistry {
 SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent);
 inline constexpr int kMaxTemplateDepth = 64;
 inline constexpr int kMaxTemplateObjects = 10000;
-
-/// Registers the runtime's own component types (colliders, sprites, widgets …).
-void registerBuiltinComponents(ComponentRegistry& registry);
 
 }  // namespace ad
 

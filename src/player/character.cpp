@@ -5,6 +5,7 @@
 #include "camera/follow_camera.hpp"
 #include "characters/character_manager.hpp"
 #include "levels/game_manager.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -25,12 +26,9 @@ namespace {
 /// The highest level at which each of characters 1 to 8 swaps in; unlock slot k records character k + 1.
 constexpr int kSwapLevels[] = {2, 5, 10, 15, 17, 20, 23, 25};
 
+// The colour tiles and the start piece: what the snail colouring answers to.
 bool isSnailColourTag(const std::string& tag) {
-    for (const char* colour :
-         {"BlueBlur", "PinkBlur", "Orange", "CamSam", "Pink", "Green", "LevelUp", "Blue", "Violet"}) {
-        if (tag == colour) return true;
-    }
-    return false;
+    return tag == names::kStartTag || names::colorTile(tag) != nullptr;
 }
 
 }  // namespace
@@ -40,7 +38,7 @@ void Character::awake() {
 }
 
 void Character::onTriggerExit(Collider& other) {
-    if (!other.object().compareTag("UnLock")) return;
+    if (!other.object().compareTag(names::kUnlockTag)) return;
     GameManager* game = GameManager::_instance.get();
     if (!game) {
         log().error("Character: no GameManager in the scene to place the unlocked character");
@@ -80,7 +78,7 @@ void CharacterSnail::start() {
 }
 
 void CharacterSnail::onTriggerEnter(Collider& other) {
-    if (other.object().name() == "VeDich") {
+    if (other.object().name() == names::kFinishName) {
         const int check = engine().settings().getInt(progress::kCheck);
         UIManager* screens = UIManager::_instance.get();
         if (check == 1 && screens) screens->Checked = true;

@@ -8,6 +8,7 @@
 #include "characters/character_manager.hpp"
 #include "levels/game_manager.hpp"
 #include "levels/level_manager.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "platform/animation.hpp"
@@ -24,6 +25,7 @@
 #include "platform/ui/ui_system.hpp"
 #include "screens/feedback.hpp"
 #include "screens/run_card.hpp"
+#include "screens/sound.hpp"
 #include "screens/ui_manager.hpp"
 #include "services/leader_board.hpp"
 
@@ -36,18 +38,6 @@ namespace {
 constexpr int kStartClickScore = 40;
 constexpr float kSnailSpeed = 2.6f;
 constexpr float kAnimFastAbove = 4.0f;
-
-// Colour tiles: the scheme of SwitchColor, the camera mode, and the mode under the snail colouring.
-struct ColorTile {
-    std::string_view tag;
-    int scheme;
-    int mode;
-    int snailMode;
-};
-constexpr ColorTile kColorTiles[] = {
-    {"Green", 0, 3, 3},    {"Orange", 1, 2, 2}, {"Pink", 7, 1, 1}, {"Violet", 4, 1, 1},
-    {"BlueBlur", 5, 2, 1}, {"CamSam", 2, 1, 1}, {"Blue", 6, 2, 2}, {"PinkBlur", 3, 1, 2},
-};
 
 bool onLayer(const Collider* collider, std::string_view layer) {
     return collider && collider->object().layer() == Layers::id(layer);
@@ -162,53 +152,19 @@ void PlayerController::MoveUp(Direct direct) {
 }
 
 void PlayerController::CheckRayCastAndMovement() {
-    if (!startTransform || !endCast) {
-        reportOnce("transforms", "'startTransform' or 'endCast' is not set: no look-ahead line");
-        return;
-    }
-    PhysicsWorld& world = physics(engine());
-    const Vec3 from3 = startTransform->transform().position();
-    const Vec3 to3 = endCast->transform().position();
-    const Vec2 from{from3.x, from3.y};
-    const auto ahead = world.lineCast(from, {to3.x, to3.y}, LayerMask);
-    MoveMent = ahead ? CastResult{ahead->collider, ahead->point, ahead->fraction} : CastResult{};
-
+    const std::optional<Vec2> from = castLookAhead();
+    if (!from) return;
     Animator* anim = Anim.get();
     if (!anim) {
         reportOnce("anim", "no Animator on the character");
         return;
     }
-    const bool inFlight = anim->isTag("Fly" + std::to_string(_randomFly));
-    if (inFlight) {
-        if (startTransform1) {
-            // The diamond line looks past the tiles under the jump (the look-ahead's layers), which would
-            // otherwise always be the closest thing it crosses and hide every air diamond.
-            const Vec3 end = startTransform1->transform().position();
-            const auto coin = world.lineCast(from, {end.x, end.y}, Layers::defaultCastMask() & ~LayerMask);
-            _coinRay = coin ? CastResult{coin->collider, coin->point, coin->fraction} : CastResult{};
-            if (_coinRay && _coinRay.collider->object().name() == "Diamond")
-                CollectDiamond(_coinRay.collider->object());
-        } else {
-            reportOnce("transforms1", "'startTransform1' is not set: no diamond line in flight");
-        }
-        if (_box) _box->setTrigger(false);
-    } else if (_box) {
-        _box->setTrigger(true);
-    }
+    followFlight(*anim, *from);
 
     Collider* tile = MoveMent.collider.get();
-    const bool arrow = onLayer(tile, "Number");
-    const bool jumpTile = onLayer(tile, "Jump");
-    if (arrow || jumpTile) {
-        SpriteRenderer* renderer = tile->object().getComponent<SpriteRenderer>();
-        if (!renderer) {
-            reportOnce("sprite:" + tile->object().path(),
-                       "tile '" + tile->object().path() + "' has no SpriteRenderer: taps on it do nothing");
-            return;
-        }
-        // A missing green picture leaves the tile's own rather than blanking it.
-        if (GreenArrow) renderer->setSprite(GreenArrow);
-    }
+    const bool arrow = onLayer(tile, names::kArrowLayer);
+    const bool jumpTile = onLayer(tile, names::kJumpLayer);
+    if ((arrow || jumpTile) && !greenTile(*tile)) return;
 
     // A tap on a button (the banner's close, the Back button) is not a steering tap.
     if (!gameTap(engine())) return;
@@ -216,52 +172,104 @@ void PlayerController::CheckRayCastAndMovement() {
     if (Feedback* feedback = Feedback::_instance.get(); feedback && !arrow && !jumpTile)
         feedback->groundTap(object());
 
-    if (arrow) {
-        if (Feedback* feedback = Feedback::_instance.get())
-            feedback->arrowTap(tile->object(), ClickAddScore, object());
-        anim->play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
-        if (_box) _box->setTrigger(true);
-        if (isClick) tile->object().setActive(false);
-        if (ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "arrow tap")) {
-            score->AddScore(ClickAddScore);
-        } else {
-            return;
-        }
-        SoundManager* sound = soundManager();
-        if (!sound) {
-            reportOnce("sound", "no SoundManager in the scene");
-            return;
-        }
-        sound->playPlayerSound(sound->touchClick, 0.7f);
-        const float z = tile->transform().eulerZ();
-        if (z == 90.0f) {
-            MoveUp(Direct::Left);
-        } else if (z == 0.0f) {
-            MoveUp(Direct::Up);
-        } else if (z == 270.0f) {
-            MoveUp(Direct::Right);
-        }
-    }
-    if (jumpTile) {
-        RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "jump tap");
-        if (!cam) return;
-        cam->rayShoot = false;
-        cam->rayShootNguoc = false;
-        if (Feedback* feedback = Feedback::_instance.get()) feedback->jumpTap(tile->object(), object());
-        tile->object().setActive(false);
-        IsJump = true;
-        _randomFly = engine().random().range(1, 5);
-    }
-    if (onLayer(tile, "Ground")) {
-        RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "ground tap");
-        if (!cam) return;
-        cam->rayShoot = false;
-        cam->rayShootNguoc = false;
-        ClickAddScore = 0;
-        if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
+    if (arrow && !tapArrow(*anim, *tile)) return;
+    if (jumpTile && !tapJump(*tile)) return;
+    if (onLayer(tile, names::kGroundLayer)) {
+        tapGround();
         return;
     }
     if (tile) ClickAddScore = kStartClickScore;
+}
+
+std::optional<Vec2> PlayerController::castLookAhead() {
+    if (!startTransform || !endCast) {
+        reportOnce("transforms", "'startTransform' or 'endCast' is not set: no look-ahead line");
+        return std::nullopt;
+    }
+    const Vec3 from3 = startTransform->transform().position();
+    const Vec3 to3 = endCast->transform().position();
+    const Vec2 from{from3.x, from3.y};
+    const auto ahead = physics(engine()).lineCast(from, {to3.x, to3.y}, LayerMask);
+    MoveMent = ahead ? CastResult{ahead->collider, ahead->point, ahead->fraction} : CastResult{};
+    return from;
+}
+
+void PlayerController::followFlight(Animator& anim, Vec2 from) {
+    const bool inFlight = anim.isTag("Fly" + std::to_string(_randomFly));
+    if (!inFlight) {
+        if (_box) _box->setTrigger(true);
+        return;
+    }
+    if (startTransform1) {
+        // The diamond line looks past the tiles under the jump (the look-ahead's layers), which would
+        // otherwise always be the closest thing it crosses and hide every air diamond.
+        const Vec3 end = startTransform1->transform().position();
+        const auto coin =
+            physics(engine()).lineCast(from, {end.x, end.y}, Layers::defaultCastMask() & ~LayerMask);
+        _coinRay = coin ? CastResult{coin->collider, coin->point, coin->fraction} : CastResult{};
+        if (_coinRay && _coinRay.collider->object().name() == names::kDiamondName)
+            CollectDiamond(_coinRay.collider->object());
+    } else {
+        reportOnce("transforms1", "'startTransform1' is not set: no diamond line in flight");
+    }
+    if (_box) _box->setTrigger(false);
+}
+
+bool PlayerController::greenTile(Collider& tile) {
+    SpriteRenderer* renderer = tile.object().getComponent<SpriteRenderer>();
+    if (!renderer) {
+        reportOnce("sprite:" + tile.object().path(),
+                   "tile '" + tile.object().path() + "' has no SpriteRenderer: taps on it do nothing");
+        return false;
+    }
+    // A missing green picture leaves the tile's own rather than blanking it.
+    if (GreenArrow) renderer->setSprite(GreenArrow);
+    return true;
+}
+
+bool PlayerController::tapArrow(Animator& anim, Collider& tile) {
+    if (Feedback* feedback = Feedback::_instance.get())
+        feedback->arrowTap(tile.object(), ClickAddScore, object());
+    anim.play(SpeedUp <= kAnimFastAbove ? animStateStr : _animState2);
+    if (_box) _box->setTrigger(true);
+    if (isClick) tile.object().setActive(false);
+    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "arrow tap");
+    if (!score) return false;
+    score->AddScore(ClickAddScore);
+    SoundManager* sound = soundManager();
+    if (!sound) {
+        reportOnce("sound", "no SoundManager in the scene");
+        return false;
+    }
+    sound->playPlayerSound(sound->touchClick, 0.7f);
+    const float z = tile.transform().eulerZ();
+    if (z == 90.0f) {
+        MoveUp(Direct::Left);
+    } else if (z == 0.0f) {
+        MoveUp(Direct::Up);
+    } else if (z == 270.0f) {
+        MoveUp(Direct::Right);
+    }
+    return true;
+}
+
+bool PlayerController::tapJump(Collider& tile) {
+    RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "jump tap");
+    if (!cam) return false;
+    cam->stopTurns();
+    if (Feedback* feedback = Feedback::_instance.get()) feedback->jumpTap(tile.object(), object());
+    tile.object().setActive(false);
+    IsJump = true;
+    _randomFly = engine().random().range(1, 5);
+    return true;
+}
+
+void PlayerController::tapGround() {
+    RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", "ground tap");
+    if (!cam) return;
+    cam->stopTurns();
+    ClickAddScore = 0;
+    if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->touchClick, 0);
 }
 
 void PlayerController::Jump() {
@@ -312,18 +320,18 @@ void PlayerController::PlaySnail() {
 
 void PlayerController::onTriggerEnter(Collider& other) {
     SceneObject& obj = other.object();
-    if (obj.name() == "Dead") {
+    if (obj.name() == names::kHazardName) {
         Die();
-    } else if (obj.name() == "Diamond") {
+    } else if (obj.name() == names::kDiamondName) {
         PickUp(obj);
-    } else if (obj.compareTag("LevelUp")) {
+    } else if (obj.compareTag(names::kStartTag)) {
         EnterStartPiece(other);
-    } else if (obj.name() == "VeDich") {
+    } else if (obj.name() == names::kFinishName) {
         EnterFinish(other);
-    } else if (obj.compareTag("Stop")) {
+    } else if (obj.compareTag(names::kStopTag)) {
         EndOfGame();
     } else {
-        for (const ColorTile& tile : kColorTiles) {
+        for (const names::ColorTile& tile : names::kColorTiles) {
             if (obj.compareTag(tile.tag)) {
                 EnterColorTile(tile.tag);
                 break;
@@ -334,12 +342,12 @@ void PlayerController::onTriggerEnter(Collider& other) {
 
 void PlayerController::onTriggerExit(Collider& other) {
     SceneObject& obj = other.object();
-    if (obj.name() == "VeDich") {
+    if (obj.name() == names::kFinishName) {
         LeaveFinish(other);
-    } else if (obj.compareTag("LevelUp")) {
+    } else if (obj.compareTag(names::kStartTag)) {
         LeaveStartPiece(other);
-    } else if (obj.compareTag("Right") || obj.compareTag("Left") || obj.compareTag("Up") ||
-               obj.compareTag("Jump")) {
+    } else if (obj.compareTag(names::kRightTag) || obj.compareTag(names::kLeftTag) ||
+               obj.compareTag(names::kUpTag) || obj.compareTag(names::kJumpTag)) {
         obj.setActive(false);
     }
 }
@@ -365,11 +373,9 @@ void PlayerController::Die() {
     CountItemsEated = 0;
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
     if (!cam) return;
-    cam->isZoomin = false;
-    cam->isZoomOut = false;
-    cam->rayShoot = false;
-    cam->rayShootNguoc = false;
-    cam->state = 0;
+    cam->stopZooms();
+    cam->stopTurns();
+    cam->state = names::kCameraStill;
     GameManager* game = need(GameManager::_instance, "GameManager", routine);
     if (!game) return;
     game->isDead = true;
@@ -393,31 +399,24 @@ void PlayerController::Die() {
 }
 
 void PlayerController::CollectDiamond(SceneObject& diamond) {
-    ++CountItemsEated;
-    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "diamond in flight");
-    if (!score) return;
-    score->AddScore(10);
-    SoundManager* sound = soundManager();
-    if (!sound) {
-        log().error("PlayerController: diamond in flight stopped: no SoundManager in the scene");
-        return;
-    }
-    sound->playPlayerSound(sound->_diamonSound, 1);
-    diamond.setActive(false);
-    score->ShowLevelDiamonds(CountItemsEated, CountItems);
+    takeDiamond(diamond, "diamond in flight");
 }
 
 void PlayerController::PickUp(SceneObject& diamond) {
+    takeDiamond(diamond, "pick-up");
+}
+
+void PlayerController::takeDiamond(SceneObject& diamond, std::string_view routine) {
     ++CountItemsEated;
+    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", routine);
+    if (!score) return;
+    score->AddScore(10);
     SoundManager* sound = soundManager();
     if (!sound) {
-        log().error("PlayerController: pick-up stopped: no SoundManager in the scene");
+        log().error("PlayerController: " + std::string(routine) + " stopped: no SoundManager in the scene");
         return;
     }
     sound->playPlayerSound(sound->_diamonSound, 1);
-    ScoreManager* score = need(ScoreManager::_instance, "ScoreManager", "pick-up");
-    if (!score) return;
-    score->AddScore(10);
     diamond.setActive(false);
     score->ShowLevelDiamonds(CountItemsEated, CountItems);
 }
@@ -459,26 +458,41 @@ void PlayerController::EnterStartPiece(Collider& piece) {
 }
 
 void PlayerController::EnterFinish(Collider& finish) {
+    LevelManager* levels = announceFinish();
+    if (!levels) return;
+    RotationCamera* cam = slowDownAtFinish();
+    if (!cam) return;
+    bankFinish(*levels, *cam);
+    CountItemsEated = 0;
+    _boxMoveMid = &finish;
+}
+
+LevelManager* PlayerController::announceFinish() {
     constexpr std::string_view routine = "finish";
     SettingsStore& settings = engine().settings();
     LeaderBoard* board = need(LeaderBoard::Instance, "LeaderBoard", routine);
-    if (!board) return;
+    if (!board) return nullptr;
     board->ReportHigherLevel(settings.getInt(progress::kValueMaxLevel) + 1);
     LevelManager* levels = need(LevelManager::_instance, "LevelManager", routine);
-    if (!levels) return;
+    if (!levels) return nullptr;
     const int button = settings.getInt(progress::kValueMaxLevel) - 1;
     if (button >= 0 && static_cast<size_t>(button) < levels->Level.size() && levels->Level[button]) {
         if (SceneObject* avata = levels->Level[button]->child("Avata")) avata->setActive(false);
     }
     UIManager* ui = need(UIManager::_instance, "UIManager", routine);
-    if (!ui) return;
+    if (!ui) return nullptr;
     ui->UpdateText(settings.getInt(progress::kValuePlayLevel) + 2);
+    return levels;
+}
+
+RotationCamera* PlayerController::slowDownAtFinish() {
+    constexpr std::string_view routine = "finish";
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
-    if (!colors) return;
-    colors->SwitchColor(7);
+    if (!colors) return nullptr;
+    colors->SwitchColor(names::kSchemeSlowDown);
     colors->mauTimSpeed = false;
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
-    if (!cam) return;
+    if (!cam) return nullptr;
     cam->isZoomOut = true;
     colors->SnailColor = false;
     if (Animator* animCam = cam->_animCam.get()) animCam->setSpeed(1);
@@ -488,60 +502,44 @@ void PlayerController::EnterFinish(Collider& finish) {
     }
     isMoveCenter = true;
     FollowCamera* follow = need(FollowCamera::_instance, "FollowCamera", routine);
-    if (!follow) return;
+    if (!follow) return nullptr;
     follow->setup();
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
-    if (!characters) return;
+    if (!characters) return nullptr;
     characters->unlock = true;
-    cam->rayShoot = false;
-    cam->rayShootNguoc = false;
+    cam->stopTurns();
     if (cam->isZoomin) {
         cam->isZoomin = false;
         cam->isZoomOut = true;
     }
-    cam->state = 0;
+    cam->state = names::kCameraStill;
+    return cam;
+}
 
+void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
+    SettingsStore& settings = engine().settings();
     const int p = ++ValuePlayLevel;
-    const int c = CountItemsEated;
-    const int t = CountItems;
-    if (Animator* animCam = cam->_animCam.get()) releaseCameraTurn(*animCam);
+    if (Animator* animCam = cam._animCam.get()) releaseCameraTurn(*animCam);
     settings.setInt(progress::kValuePlayLevel, p);
     settings.flush();
 
-    // The completion mark and the diamond counts are committed together by the flush below: a kill between
-    // two flushes could otherwise mark the level complete while its diamonds were never banked.
-    const std::string itemsKey = progress::itemsLevel(p);
-    if (!settings.hasKey(itemsKey)) settings.setString(itemsKey, "False");
-    if (settings.getString(itemsKey) == "False") settings.setString(itemsKey, c == t ? "True" : "False");
-    const std::string countKey = progress::itemsCountLevel(p);
-    if (!settings.hasKey(countKey)) {
-        settings.setInt(countKey, c);
-        settings.setInt(progress::kDiamondTotal, saturatingAdd(settings.getInt(progress::kDiamondTotal), c));
-    }
-
+    progress::bookFinish(settings, p, CountItemsEated, CountItems);
     const int maxLevel = settings.getInt(progress::kValueMaxLevel);
     if (p < maxLevel) {
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->_levelUp, 1);
-        show(levels->cupGot, false);
+        show(levels.cupGot, false);
     } else if (maxLevel >= p) {
-        show(levels->cupGot, true);
+        show(levels.cupGot, true);
         if (AudioSource* source = _audioSource.get()) {
             source->clip = FinishWin;
             if (FinishWin) source->play();
         }
     }
-
-    // Both are read clamped at zero, so the difference cannot overflow; the total saturates.
-    const int best = settings.getInt(countKey);
-    if (best < c) {
-        settings.setInt(progress::kDiamondTotal,
-                        saturatingAdd(settings.getInt(progress::kDiamondTotal), c - best));
-        settings.setInt(countKey, c);
-    }
+    // The completion mark and the diamond counts are committed together: a kill between two flushes could
+    // otherwise mark the level complete while its diamonds were never banked.
     settings.flush();
-    if (Feedback* feedback = Feedback::_instance.get()) feedback->finish(object(), p, c, t);
-    CountItemsEated = 0;
-    _boxMoveMid = &finish;
+    if (Feedback* feedback = Feedback::_instance.get())
+        feedback->finish(object(), p, CountItemsEated, CountItems);
 }
 
 void PlayerController::EndOfGame() {
@@ -553,14 +551,16 @@ void PlayerController::EndOfGame() {
 }
 
 void PlayerController::EnterColorTile(std::string_view tag) {
-    const ColorTile* tile = nullptr;
-    for (const ColorTile& t : kColorTiles)
-        if (t.tag == tag) tile = &t;
+    const names::ColorTile* tile = names::colorTile(tag);
+    if (!tile) {
+        log().error("PlayerController: no colour tile '" + std::string(tag) + "'");
+        return;
+    }
     MoveUp(Direct::Up);
     if (tag == "Blue") {
         ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", "colour tile");
         if (!colors) return;
-        colors->SwitchColor(6);
+        colors->SwitchColor(names::kSchemeBlue);
         if (ValuePlayLevel < 3) return;
     }
     if (CheckColor) {
@@ -572,7 +572,7 @@ void PlayerController::EnterColorTile(std::string_view tag) {
     cam->state = tile->snailMode;
     SpeedUp = kSnailSpeed;
     if (ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", "colour tile"))
-        colors->SwitchColor(8);
+        colors->SwitchColor(names::kSchemeSnail);
 }
 
 Sequence PlayerController::ChangeColor(int state, int swithcolor) {

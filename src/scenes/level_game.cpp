@@ -10,6 +10,7 @@
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/menu_scripts.hpp"
+#include "levels/names.hpp"
 #include "levels/page_dots.hpp"
 #include "levels/score_manager.hpp"
 #include "levels/scroll_snap_rect.hpp"
@@ -390,7 +391,8 @@ void buildHud(Parts& p) {
     Image& bar = ui.image(hud, "TopBar", {0, 0, 1080, 200}, "", {0.20f, 0.24f, 0.38f, 0.55f});
     bar.raycastTarget = false;
     p.camera->getComponent<ChangeColorCamera>()->panelColorOver = &bar.object();
-    p.screens->levelText = &ui.label(hud, "LevelText", {30, 30, 330, 150}, "<size=22>Level</size>\n1/144", 64,
+    p.screens->levelText = &ui.label(hud, "LevelText", {30, 30, 330, 150},
+                                     "<size=22>Level</size>\n1/" + std::to_string(names::kLevelCount), 64,
                                      kWhite, HorizontalAlign::Left);
     p.score->_scoreText = &ui.label(hud, "ScoreText", {390, 30, 300, 150}, "0", 64, kWhite);
     p.score->diamondText =

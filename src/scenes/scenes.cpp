@@ -2,7 +2,6 @@
 
 #include "levels/progress.hpp"
 #include "platform/engine.hpp"
-#include "scenes/camera_components.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
 #include "scenes/menu.hpp"
@@ -15,8 +14,6 @@ void registerGame(Engine& engine) {
     engine.settings().setIntRanges(progress::storedRange);
     registerLevelComponents(engine.components());
     registerPlayerComponents(engine.components());
-    registerGameCameraComponents(engine.components());
-    registerServiceComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);
     engine.registerScene("Menu", buildMenu);
 }

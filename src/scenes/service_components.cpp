@@ -5,7 +5,6 @@
 #include "platform/engine.hpp"
 #include "platform/overlay_widgets.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/templates.hpp"
 #include "services/demo.hpp"
 #include "services/leader_board.hpp"
 
@@ -31,19 +30,6 @@ SceneObject& dialog(SceneObject& demo, const std::string& name, std::string mess
 }
 
 }  // namespace
-
-void registerServiceComponents(ComponentRegistry& registry) {
-    registry.add<Demo>("Demo", [](Demo& demo, const FieldReader& f) {
-        if (f.has("CheckNoloadVideoDialog")) demo.CheckNoloadVideoDialog = f.object("CheckNoloadVideoDialog");
-        if (f.has("checkNetwork")) demo.checkNetwork = f.object("checkNetwork");
-        demo.CheckInternet = f.boolean("CheckInternet", demo.CheckInternet);
-    });
-    registry.add<ErrorNetwork>("ErrorNetwork", {});
-    registry.add<LeaderBoard>("LeaderBoard", {});
-    registry.add<AvataFacebook>("AvataFacebook", [](AvataFacebook& avatar, const FieldReader& f) {
-        avatar.checkAvataFacebookl = f.boolean("checkAvataFacebookl", avatar.checkAvataFacebookl);
-    });
-}
 
 SceneObject& buildServices(Engine& engine) {
     Scene& scene = engine.scene();

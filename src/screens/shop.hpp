@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/object.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
@@ -32,7 +32,8 @@ class Shop : public SoundBase {
     void start() override;
     void update() override;
 
-    /// Shows the snail button face that fits the saved count and writes the count.
+    /// Updates the snail button (the name is bound in the scene and kept): shows the face that fits the saved
+    /// count and writes the count.
     void UpdateVideoPorn();
     /// The buy button: 2 snails for 200 diamonds; with fewer diamonds nothing is bought.
     void MinusDiamond();

@@ -18,18 +18,6 @@ void show(const Ref<SceneObject>& object, bool visible) {
 
 }  // namespace
 
-SoundManager* SoundBase::soundManager() {
-    if (!_soundManager) {
-        for (Component* c : engine().scene().components()) {
-            if (auto* manager = dynamic_cast<SoundManager*>(c)) {
-                _soundManager = manager;
-                break;
-            }
-        }
-    }
-    return _soundManager.get();
-}
-
 void SoundManager::awake() {
     defineAction("OnOfFBX", [this] { OnOfFBX(); });
     defineAction("OcSenSound", [this] { OcSenSound(); });

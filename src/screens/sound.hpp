@@ -3,25 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.hpp"
 #include "platform/object.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
 struct AudioClip;
 class AudioSource;
-class SoundManager;
 class Text;
-
-/// Base of every component that plays sounds: finds the scene's SoundManager on first use.
-class SoundBase : public Component {
-  public:
-    /// The scene's sound manager (the first one found, then cached); nullptr when the scene has none.
-    SoundManager* soundManager();
-
-  private:
-    Ref<SoundManager> _soundManager;
-};
 
 /// Plays every game sound, one at a time, on its object's audio source, and keeps the sound switch ("Volum").
 class SoundManager : public SoundBase {
@@ -31,12 +20,12 @@ class SoundManager : public SoundBase {
     const AudioClip* jumpBirdRed1 = nullptr;
     const AudioClip* jumpBirdRed2 = nullptr;
     const AudioClip* jumpBirdRed3 = nullptr;
-    const AudioClip* _diamonSound = nullptr;
+    const AudioClip* _diamonSound = nullptr;  // the diamond pick-up
     const AudioClip* _buttonClick = nullptr;
     const AudioClip* _birdRedDead = nullptr;
     const AudioClip* GameOverShowClip = nullptr;
     const AudioClip* _levelUp = nullptr;
-    const AudioClip* _zoomMAp = nullptr;
+    const AudioClip* _zoomMAp = nullptr;  // the map zoom
     const AudioClip* helpDialog = nullptr;
     /// The snail's voice clips, then the snail-got clip last.
     std::vector<const AudioClip*> Snail;
@@ -50,7 +39,9 @@ class SoundManager : public SoundBase {
     /// The sound button: switches sound off or on and saves the switch (not flushed).
     void OnOfFBX();
     /// Plays a random snail voice clip (never the last, snail-got clip) at the last volume, without a cut.
+    /// ("Oc sen" is Vietnamese for snail.)
     void OcSenSound();
+    /// Plays the snail-got clip: a snail was earned.
     void OcSenGot();
     void ZoomMapOverPanel();
     void TouchClick(float volum);

@@ -9,6 +9,7 @@
 #include "camera/rotation_camera.hpp"
 #include "characters/character_manager.hpp"
 #include "levels/game_manager.hpp"
+#include "levels/names.hpp"
 #include "levels/progress.hpp"
 #include "levels/score_manager.hpp"
 #include "levels/scroll_snap_rect.hpp"
@@ -24,6 +25,7 @@
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
 #include "screens/shop.hpp"
+#include "screens/sound.hpp"
 #include "services/demo.hpp"
 
 namespace ad {
@@ -83,12 +85,12 @@ Sequence UIManager::findObject() {
     co_await wait(0.1f);
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = true;
     Scene& scene = engine().scene();
-    level = scene.findWithTag("Level");
+    level = scene.findWithTag(names::kLevelTag);
     if (!level) {
         log().error("UIManager: no loaded level (an object tagged \"Level\") to place the character in");
         co_return;
     }
-    levelTransform = scene.findWithTag("LevelUp");
+    levelTransform = scene.findWithTag(names::kStartTag);
     Collider* startCollider = levelTransform ? levelTransform->getComponent<Collider>() : nullptr;
     if (!startCollider) {
         log().error("UIManager: the level has no start piece (tagged \"LevelUp\" with a collider)");
@@ -203,10 +205,7 @@ void UIManager::GameOverShow() {
     setInteractable(ZoomBT, true);
     stopGameOver();
     enableRetryLater_ = startSequence(SetActiveButton());
-    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
-    }
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->stopZooms();
     showLater_ = startSequence(ShowGameOver());
 }
 
@@ -265,11 +264,20 @@ void UIManager::LeaveLevel() {
 }
 
 void UIManager::Reset() {
+    prepareRetry();
+    lockGameOverButtons();
+    settleRotationCamera();
+    startSequence(IsSpawn());
+    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
+    destroyLevels();
+    closeGameOver();
+}
+
+void UIManager::prepareRetry() {
     if (Demo* demo = Demo::_instance.get()) demo->showBanner();
     RandomOrNoRandom();
     if (PlayerController* player = PlayerController::_instance.get()) player->isClick = true;
-    FollowCamera* follow = FollowCamera::_instance.get();
-    if (follow) follow->isFollow = true;
+    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = true;
     ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
     if (colors && colors->BG.size() >= 2) {
         show(colors->BG[0], true);
@@ -281,31 +289,38 @@ void UIManager::Reset() {
         rotation->_animCam->setBool("Left", false);
         rotation->_animCam->setBool("Right", false);
     }
+}
+
+void UIManager::lockGameOverButtons() {
     show(zoomMap, true);
     setInteractable(resetBt, false);
     setInteractable(ZoomBT, false);
-    if (follow) follow->isDead = true;
-    if (rotation) {
-        rotation->isZoomin = false;
-        rotation->isZoomOut = false;
-        if (rotation->_animCam) rotation->_animCam->play("Idle");
-    }
-    startSequence(IsSpawn());
-    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
+    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isDead = true;
+}
+
+void UIManager::settleRotationCamera() {
+    RotationCamera* rotation = RotationCamera::_instance.get();
+    if (!rotation) return;
+    rotation->stopZooms();
+    if (rotation->_animCam) rotation->_animCam->play("Idle");
+}
+
+void UIManager::destroyLevels() {
     if (GameManager* game = GameManager::_instance.get()) {
         game->DesTroyer = true;
         game->DestroyerLevel();
     }
+}
+
+void UIManager::closeGameOver() {
+    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
     if (colors) {
         colors->transition = false;
         colors->zoomIn = true;
     }
     if (_animGameOver) _animGameOver->setTrigger("GameOver");
     startSequence(SetActiveGameOver(timerDeactiveGameOver));
-    if (colors) {
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
-    }
+    if (colors) colors->stopZooms();
 }
 
 // ---- Side panels of the game-over panel ----
@@ -346,7 +361,17 @@ void UIManager::GetSnail() {
         return;
     }
     if (runStarted_) return;
+    calmForSnail();
+    if (!spendSnail()) return;
+    placeSnail();
+    lockGameOverButtons();
+    if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopTurns();
+    settleRotationCamera();
+    if (resetBt) resetBt->object().setActive(false);
+    closeGameOver();
+}
 
+void UIManager::calmForSnail() {
     PlayerController* player = PlayerController::_instance.get();
     if (player) player->CheckColor = false;
     RotationCamera* rotation = RotationCamera::_instance.get();
@@ -357,11 +382,13 @@ void UIManager::GetSnail() {
     }
     if (player) player->isClick = true;
     if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
+}
 
+bool UIManager::spendSnail() {
     Shop* shop = Shop::_instance.get();
     if (!shop) {
         log().error("UIManager: no Shop holds the snail count; no snail is spent");
-        return;
+        return false;
     }
     runStarted_ = true;
     shop->snailValue -= 1;
@@ -369,7 +396,10 @@ void UIManager::GetSnail() {
     if (shop->snailText)
         shop->snailText->setText(std::to_string(engine().settings().getInt(progress::kSnail)));
     shop->UpdateVideoPorn();
+    return true;
+}
 
+void UIManager::placeSnail() {
     if (GameManager* game = GameManager::_instance.get()) {
         game->DesTroyer = true;
         game->DestroyerLevel();
@@ -377,33 +407,11 @@ void UIManager::GetSnail() {
     } else {
         log().error("UIManager: no GameManager to rebuild the level for the snail");
     }
-    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
-    if (colors) colors->SwitchColor(8);
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get())
+        colors->SwitchColor(names::kSchemeSnail);
     Checked = false;
     if (CharacterManager* roster = CharacterManager::_instance.get()) roster->CheckRandom = false;
     InStanceSnail(pos);
-    show(zoomMap, true);
-    setInteractable(ZoomBT, false);
-    setInteractable(resetBt, false);
-    if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isDead = true;
-    if (rotation) {
-        rotation->rayShoot = false;
-        rotation->rayShootNguoc = false;
-        rotation->isZoomin = false;
-        rotation->isZoomOut = false;
-        if (rotation->_animCam) rotation->_animCam->play("Idle");
-    }
-    if (colors) {
-        colors->transition = false;
-        colors->zoomIn = true;
-    }
-    if (_animGameOver) _animGameOver->setTrigger("GameOver");
-    if (resetBt) resetBt->object().setActive(false);
-    startSequence(SetActiveGameOver(timerDeactiveGameOver));
-    if (colors) {
-        colors->isZoomIn = false;
-        colors->isZoomOut = false;
-    }
 }
 
 void UIManager::ShowSnailShop() {

@@ -4,7 +4,7 @@
 
 #include "platform/math.hpp"
 #include "platform/object.hpp"
-#include "screens/sound.hpp"
+#include "screens/sound_base.hpp"
 
 namespace ad {
 
@@ -109,6 +109,24 @@ class UIManager : public SoundBase {
     /// The game-over panel's main state: buttons, title, score picture and map control shown, sub-panels
     /// hidden.
     void showMainPanel();
+
+    // Steps of Reset (the retry) and GetSnail (the snail run), in the order they run there.
+    /// Banner back, the character choice redrawn, the follow camera and the backgrounds back, turns released.
+    void prepareRetry();
+    /// The map-zoom button shown, retry and zoom buttons not pressable, the follow camera told of the death.
+    void lockGameOverButtons();
+    /// The tap zoom stopped and the camera back at "Idle".
+    void settleRotationCamera();
+    /// Every loaded level destroyed.
+    void destroyLevels();
+    /// The game-over panel animated away and hidden after `timerDeactiveGameOver`; the view zooms stopped.
+    void closeGameOver();
+    /// The character and the camera stop steering and turning; the map pager stops reacting.
+    void calmForSnail();
+    /// Takes one snail from the shop's count and saves it (not flushed); false without a shop.
+    bool spendSnail();
+    /// Rebuilds the level, applies the snail colouring and places the snail at `pos`.
+    void placeSnail();
     void showButtons(bool visible);
     void showState(size_t index, bool visible);
     void setPanelBool(const char* name, bool value);

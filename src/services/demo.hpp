@@ -40,9 +40,11 @@ class Demo : public Component {
     void requestBanner();
     void showBanner();
     void hideBanner();
+    /// Creates and loads a full-screen ad ("interstitial", spelled as the game calls it).
     void requestInterestitial();
     /// Shows the full-screen ad when one is loaded; otherwise nothing.
     void showIntertitial();
+    /// "Handle closed": the full-screen ad was dismissed; destroys it and loads the next.
     void HandClosed(InterstitialAd* sender, const AdEventArgs& arg);
     /// The free-video button: network test, then a rewarded video or a dialog.
     void InternetStatus();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "characters/character_manager.hpp"
+#include "levels/progress.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_services.hpp"
 #include "platform/log.hpp"
@@ -47,14 +48,14 @@ void LeaderBoard::ProcessAuthentication(bool success) {
     }
     log().info("Login success");
     SettingsStore& store = engine().settings();
-    if (store.hasKey("FBCharacter")) return;
-    store.setInt("FBCharacter", 1);
+    if (store.hasKey(progress::kFBCharacter)) return;
+    store.setInt(progress::kFBCharacter, 1);
     // The reward: character 19 opens (or is announced when the lock pass already ran).
     if (CharacterManager* roster = CharacterManager::_instance.get()) {
         roster->LockCharacter();
         roster->CheckSound();
     }
-    const int maxLevel = store.getInt("ValueMaxLevel");
+    const int maxLevel = store.getInt(progress::kValueMaxLevel);
     ReportHigherLevel(maxLevel == INT_MAX ? maxLevel : maxLevel + 1);
 }
 

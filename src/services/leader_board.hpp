@@ -38,7 +38,7 @@ class HighLevel {
     static std::string leaderboard_the_highest_level(const Engine& engine);
 };
 
-/// Holds the avatar image of the signed-in player; it has no working behaviour.
+/// "Avata" (avatar) of the signed-in Facebook player: holds the image; it has no working behaviour.
 class AvataFacebook : public Component {
   public:
     static InstanceSlot<AvataFacebook> _instance;

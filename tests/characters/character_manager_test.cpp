@@ -15,6 +15,7 @@
 #include "platform/resources.hpp"
 #include "platform/ui/widgets.hpp"
 #include "screens/ui_manager.hpp"
+#include "services/desktop/desktop_services.hpp"
 #include "support/game_scene.hpp"
 #include "support/headless.hpp"
 
@@ -477,6 +478,7 @@ class RosterOnDiskTest : public ::testing::Test {
     RosterOnDiskTest() : engine(options(dir.path())) {
         log().setEcho(false);
         log().clear();
+        installDesktopServices(engine);
         registerGame(engine);
     }
     ~RosterOnDiskTest() override { log().setEcho(true); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include "levels/level_loader.hpp"
 #include "platform/animation.hpp"

@@ -12,6 +12,7 @@
 #include "platform/ads.hpp"
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
+#include "services/desktop/house_ads.hpp"
 #include "support/game_scene.hpp"
 
 namespace ad::test {

@@ -226,6 +226,18 @@ TEST_F(DrawListTest, BackToFrontByOrderThenNearnessThenCreation) {
     EXPECT_EQ(names(), (std::vector<std::string>{"B", "C", "D", "A"}));
 }
 
+TEST_F(DrawListTest, DestroyedSpritesLeaveTheListAndTheRestKeepTheirCreationOrder) {
+    sprite("A", "Diamond", {0, 0, 0});
+    SpriteRenderer& gone = sprite("B", "Diamond", {0, 0, 0});
+    sprite("C", "Diamond", {0, 0, 0});
+    engine_.scene().destroyImmediate(&gone.object());
+    EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
+    engine_.scene().destroy(engine_.scene().findPath("A"));
+    engine_.frame(1.0f / 60);
+    sprite("D", "Diamond", {0, 0, 0});
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "D"}));
+}
+
 TEST_F(DrawListTest, OnlyWhatCanBeSeenIsListed) {
     // The view is 5 * 9/16 = 2.8125 units either side and 5 above and below; Diamond is 0.5 x 1.
     sprite("Inside", "Diamond", {2, 4});

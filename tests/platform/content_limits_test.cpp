@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,12 +22,12 @@ class ContentLimitsTest : public HeadlessTest {
   protected:
     /// A copy of a template whose root holds a sound child "Keep" and a child "Bad" with `badFields`.
     SceneObject* copyWithBadChild(const std::string& badFields) {
-        source_ = Template{"Prefabs/Piece", nlohmann::json::parse(R"({"name": "Piece", "children": [
+        source_.emplace("Prefabs/Piece", nlohmann::json::parse(R"({"name": "Piece", "children": [
             {"name": "Keep", "components": [{"type": "BoxCollider", "trigger": true}]},
-            {"name": "Bad", )" + badFields + R"(}]})")};
-        return engine.instantiate(&source_, {});
+            {"name": "Bad", )" + badFields + R"(}]})"));
+        return engine.instantiate(&*source_, {});
     }
-    Template source_;
+    std::optional<Template> source_;
 };
 
 TEST_F(ContentLimitsTest, ANumberPhysicsCannotTakeLeavesItsObjectOutAndSaysWhere) {
@@ -159,11 +160,13 @@ TEST_F(ContentLimitsTest, DeepOrEndlessTemplatesAreRefusedWholeWithACapInTheirEr
 
     // One copy makes at most kMaxTemplateObjects objects, however flat.
     log().clear();
-    Template wide{"Prefabs/Wide", {{"name", "Wide"}, {"children", nlohmann::json::array()}}};
-    for (int i = 1; i < kMaxTemplateObjects; ++i) wide.root["children"].push_back({{"name", "Tile"}});
+    nlohmann::json tiles = {{"name", "Wide"}, {"children", nlohmann::json::array()}};
+    for (int i = 1; i < kMaxTemplateObjects; ++i) tiles["children"].push_back({{"name", "Tile"}});
+    const Template wide{"Prefabs/Wide", tiles};
     EXPECT_NE(engine.instantiate(&wide, {}), nullptr) << "exactly at the cap";
-    wide.root["children"].push_back({{"name", "OneTooMany"}});
-    EXPECT_EQ(engine.instantiate(&wide, {}), nullptr);
+    tiles["children"].push_back({{"name", "OneTooMany"}});
+    const Template wider{"Prefabs/Wide", tiles};
+    EXPECT_EQ(engine.instantiate(&wider, {}), nullptr);
     EXPECT_TRUE(
         log().contains("Prefabs/Wide: more than 10000 objects in one copy; the template is not built"));
     EXPECT_EQ(engine.scene().roots().size(), withDeepest + 1);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene_object.hpp"
 #include "platform/script.hpp"
 #include "platform/ui/button.hpp"

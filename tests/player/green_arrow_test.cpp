@@ -20,6 +20,7 @@
 #include "player/player_controller.hpp"
 #include "scenes/scenes.hpp"
 #include "screens/ui_manager.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad {
 namespace {
@@ -46,6 +47,7 @@ bool showsGreen(const SceneObject& tile) {
 
 /// Opens the game on the map with `level` open and the help card seen, and presses the level's button.
 void enterLevel(Engine& engine, int level) {
+    installDesktopServices(engine);
     registerGame(engine);
     engine.settings().setInt(progress::kHelpPanel, 1);
     engine.settings().setInt(progress::kValueMaxLevel, level);

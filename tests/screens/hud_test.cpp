@@ -13,6 +13,7 @@
 #include "platform/ui/text.hpp"
 #include "player/player_controller.hpp"
 #include "screens/side_panels_support.hpp"
+#include "services/desktop/house_ads.hpp"
 
 namespace ad::test {
 namespace {

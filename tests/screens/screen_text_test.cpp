@@ -15,6 +15,7 @@
 #include "platform/ui/text.hpp"
 #include "screens/side_panels_support.hpp"
 #include "services/demo.hpp"
+#include "services/desktop/house_ads.hpp"
 #include "services/share_screen_shoot.hpp"
 #include "support/label_fit.hpp"
 

@@ -12,6 +12,7 @@
 #include "platform/ui/text.hpp"
 #include "screens/side_panels_support.hpp"
 #include "services/demo.hpp"
+#include "services/desktop/house_ads.hpp"
 
 namespace ad::test {
 namespace {

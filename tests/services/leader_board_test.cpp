@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/game_services.hpp"
+#include "services/desktop/local_game_services.hpp"
 #include "services/leader_board.hpp"
 #include "services/services_test_support.hpp"
 

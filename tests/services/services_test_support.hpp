@@ -10,6 +10,8 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/widgets.hpp"
 #include "scenes/service_components.hpp"
+#include "services/desktop/desktop_services.hpp"
+#include "services/desktop/house_ads.hpp"
 #include "support/headless.hpp"
 
 namespace ad::test {
@@ -18,6 +20,7 @@ class ServicesTest : public HeadlessTest {
   protected:
     explicit ServicesTest(std::filesystem::path assets = ARROWDASH_ASSETS_DIR)
         : HeadlessTest(std::move(assets)) {
+        installDesktopServices(engine);
         engine.registerScene("LevelGame", [](Engine& e) { buildServices(e); });
     }
     /// Runs frames for a little more than `s` of real time.

@@ -7,6 +7,7 @@
 #include "autoplay/campaign_check.hpp"
 #include "platform/engine.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad::test {
 
@@ -17,6 +18,7 @@ inline EngineMaker gameEngines(std::filesystem::path overlay = {}) {
         Engine::Options options;
         options.resourceOverlay = overlay;
         auto engine = std::make_unique<Engine>(options);
+        installDesktopServices(*engine);
         registerGame(*engine);
         return engine;
     };

@@ -13,6 +13,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/ui/button.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad::test {
 
@@ -27,6 +28,7 @@ class GameTest : public ::testing::Test {
     explicit GameTest(Engine::Options engineOptions) : engine(std::move(engineOptions)) {
         log().setEcho(false);
         log().clear();
+        installDesktopServices(engine);
         registerGame(engine);
     }
     ~GameTest() override { log().setEcho(true); }

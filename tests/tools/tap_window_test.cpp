@@ -14,6 +14,7 @@
 #include "autoplay/campaign_check.hpp"
 #include "platform/log.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace ad {
 namespace {
@@ -61,6 +62,7 @@ Span arrowSpan(int level) {
 
 bool finishedWithTurnsAt(int level, float turnAt) {
     Engine engine(Engine::Options{});
+    installDesktopServices(engine);
     registerGame(engine);
     autoplay(engine).setTapPoints(turnAt, -Autoplay::kJumpLead);
     std::ostringstream out;

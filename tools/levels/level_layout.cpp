@@ -1,5 +1,6 @@
 #include "levels/level_layout.hpp"
 
+#include "levels/names.hpp"
 #include "platform/math.hpp"
 
 #include <algorithm>
@@ -410,7 +411,7 @@ nlohmann::json colourTile(const std::string& tag, Cell c) {
 }  // namespace
 
 float fairWindowFrames(int number) {
-    constexpr int kLast = 144;
+    constexpr int kLast = names::kLevelCount;
     return number <= 10 ? 18.0f : 18.0f - 10.0f * static_cast<float>(number - 10) / (kLast - 10);
 }
 
@@ -424,10 +425,10 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
 
     json pieces = json::array();
     pieces.push_back({{"name", "Start"},
-                      {"tag", "LevelUp"},
+                      {"tag", names::kStartTag},
                       {"position", at({0, 0})},
                       {"components", {sprite("StartPiece", 1), box(1, 1, true)}}});
-    if (plan.number < 144) {
+    if (plan.number < names::kLevelCount) {
         pieces.push_back(
             {{"name", "NextLevel"},
              {"position", at(layout.levelString)},
@@ -446,13 +447,13 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     }
     if (!plan.colourTag.empty()) pieces.push_back(colourTile(plan.colourTag, layout.colourTile));
     if (plan.slowDown) pieces.push_back(colourTile("Pink", layout.slowDownTile));
-    pieces.push_back({{"name", "VeDich"},
+    pieces.push_back({{"name", names::kFinishName},
                       {"position", at(layout.finish)},
                       {"components", {sprite("Finish", 1), box(1, 1, true)}}});
 
     json diamonds = json::array();
     for (const Cell& c : layout.diamonds) {
-        diamonds.push_back({{"name", "Diamond"},
+        diamonds.push_back({{"name", names::kDiamondName},
                             {"position", at(c)},
                             {"components", {sprite("Diamond", 3), box(0.5f, 0.5f, true)}}});
     }
@@ -471,7 +472,7 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     }
     for (const Strip& s : strips({layout.groundTraps.begin(), layout.groundTraps.end()})) {
         path.push_back({{"name", "Ground"},
-                        {"layer", "Ground"},
+                        {"layer", names::kGroundLayer},
                         {"position", s.centre()},
                         {"components", {box(static_cast<float>(s.w), static_cast<float>(s.h), false)}}});
     }
@@ -480,11 +481,13 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     for (const RequiredTap& tap : layout.taps) tapAt[tap.cell] = &tap;
     json arrows = json::array();
     for (const auto& [cell, angle] : layout.arrows) {
-        const char* tag = angle == 0 ? "Up" : angle == 90 ? "Left" : "Right";
+        const std::string_view tag = angle == 0    ? names::kUpTag
+                                     : angle == 90 ? names::kLeftTag
+                                                   : names::kRightTag;
         arrows.push_back(
             {{"name", "Arrow"},
              {"tag", tag},
-             {"layer", "Number"},
+             {"layer", names::kArrowLayer},
              {"position", at(cell)},
              {"rotation", angle},
              {"components", {sprite("ArrowUp", 1), tapBox(*tapAt.at(cell), angle, layout.sideReach)}}});
@@ -492,8 +495,8 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     json jumps = json::array();
     for (const Cell& c : layout.jumps) {
         jumps.push_back({{"name", "Jump"},
-                         {"tag", "Jump"},
-                         {"layer", "Jump"},
+                         {"tag", names::kJumpTag},
+                         {"layer", names::kJumpLayer},
                          {"position", at(c)},
                          {"components", {sprite("JumpTile", 1), tapBox(*tapAt.at(c), 0, layout.sideReach)}}});
     }
@@ -501,14 +504,14 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
     for (const Strip& s : strips(layout.hazards)) {
         const float w = static_cast<float>(s.w);
         const float h = static_cast<float>(s.h);
-        hazards.push_back({{"name", "Dead"},
+        hazards.push_back({{"name", names::kHazardName},
                            {"layer", "Ignore Raycast"},
                            {"position", s.centre()},
                            {"components", {tiled("Hazard", w, h, 0), box(w, h, false)}}});
     }
 
     return {{"name", name},
-            {"tag", "Level"},
+            {"tag", names::kLevelTag},
             {"components", {{{"type", "LevelInfo"}, {"world", "Level1"}, {"hello", name}}}},
             {"children",
              {{{"name", "Pieces"}, {"children", pieces}},
@@ -522,7 +525,7 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
 nlohmann::json endTemplate() {
     using nlohmann::json;
     json stop = {{"name", "Stop"},
-                 {"tag", "Stop"},
+                 {"tag", names::kStopTag},
                  {"position", at({0, 0})},
                  {"components", {sprite("StopTile", 1), box(1, 1, true)}}};
     json floor = {{"name", "Floor"},
@@ -530,7 +533,7 @@ nlohmann::json endTemplate() {
                   {"components", {tiled("Ground", 1, 2, -1)}}};
     json pieces = {{"name", "Pieces"}, {"children", json::array({stop})}};
     json path = {{"name", "Path"}, {"children", json::array({floor})}};
-    return {{"name", "Level145"}, {"tag", "Level"}, {"children", json::array({pieces, path})}};
+    return {{"name", "Level145"}, {"tag", names::kLevelTag}, {"children", json::array({pieces, path})}};
 }
 
 }  // namespace ad::levelgen

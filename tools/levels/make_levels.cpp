@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "autoplay/green_truth.hpp"
 #include "camera/change_color_camera.hpp"
 #include "levels/level_layout.hpp"
+#include "levels/names.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -30,6 +30,7 @@
 #include "platform/scene_object.hpp"
 #include "player/player_controller.hpp"
 #include "scenes/scenes.hpp"
+#include "services/desktop/desktop_services.hpp"
 
 namespace fs = std::filesystem;
 using ad::levelgen::CastGeometry;
@@ -38,13 +39,10 @@ using ad::levelgen::LevelPlan;
 
 namespace {
 
-constexpr int kLevels = 144;
+constexpr int kLevels = ad::names::kLevelCount;
 constexpr int kAttempts = 12;
 // Colour tiles by the scheme they apply: the tables of speed by level belong to schemes 0 to 6.
 const char* const kSchemeTags[] = {"Green", "Orange", "CamSam", "PinkBlur", "Violet", "BlueBlur", "Blue"};
-// The camera mode each tile sets.
-const std::map<std::string, int> kModes = {{"Green", 3},    {"Orange", 2}, {"Pink", 1}, {"Violet", 1},
-                                           {"BlueBlur", 2}, {"CamSam", 1}, {"Blue", 2}, {"PinkBlur", 1}};
 // The first levels bring the tiles and camera modes in one at a time.
 const char* const kOpening[] = {"", "", "Green", "Orange", "PinkBlur", "Violet", "Green", "BlueBlur", "Blue"};
 // What a character carries into a level before its first turn, at most (a fresh one runs at 2.9; after a
@@ -111,6 +109,7 @@ ad::Engine::Options quietOptions(const fs::path& assets) {
 class SpeedProbe {
   public:
     explicit SpeedProbe(const fs::path& assets) : engine_(quietOptions(assets)) {
+        ad::installDesktopServices(engine_);
         ad::registerGame(engine_);
         engine_.loadSceneNow("LevelGame");
         engine_.frame(1.0f / 60);
@@ -124,7 +123,7 @@ class SpeedProbe {
     Band band(int levelIndex, int scheme) {
         ad::PlayerController& player = *ad::PlayerController::_instance.get();
         ad::ChangeColorCamera& colours = *ad::ChangeColorCamera::_instance.get();
-        engine_.settings().setInt("ValuePlayLevel", levelIndex);
+        engine_.settings().setInt(ad::progress::kValuePlayLevel, levelIndex);
         player.SpeedUp = 2.9f;
         if (player.Anim) player.Anim->setSpeed(1);
         colours.SnailColor = false;
@@ -172,7 +171,7 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
         }
     }
     plan.colourTag = tag;
-    plan.cameraMode = tag.empty() ? 0 : kModes.at(tag);
+    plan.cameraMode = tag.empty() ? ad::names::kCameraStill : ad::names::colorTile(tag)->mode;
     plan.speed = kEntrySpeed;
     plan.speedKnown = false;
     for (int scheme = 0; scheme < 7; ++scheme) {
@@ -209,6 +208,7 @@ nlohmann::json levelText(int number, float x, float y) {
 /// Plays `number` from the map in a fresh engine; true when it was finished with every diamond.
 bool playable(const fs::path& assets, int number, std::string& report) {
     ad::Engine engine(quietOptions(assets));
+    ad::installDesktopServices(engine);
     ad::registerGame(engine);
     std::ostringstream out;
     const bool finished = ad::checkCampaign(engine, number, number, out);
@@ -227,6 +227,7 @@ ad::GreenTruth greenTruth(const fs::path& assets, int number, float minWindowFra
     return ad::checkGreenTruth(
         [&assets] {
             auto engine = std::make_unique<ad::Engine>(quietOptions(assets));
+            ad::installDesktopServices(*engine);
             ad::registerGame(*engine);
             return engine;
         },

@@ -14,6 +14,8 @@
 #include "platform/scene_object.hpp"
 #include "platform/sprite.hpp"
 #include "platform/sprite_renderer.hpp"
+#include "platform/ui/ui_draw_list.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
 
 namespace ad::sdl {
@@ -31,10 +33,6 @@ Uint8 channel(float v) {
 
 SDL_Color toSdl(Color c) {
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-}
-
-Color operator*(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
 // A canvas-pixel rectangle in drawable pixels, grown outward to whole pixels.
@@ -185,34 +183,22 @@ bool SceneRenderer::drawReadyMade(const SpriteDraw& draw, float cx, float cy, fl
 }
 
 void SceneRenderer::drawUi(Engine& engine, const Viewport& viewport) {
-    const std::vector<UiElement> elements = ui(engine).elements();
-    if (elements.empty()) return;
+    const std::vector<UiDraw> draws = uiDrawList(engine);
+    if (draws.empty()) return;
     const float scale = viewport.height / Viewport::kCanvasHeight;
     const SDL_Rect frame{viewport.x, viewport.y, viewport.width, viewport.height};
 
-    // A button tints its target image, wherever that image sits.
-    tints_.clear();
-    for (const UiElement& element : elements)
-        if (auto* button = element.object->getComponent<Button>(); button && button->enabled())
-            if (const Image* target = button->targetGraphic())
-                tints_.emplace_back(target, button->currentTint());
-
-    for (const UiElement& element : elements) {
-        if (!element.image && !element.text) continue;
-        const SDL_Rect wanted = clipRect(element.clip, viewport, scale);
+    for (const UiDraw& draw : draws) {
+        const SDL_Rect wanted = clipRect(draw.clip, viewport, scale);
         SDL_Rect clip;
         if (!SDL_IntersectRect(&wanted, &frame, &clip)) continue;
         SDL_RenderSetClipRect(renderer_, &clip);
-        const Rect pixels{viewport.x + element.rect.x * scale, viewport.y + element.rect.y * scale,
-                          element.rect.w * scale, element.rect.h * scale};
-        if (Image* image = element.image) {
-            Color tinted = image->color;
-            for (const auto& [target, tint] : tints_)
-                if (target == image) tinted = tinted * tint;
-            const SDL_Color color = toSdl(tinted);
+        const Rect pixels{viewport.x + draw.rect.x * scale, viewport.y + draw.rect.y * scale,
+                          draw.rect.w * scale, draw.rect.h * scale};
+        if (draw.image) {
+            const SDL_Color color = toSdl(draw.color);
             const SDL_FRect target{pixels.x, pixels.y, pixels.w, pixels.h};
-            const Sprite* sprite = image->sprite();
-            SDL_Texture* picture = sprite ? texture(*sprite) : nullptr;
+            SDL_Texture* picture = draw.sprite ? texture(*draw.sprite) : nullptr;
             if (picture) {
                 SDL_SetTextureColorMod(picture, color.r, color.g, color.b);
                 SDL_SetTextureAlphaMod(picture, color.a);
@@ -222,7 +208,7 @@ void SceneRenderer::drawUi(Engine& engine, const Viewport& viewport) {
                 SDL_RenderFillRectF(renderer_, &target);
             }
         }
-        if (element.text) drawText(*element.text, pixels, scale * textScaleOf(element.scale));
+        if (draw.text) drawText(*draw.text, pixels, scale * textScaleOf(draw.scale));
     }
     drawFocus(engine, viewport, frame);
 }

@@ -89,8 +89,6 @@ class SceneRenderer {
     std::unordered_map<const Text*, CachedLayout> layouts_;
     uint64_t frame_ = 0;
     std::map<std::filesystem::path, SDL_Texture*> textures_;
-    // Reused every frame: the tint each button puts on its target image, and one line's runs.
-    std::vector<std::pair<const Image*, Color>> tints_;
 };
 
 }  // namespace ad::sdl

@@ -1,4 +1,6 @@
 #include "platform/scene_object.hpp"
+
+#include <nlohmann/json.hpp>
 #include "platform/templates.hpp"
 #include "platform/ui/widgets.hpp"
 

@@ -10,6 +10,8 @@
 #include "platform/ads.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui/widgets.hpp"
+#include "services/desktop/desktop_services.hpp"
+#include "services/desktop/house_ads.hpp"
 #include "support/headless.hpp"
 
 namespace ad {
@@ -17,6 +19,7 @@ namespace {
 
 class HouseAdsTest : public test::HeadlessTest {
   protected:
+    HouseAdsTest() { installDesktopServices(engine); }
     HouseAds& house() { return static_cast<HouseAds&>(ads(engine)); }
     /// Runs frames for `seconds` of real time.
     void seconds(float s) { frames(static_cast<int>(s / test::kFrame) + 3); }

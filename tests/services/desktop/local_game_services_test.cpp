@@ -14,6 +14,8 @@
 #include "platform/game_services.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/ui/widgets.hpp"
+#include "services/desktop/desktop_services.hpp"
+#include "services/desktop/local_game_services.hpp"
 #include "support/headless.hpp"
 
 namespace ad {
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 
 class GameServicesTest : public test::HeadlessTest {
   protected:
+    GameServicesTest() { installDesktopServices(engine); }
     /// A completion that records what it heard.
     GameServices::Completion record(std::optional<bool>& into) {
         return [&into](bool ok) { into = ok; };
