@@ -2,10 +2,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -105,7 +107,9 @@ class HeadlessGame {
         runner_->addCommand("screenshot",
                             [this](const std::vector<std::string>& args) -> std::optional<std::string> {
                                 if (args.size() != 1) return "usage: screenshot FILE";
-                                return camera_->screenshot(args[0]);
+                                if (auto why = camera_->screenshot(args[0]))
+                                    return runner_->commandFailed(*why);
+                                return std::nullopt;
                             });
         runner_->addCommand("autoplay",
                             [this](const std::vector<std::string>& args) -> std::optional<std::string> {
@@ -225,9 +229,15 @@ int runHeadless(const AppOptions& options) {
     if (options.script == "-") {
         failure = game.runner().run(std::cin);
     } else if (!options.script.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(options.script, ignored)) {
+            std::cerr << "arrowdash: the script '" << options.script << "' is a folder\n";
+            return 2;
+        }
         std::ifstream file(options.script);
         if (!file) {
-            std::cerr << "arrowdash: cannot read the script '" << options.script << "'\n";
+            std::cerr << "arrowdash: cannot read the script '" << options.script
+                      << "': " << std::strerror(errno) << '\n';
             return 2;
         }
         failure = game.runner().run(file);
@@ -239,7 +249,8 @@ int runHeadless(const AppOptions& options) {
     }
     if (failure) {
         std::cerr << "arrowdash: script line " << failure->line << ": " << failure->message << '\n';
-        return 2;
+        // A command that could not do its work is a failed run; a line the runner cannot use is a bad script.
+        return failure->commandFailed ? 1 : 2;
     }
     return 0;
 }

@@ -95,6 +95,11 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
         } else if (arg == "--data-dir") {
             const std::string* v = value();
             if (!v) return std::nullopt;
+            // An empty folder name would fall back to the player's own progress.
+            if (v->empty()) {
+                error = "--data-dir needs a folder, not an empty name";
+                return std::nullopt;
+            }
             options.dataDir = *v;
         } else if (arg == "--assets") {
             const std::string* v = value();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content_limits.hpp"
 #include "platform/scene_object.hpp"
 
 namespace ad {
@@ -61,12 +62,61 @@ void to_json(nlohmann::json& json, const SpawnType& spawn) {
         {"PrefabType", spawn.PrefabType}, {"PosX", spawn.PosX}, {"PosY", spawn.PosY}, {"PosZ", spawn.PosZ}};
 }
 
+namespace {
+
+constexpr const char* kPositionFields[] = {"PosX", "PosY", "PosZ"};
+
+// Why the position field `key` of a spawn entry cannot be placed, or nothing (also when it is absent).
+std::optional<std::string> refusedCoordinate(const nlohmann::json& entry, const char* key) {
+    auto it = entry.find(key);
+    if (it == entry.end() || !it->is_number()) return std::nullopt;
+    return refuseQuantity(it->get<double>(), Quantity::Position);
+}
+
+float coordinate(const nlohmann::json& entry, const char* key) {
+    if (auto why = refusedCoordinate(entry, key))
+        throw nlohmann::json::out_of_range::create(406, "field '" + std::string(key) + "': " + *why, &entry);
+    return static_cast<float>(entry.value(key, 0.0));
+}
+
+}  // namespace
+
 void from_json(const nlohmann::json& json, SpawnType& spawn) {
     const SpawnType initial;
     spawn.PrefabType = json.value("PrefabType", initial.PrefabType);
-    spawn.PosX = json.value("PosX", initial.PosX);
-    spawn.PosY = json.value("PosY", initial.PosY);
-    spawn.PosZ = json.value("PosZ", initial.PosZ);
+    spawn.PosX = coordinate(json, "PosX");
+    spawn.PosY = coordinate(json, "PosY");
+    spawn.PosZ = coordinate(json, "PosZ");
+}
+
+std::vector<std::string> removeUnplaceableSpawns(nlohmann::json& levelText) {
+    std::vector<std::string> removed;
+    if (!levelText.is_object()) return removed;
+    auto list = levelText.find("ObjectsToSpawn");
+    if (list == levelText.end() || !list->is_array()) return removed;
+    nlohmann::json kept = nlohmann::json::array();
+    for (size_t i = 0; i < list->size(); ++i) {
+        nlohmann::json& entry = (*list)[i];
+        std::optional<std::string> why;
+        for (const char* key : kPositionFields) {
+            if (!entry.is_object()) break;
+            if (auto problem = refusedCoordinate(entry, key)) {
+                why = "field '" + std::string(key) + "': " + *problem;
+                break;
+            }
+        }
+        if (!why) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        const auto prefab = entry.find("PrefabType");
+        removed.push_back(
+            "entry " + std::to_string(i) +
+            (prefab != entry.end() ? " (" + prefab->dump().substr(0, 40) + ")" : std::string()) + ": " +
+            *why);
+    }
+    *list = std::move(kept);
+    return removed;
 }
 
 void to_json(nlohmann::json& json, const LevelData& data) {

@@ -54,13 +54,18 @@ struct LevelData {
 };
 
 // The JSON form: {"Name": …, "ObjectsToSpawn": [{"PrefabType": "Level5", "PosX": …, "PosY": …, "PosZ": …}]}.
-// A member name or an integer is accepted for PrefabType; missing members keep their initial values.
+// A member name or an integer is accepted for PrefabType; missing members keep their initial values. A
+// position beyond ±1e6 world units is an out_of_range error.
 void to_json(nlohmann::json& json, const PrefabEnum& value);
 void from_json(const nlohmann::json& json, PrefabEnum& value);
 void to_json(nlohmann::json& json, const SpawnType& spawn);
 void from_json(const nlohmann::json& json, SpawnType& spawn);
 void to_json(nlohmann::json& json, const LevelData& data);
 void from_json(const nlohmann::json& json, LevelData& data);
+
+/// Takes out of a parsed level text's "ObjectsToSpawn" the entries whose position is not a number within
+/// ±1e6 world units; returns one line per entry taken out, naming the entry and the field.
+std::vector<std::string> removeUnplaceableSpawns(nlohmann::json& levelText);
 
 /// Marks a level template with its world and name; it has no behaviour.
 class LevelInfo : public Component {

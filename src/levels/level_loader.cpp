@@ -29,7 +29,11 @@ void LevelLoader::InitiateLevel(const std::string& levelString) {
         return;
     }
     try {
-        levelData = nlohmann::json::parse(*LevelToLoad).get<LevelData>();
+        nlohmann::json text = nlohmann::json::parse(*LevelToLoad);
+        // An entry physics could not place is left out; the rest of the level still loads.
+        for (const std::string& problem : removeUnplaceableSpawns(text))
+            log().error("LevelLoader: level text '" + path + "': " + problem + "; the entry is left out");
+        levelData = text.get<LevelData>();
     } catch (const nlohmann::json::exception& e) {
         log().error("LevelLoader: level text '" + path + "' is broken: " + e.what());
         return;

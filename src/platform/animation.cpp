@@ -391,7 +391,7 @@ void registerAnimationComponents(ComponentRegistry& registry) {
                 fields.error("animation controller '" + path + "' not loaded");
         }
         if (fields.has("speed")) {
-            const float speed = fields.number("speed", animator.speed());
+            const float speed = fields.number("speed", animator.speed(), Quantity::Speed);
             if (speed >= 0)
                 animator.setSpeed(speed);
             else

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content_limits.hpp"
 #include "platform/log.hpp"
 #include "platform/sprite.hpp"
 
@@ -57,8 +58,9 @@ std::string stringOr(const nlohmann::json& json, const char* key, std::string fa
     return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+// Finite and within ±1e6, so every float read of it is exact enough and defined.
 bool isNumber(const nlohmann::json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
+    return v.is_number() && !refuseQuantity(v.get<double>(), Quantity::Number);
 }
 
 const char* propertyName(AnimProperty p) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -50,18 +49,27 @@ std::string formatLocalTime(std::chrono::system_clock::time_point when, std::str
     return out;
 }
 
-bool writeAllBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        log().error("cannot write " + file.string() + ": " + std::strerror(errno));
+bool writeAllBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes, std::string* why) {
+    auto failed = [&](const char* step, int error) {
+        const std::string reason = std::strerror(error);
+        log().error(std::string(step) + " " + file.string() + " failed: " + reason);
+        if (why) *why = reason;
+        // Only a plain file is taken away: a device such as /dev/full stays what it is.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
         return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        log().error("writing " + file.string() + " failed");
-        return false;
-    }
+    };
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return failed("opening", errno);
+    // Buffered writes report a full disk only when flushed: every step is checked, the close included.
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int writeError = errno;
+    const bool flushed = written && std::fflush(out) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written) return failed("writing", writeError);
+    if (!flushed) return failed("writing", flushError);
+    if (!closed) return failed("closing", errno);
     return true;
 }
 

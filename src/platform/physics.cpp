@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/content_limits.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/templates.hpp"
@@ -20,6 +21,19 @@ constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 constexpr float kMinSize = 0.001f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+
+// A full extent Box2D can take: a zero scale (an object shrunk away) still leaves a valid sliver, and a
+// scale that blows the size up stops at the largest size content may have.
+float safeExtent(float extent) {
+    if (!std::isfinite(extent)) return kMinSize;
+    return std::clamp(extent, kMinSize, static_cast<float>(limits::kMaxSize));
+}
+
+float safeOffset(float offset) {
+    if (!std::isfinite(offset)) return 0;
+    const auto bound = static_cast<float>(limits::kMaxCoordinate);
+    return std::clamp(offset, -bound, bound);
+}
 
 // Layers outside 0..31 (an object given a bad number) behave as the default layer.
 int layerIndex(int layer) {
@@ -50,6 +64,27 @@ Vec2 lossyScale2(const Transform& transform) {
     const Vec3 s = transform.lossyScale();
     return {s.x, s.y};
 }
+
+// Box2D asserts on a position or angle that is not finite, and its broad phase breaks down far out: such a
+// transform never reaches it.
+bool usable(const Transform& transform) {
+    const Vec3 p = transform.position();
+    return isPlaceable(p.x, p.y) && std::isfinite(transform.eulerZ());
+}
+
+// Logs what happens to a `what` whose transform physics cannot take, once per stretch of bad transforms
+// (`reported` remembers).
+void reportUnusable(const Transform& transform, const char* what, const char* outcome, bool& reported) {
+    if (reported) return;
+    reported = true;
+    const Vec3 p = transform.position();
+    log().error("physics: " + transform.object().path() + ": a " + what + " cannot stand at (" +
+                std::to_string(p.x) + ", " + std::to_string(p.y) + ") turned " +
+                std::to_string(transform.eulerZ()) + " (positions are finite, within ±1e6); " + outcome);
+}
+
+constexpr const char* kKeptOut = "it stays out of the physics world";
+constexpr const char* kLeftBehind = "physics leaves it where it last was";
 
 b2BodyType toBox2d(BodyType type) {
     switch (type) {
@@ -227,6 +262,11 @@ void PhysicsWorld::pushTransforms(bool checkLayers) {
         const Transform& t = r->transform();
         const unsigned version = t.version();
         if (version == r->syncedVersion_) continue;
+        if (!usable(t)) {
+            reportUnusable(t, "body", kLeftBehind, r->misplaced_);
+            continue;
+        }
+        r->misplaced_ = false;
         r->syncedVersion_ = version;
         const b2Vec2 p = worldPosition(t);
         r->body_->SetTransform(p, worldAngle(t));
@@ -335,11 +375,21 @@ Vec2 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(Vec2 velocity) {
+    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y)) {
+        log().error("physics: " + object().path() + ": a velocity that is not a finite number is ignored");
+        return;
+    }
     velocity_ = velocity;
     if (body_) body_->SetLinearVelocity({velocity.x, velocity.y});
 }
 
 void Rigidbody::onEnable() {
+    if (!usable(transform())) {
+        // It joins no world now; colliders on the object then stand on bodies of their own (checked too).
+        reportUnusable(transform(), "body", kKeptOut, misplaced_);
+        return;
+    }
+    misplaced_ = false;
     world_ = &physics(engine());
     b2BodyDef def;
     def.type = toBox2d(type_);
@@ -400,15 +450,21 @@ void Collider::onDisable() {
 
 void Collider::enterWorld() {
     if (fixture_) return;
-    world_ = &physics(engine());
-    ++visit_;
-    rider_ = nullptr;
+    Rigidbody* rider = nullptr;
     for (Rigidbody* r : object().getComponents<Rigidbody>()) {
         if (r->body_) {
-            rider_ = r;
+            rider = r;
             break;
         }
     }
+    if (!rider && !usable(transform())) {
+        reportUnusable(transform(), "collider", kKeptOut, misplaced_);
+        return;
+    }
+    misplaced_ = false;
+    world_ = &physics(engine());
+    ++visit_;
+    rider_ = rider;
     if (rider_) {
         body_ = rider_->body_;
     } else {
@@ -469,8 +525,15 @@ void Collider::syncLayer() {
 void Collider::syncTransform() {
     const unsigned version = transform().version();
     if (version == syncedVersion_) return;
+    if (!rider_) {
+        if (!usable(transform())) {
+            reportUnusable(transform(), "collider", kLeftBehind, misplaced_);
+            return;
+        }
+        misplaced_ = false;
+        body_->SetTransform(worldPosition(transform()), worldAngle(transform()));
+    }
     syncedVersion_ = version;
-    if (!rider_) body_->SetTransform(worldPosition(transform()), worldAngle(transform()));
     if (lossyScale2(transform()) != builtScale_) reshape();
 }
 
@@ -502,7 +565,7 @@ void Collider::describe(nlohmann::json& node) const {
 // ---- BoxCollider ----
 
 void BoxCollider::setSize(Vec2 size) {
-    size_ = {std::max(size.x, kMinSize), std::max(size.y, kMinSize)};
+    size_ = {safeExtent(size.x), safeExtent(size.y)};
     reshape();
 }
 
@@ -512,10 +575,9 @@ void BoxCollider::setOffset(Vec2 offset) {
 }
 
 void BoxCollider::buildShape(b2PolygonShape& shape, Vec2 scale) const {
-    // A zero scale (an object shrunk away) still leaves a valid sliver for Box2D.
-    const float hx = std::max(size_.x * std::abs(scale.x), kMinSize) * 0.5f;
-    const float hy = std::max(size_.y * std::abs(scale.y), kMinSize) * 0.5f;
-    shape.SetAsBox(hx, hy, b2Vec2(offset_.x * scale.x, offset_.y * scale.y), 0);
+    const float hx = safeExtent(size_.x * std::abs(scale.x)) * 0.5f;
+    const float hy = safeExtent(size_.y * std::abs(scale.y)) * 0.5f;
+    shape.SetAsBox(hx, hy, b2Vec2(safeOffset(offset_.x * scale.x), safeOffset(offset_.y * scale.y)), 0);
 }
 
 void BoxCollider::describe(nlohmann::json& node) const {
@@ -541,17 +603,13 @@ void registerPhysicsComponents(ComponentRegistry& registry) {
                              type + "\"");
             }
         }
-        const Vec3 v = fields.vec3("velocity", {});
+        const Vec3 v = fields.vec3("velocity", {}, Quantity::Speed);
         body.setVelocity({v.x, v.y});
     });
     registry.add<BoxCollider>("BoxCollider", [](BoxCollider& box, const FieldReader& fields) {
-        const Vec3 size = fields.vec3("size", {1, 1});
-        if (size.x > 0 && size.y > 0) {
-            box.setSize({size.x, size.y});
-        } else {
-            fields.error("field 'size' must have a positive width and height");
-        }
-        const Vec3 offset = fields.vec3("offset", {});
+        const Vec3 size = fields.vec3("size", {1, 1}, Quantity::Size);
+        box.setSize({size.x, size.y});
+        const Vec3 offset = fields.vec3("offset", {}, Quantity::Position);
         box.setOffset({offset.x, offset.y});
         box.setTrigger(fields.boolean("trigger", false));
     });

@@ -133,6 +133,7 @@ class Rigidbody : public Component {
     unsigned syncedVersion_ = 0;
     Vec2 syncedPosition_;
     size_t index_ = 0;
+    bool misplaced_ = false;  // its transform was refused and that was logged
 };
 
 /// A shape on its object that takes part in contacts and line casts. Solid colliders only meet triggers,
@@ -184,6 +185,7 @@ class Collider : public Component {
     Vec2 builtScale_;
     int builtLayer_ = 0;  // the layer its pairs were last filtered by
     size_t index_ = 0;
+    bool misplaced_ = false;  // its transform was refused and that was logged
 };
 
 /// A rectangle collider: `size` in world units at scale 1, centred at `offset` in the object's frame (both
@@ -191,7 +193,7 @@ class Collider : public Component {
 class BoxCollider : public Collider {
   public:
     Vec2 size() const { return size_; }
-    /// Sizes below 0.001 count as 0.001.
+    /// Sizes below 0.001 (or not finite) count as 0.001, sizes above 1e4 as 1e4.
     void setSize(Vec2 size);
     Vec2 offset() const { return offset_; }
     void setOffset(Vec2 offset);

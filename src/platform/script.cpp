@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ios>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,28 @@ std::optional<long> parseCount(const std::string& text) {
     return value;
 }
 
+const std::string kOneDay = "one day of game time (" + std::to_string(ScriptRunner::kMaxFrames) + " frames)";
+
+// One line of at most `limit` bytes without its newline; false at the end, or with `tooLong` set.
+bool readLine(std::istream& in, std::string& line, size_t limit, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    for (;;) {
+        const int ch = buffer->sbumpc();
+        if (ch == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (ch == '\n') return true;
+        if (line.size() == limit) {
+            tooLong = true;
+            return false;
+        }
+        line.push_back(static_cast<char>(ch));
+    }
+}
+
 // The rest of the line after the command word, so paths may hold spaces ("Canvas/Level Map").
 std::string restOfLine(const std::vector<std::string>& args, size_t from) {
     std::string joined;
@@ -46,13 +69,16 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         auto seconds = parseDecimal(args[0]);
         if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
         // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
-        runFrames(static_cast<long>(std::ceil(*seconds / kFrameSeconds - 1e-6)));
+        const double frames = std::ceil(*seconds / kFrameSeconds - 1e-6);
+        if (frames > static_cast<double>(kMaxFrames)) return "wait " + args[0] + " is longer than " + kOneDay;
+        runFrames(static_cast<long>(frames));
         return std::nullopt;
     });
     addCommand("frames", [this](const auto& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: frames N";
         auto count = parseCount(args[0]);
         if (!count) return "frames needs a whole number, not '" + args[0] + "'";
+        if (*count > kMaxFrames) return "frames " + args[0] + " is more than " + kOneDay;
         runFrames(*count);
         return std::nullopt;
     });
@@ -144,6 +170,7 @@ void ScriptRunner::runFrames(long count) {
 
 std::optional<std::string> ScriptRunner::runLine(std::string_view line) {
     fault_.reset();
+    commandFailed_ = false;
     const auto parts = words(line);
     if (parts.empty()) return std::nullopt;
     auto it = commands_.find(parts[0]);
@@ -158,15 +185,26 @@ std::optional<std::string> ScriptRunner::runLine(std::string_view line) {
 
 std::optional<ScriptRunner::Failure> ScriptRunner::run(std::istream& script) {
     int number = 0;
-    for (std::string line; std::getline(script, line);) {
+    std::string line;
+    bool tooLong = false;
+    for (;;) {
         ++number;
+        bool got = false;
+        try {
+            got = script.rdbuf() && readLine(script, line, kMaxLineBytes, tooLong);
+        } catch (const std::ios_base::failure& e) {
+            // A file stream reports a read that failed (a folder, an I/O error) by throwing.
+            return Failure{number, std::string("the script cannot be read: ") + e.what()};
+        }
+        if (tooLong) return Failure{number, "the line is longer than 1 MiB"};
+        if (!got) break;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         if (quitRequested()) {
             const auto parts = words(line);
             if (parts.empty()) continue;
             if (parts[0] != "restart" || !commands_.contains("restart")) break;
         }
-        if (auto error = runLine(line)) return Failure{number, *error};
+        if (auto error = runLine(line)) return Failure{number, *error, false, commandFailed_};
         if (fault_) return Failure{number, *fault_, true};
     }
     return std::nullopt;

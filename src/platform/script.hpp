@@ -22,16 +22,22 @@ class Engine;
 ///   load prefs JSON replace the saved progress with JSON (the form `dump prefs` prints), then `restart`
 ///   quit            stop here
 /// Other commands are added by the program (`screenshot`, `autoplay`, `restart`, …). Once the game has
-/// asked to quit (or after `quit`), the run ends unless the next command is `restart`.
+/// asked to quit (or after `quit`), the run ends unless the next command is `restart`. A count beyond one day
+/// of game time and a line longer than 1 MiB are bad lines.
 class ScriptRunner {
   public:
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
+    /// One day of game time: the most frames one `wait` or `frames` line may ask for.
+    static constexpr long kMaxFrames = 24L * 60 * 60 * 60;
+    static constexpr size_t kMaxLineBytes = size_t{1} << 20;
 
     struct Failure {
         int line;
         std::string message;
         /// The watch found the game broken (the message is the fault), rather than a bad line.
         bool fault = false;
+        /// The command was right but could not do its work (a screenshot that cannot be written).
+        bool commandFailed = false;
     };
     /// Called after every command that ran; a message means the game is broken and ends the run.
     using Watch = std::function<std::optional<std::string>()>;
@@ -61,6 +67,12 @@ class ScriptRunner {
     std::optional<std::string> runLine(std::string_view line);
     /// True after `quit`, or once the game has asked to quit.
     bool quitRequested() const;
+    /// For a command handler whose command was right but could not do its work: returns `reason` to be
+    /// returned, and the run's failure says so (not a bad line).
+    std::string commandFailed(std::string reason) {
+        commandFailed_ = true;
+        return reason;
+    }
 
     /// Runs `count` frames of the fixed headless frame time.
     void runFrames(long count);
@@ -76,6 +88,7 @@ class ScriptRunner {
     Notice before_;
     Watch after_;
     std::optional<std::string> fault_;
+    bool commandFailed_ = false;
 };
 
 }  // namespace ad

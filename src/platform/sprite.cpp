@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content_limits.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
@@ -15,6 +16,10 @@
 namespace ad {
 
 namespace {
+
+bool isPivotNumber(const nlohmann::json& v) {
+    return v.is_number() && !refuseQuantity(v.get<double>(), Quantity::Number);
+}
 
 struct PngSize {
     int width = 0;
@@ -97,13 +102,13 @@ void SpriteLibrary::readSettings() {
             continue;
         }
         if (auto it = entry.find("pixelsPerUnit"); it != entry.end()) {
-            if (it->is_number() && it->get<float>() > 0)
-                ppu = it->get<float>();
+            if (it->is_number() && !refuseQuantity(it->get<double>(), Quantity::Size))
+                ppu = static_cast<float>(it->get<double>());
             else
                 log().error(where + ": '" + name + "': \"pixelsPerUnit\" must be a positive number");
         }
         if (auto it = entry.find("pivot"); it != entry.end()) {
-            if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number())
+            if (it->is_array() && it->size() == 2 && isPivotNumber((*it)[0]) && isPivotNumber((*it)[1]))
                 pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};
             else
                 log().error(where + ": '" + name + "': \"pivot\" must be [x, y]");

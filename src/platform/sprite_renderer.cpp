@@ -204,15 +204,14 @@ void readDrawMode(SpriteRenderer& renderer, const FieldReader& fields) {
         fields.error("a tiled sprite needs \"size\": [w, h]; drawn simple");
         return;
     }
-    Vec2 wanted;
-    const bool numbers =
-        size->is_array() && size->size() == 2 && (*size)[0].is_number() && (*size)[1].is_number();
-    if (numbers) wanted = {(*size)[0].get<float>(), (*size)[1].get<float>()};
-    if (!numbers || !std::isfinite(wanted.x) || !std::isfinite(wanted.y) || wanted.x <= 0 || wanted.y <= 0) {
-        fields.error("field 'size' must be [w, h] with both above 0; drawn simple");
+    auto isSize = [](const nlohmann::json& v) {
+        return v.is_number() && !refuseQuantity(v.get<double>(), Quantity::Size);
+    };
+    if (!size->is_array() || size->size() != 2 || !isSize((*size)[0]) || !isSize((*size)[1])) {
+        fields.error("field 'size' must be [w, h] with both above 0 and at most 1e4; drawn simple");
         return;
     }
-    renderer.setTiled(wanted);
+    renderer.setTiled({(*size)[0].get<float>(), (*size)[1].get<float>()});
 }
 
 }  // namespace

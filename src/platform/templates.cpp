@@ -24,20 +24,37 @@ void FieldReader::error(std::string_view message) const {
     log().error(where_ + ": " + std::string(message));
 }
 
-float FieldReader::number(std::string_view key, float fallback) const {
+void FieldReader::refuse(std::string_view key, std::string_view why) const {
+    refused_ = true;
+    error("field '" + std::string(key) + "': " + std::string(why) + "; the object is left out");
+}
+
+float FieldReader::number(std::string_view key, float fallback, Quantity quantity) const {
     const auto* v = raw(key);
     if (!v) return fallback;
-    if (v->is_number()) return v->get<float>();
-    error("field '" + std::string(key) + "' must be a number");
-    return fallback;
+    if (!v->is_number()) {
+        error("field '" + std::string(key) + "' must be a number");
+        return fallback;
+    }
+    if (auto why = refuseQuantity(v->get<double>(), quantity)) {
+        refuse(key, *why);
+        return fallback;
+    }
+    return static_cast<float>(v->get<double>());
 }
 
 int FieldReader::integer(std::string_view key, int fallback) const {
     const auto* v = raw(key);
     if (!v) return fallback;
-    if (v->is_number_integer()) return v->get<int>();
-    error("field '" + std::string(key) + "' must be an integer");
-    return fallback;
+    if (!v->is_number_integer()) {
+        error("field '" + std::string(key) + "' must be an integer");
+        return fallback;
+    }
+    if (auto why = refuseQuantity(v->get<double>(), Quantity::Number)) {
+        refuse(key, *why);
+        return fallback;
+    }
+    return static_cast<int>(v->get<double>());
 }
 
 bool FieldReader::boolean(std::string_view key, bool fallback) const {
@@ -75,22 +92,40 @@ std::vector<std::string> FieldReader::strings(std::string_view key) const {
 }
 
 namespace {
+
 bool numberList(const nlohmann::json& v, size_t minSize, size_t maxSize) {
     if (!v.is_array() || v.size() < minSize || v.size() > maxSize) return false;
     for (const auto& item : v)
         if (!item.is_number()) return false;
     return true;
 }
+
+// The first item of a number list that `quantity` cannot take, as a reason, or nothing.
+std::optional<std::string> refuseList(const nlohmann::json& list, Quantity quantity) {
+    for (const auto& item : list)
+        if (auto why = refuseQuantity(item.get<double>(), quantity)) return why;
+    return std::nullopt;
+}
+
+// Item `i` of a checked number list, or `fallback` when the list is shorter.
+float item(const nlohmann::json& list, size_t i, float fallback) {
+    return i < list.size() ? static_cast<float>(list[i].get<double>()) : fallback;
+}
+
 }  // namespace
 
-Vec3 FieldReader::vec3(std::string_view key, Vec3 fallback) const {
+Vec3 FieldReader::vec3(std::string_view key, Vec3 fallback, Quantity quantity) const {
     const auto* v = raw(key);
     if (!v) return fallback;
     if (!numberList(*v, 2, 3)) {
         error("field '" + std::string(key) + "' must be [x, y] or [x, y, z]");
         return fallback;
     }
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : fallback.z};
+    if (auto why = refuseList(*v, quantity)) {
+        refuse(key, *why);
+        return fallback;
+    }
+    return {item(*v, 0, 0), item(*v, 1, 0), item(*v, 2, fallback.z)};
 }
 
 Color FieldReader::color(std::string_view key, Color fallback) const {
@@ -100,8 +135,11 @@ Color FieldReader::color(std::string_view key, Color fallback) const {
         error("field '" + std::string(key) + "' must be [r, g, b] or [r, g, b, a]");
         return fallback;
     }
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
-            v->size() > 3 ? (*v)[3].get<float>() : 1.0f};
+    if (auto why = refuseList(*v, Quantity::Number)) {
+        refuse(key, *why);
+        return fallback;
+    }
+    return {item(*v, 0, 0), item(*v, 1, 0), item(*v, 2, 0), item(*v, 3, 1.0f)};
 }
 
 SceneObject* FieldReader::object(std::string_view key) const {
@@ -141,8 +179,6 @@ const ComponentRegistry::Builder* ComponentRegistry::find(std::string_view type)
 
 namespace {
 
-constexpr int kMaxNesting = 16;
-
 struct PendingComponents {
     SceneObject* object;
     const nlohmann::json* list;
@@ -150,19 +186,52 @@ struct PendingComponents {
     std::string source;
 };
 
+// The header numbers of a node that physics and drawing could not take: "field: why", or nothing.
+std::optional<std::string> refusedHeader(const nlohmann::json& json) {
+    const std::pair<const char*, Quantity> fields[] = {
+        {"position", Quantity::Position}, {"rotation", Quantity::Number}, {"scale", Quantity::Scale}};
+    for (const auto& [field, quantity] : fields) {
+        auto v = json.find(field);
+        if (v == json.end()) continue;
+        if (v->is_number()) {
+            if (auto why = refuseQuantity(v->get<double>(), quantity))
+                return "\"" + std::string(field) + "\": " + *why;
+        } else if (numberList(*v, 2, 3)) {
+            if (auto why = refuseList(*v, quantity)) return "\"" + std::string(field) + "\": " + *why;
+        }
+    }
+    return std::nullopt;
+}
+
+// The path a node would get: its parent's path and its own name.
+std::string pathFor(const nlohmann::json& json, const SceneObject* parent) {
+    auto name = json.find("name");
+    const std::string own = name != json.end() && name->is_string() ? name->get<std::string>() : "Object";
+    return parent ? parent->path() + "/" + own : own;
+}
+
 class TemplateBuilder {
   public:
     explicit TemplateBuilder(Engine& engine) : engine_(engine) {}
 
-    SceneObject* build(const Template& source, SceneObject* parent, int depth) {
+    /// The new root, or nullptr; on a broken cap nothing built stays.
+    SceneObject* build(const Template& source, SceneObject* parent) {
         if (!source.root().is_object()) {
             log().error(source.path + ": the template is not a JSON object");
             return nullptr;
         }
-        return node(source.root(), source.path, parent, nullptr, depth);
+        SceneObject* root = node(source.root(), source.path, parent, nullptr, 0);
+        if (failed_) {
+            engine_.scene().destroyImmediate(root);
+            pending_.clear();
+            return nullptr;
+        }
+        return root;
     }
 
+    /// Builds every pending component; objects with a refused field are left out afterwards.
     void addComponents() {
+        std::vector<Ref<SceneObject>> refused;
         // Every object exists before any component is built, so fields can refer to any of them.
         for (const PendingComponents& p : pending_) {
             for (size_t i = 0; i < p.list->size(); ++i) {
@@ -179,17 +248,24 @@ class TemplateBuilder {
                     log().error(where + ": unknown component type '" + type + "'");
                     continue;
                 }
-                (*builder)(*p.object,
-                           FieldReader(engine_, entry, *p.templateRoot, where + " (" + type + ")"));
+                const FieldReader fields(engine_, entry, *p.templateRoot, where + " (" + type + ")");
+                (*builder)(*p.object, fields);
+                if (fields.refused()) refused.emplace_back(p.object);
             }
         }
+        for (const Ref<SceneObject>& object : refused) engine_.scene().destroyImmediate(object.get());
     }
 
   private:
     SceneObject* node(const nlohmann::json& json, const std::string& source, SceneObject* parent,
                       SceneObject* templateRoot, int depth) {
-        if (depth > kMaxNesting) {
-            log().error(source + ": templates nested deeper than " + std::to_string(kMaxNesting));
+        if (failed_) return nullptr;
+        if (depth > kMaxTemplateDepth) {
+            return fail(source + ": " + pathFor(json, parent) + ": objects nested deeper than " +
+                        std::to_string(kMaxTemplateDepth) + " levels; the template is not built");
+        }
+        if (auto why = refusedHeader(json)) {
+            log().error(source + ": " + pathFor(json, parent) + ": " + *why + "; the object is left out");
             return nullptr;
         }
         // A node may stand for a copy of another template, with its own name and placement.
@@ -206,6 +282,10 @@ class TemplateBuilder {
             SceneObject* object = node(inner->root(), inner->path, parent, nullptr, depth + 1);
             if (object) applyHeader(json, source, *object);
             return object;
+        }
+        if (++objects_ > kMaxTemplateObjects) {
+            return fail(source + ": more than " + std::to_string(kMaxTemplateObjects) +
+                        " objects in one copy; the template is not built");
         }
         // The header (name included) is checked in applyHeader; a wrong type there is logged, not thrown.
         SceneObject& object = engine_.scene().create("Object", parent);
@@ -224,16 +304,24 @@ class TemplateBuilder {
             } else {
                 for (const auto& kid : *kids) {
                     if (kid.is_object()) {
-                        node(kid, source, &object, root, depth);
+                        node(kid, source, &object, root, depth + 1);
                     } else {
                         log().error(source + ": " + object.path() + ": each child must be an object");
                     }
+                    if (failed_) break;
                 }
             }
         }
         return &object;
     }
 
+    SceneObject* fail(const std::string& message) {
+        log().error(message);
+        failed_ = true;
+        return nullptr;
+    }
+
+    // Numbers were checked by refusedHeader before the object was made.
     static void applyHeader(const nlohmann::json& json, const std::string& source, SceneObject& object) {
         auto bad = [&](const char* field, const char* expected) {
             log().error(source + ": " + object.path() + ": \"" + field + "\" must be " + expected);
@@ -264,21 +352,19 @@ class TemplateBuilder {
         }
         if (auto v = json.find("position"); v != json.end()) {
             if (numberList(*v, 2, 3))
-                object.transform().setLocalPosition({(*v)[0].get<float>(), (*v)[1].get<float>(),
-                                                     v->size() > 2 ? (*v)[2].get<float>() : 0.0f});
+                object.transform().setLocalPosition({item(*v, 0, 0), item(*v, 1, 0), item(*v, 2, 0)});
             else
                 bad("position", "[x, y] or [x, y, z]");
         }
         if (auto v = json.find("rotation"); v != json.end()) {
             if (v->is_number())
-                object.transform().setLocalRotation(Quat::fromEulerZ(v->get<float>()));
+                object.transform().setLocalRotation(Quat::fromEulerZ(static_cast<float>(v->get<double>())));
             else
                 bad("rotation", "an angle in degrees");
         }
         if (auto v = json.find("scale"); v != json.end()) {
             if (numberList(*v, 2, 3))
-                object.transform().setLocalScale({(*v)[0].get<float>(), (*v)[1].get<float>(),
-                                                  v->size() > 2 ? (*v)[2].get<float>() : 1.0f});
+                object.transform().setLocalScale({item(*v, 0, 1), item(*v, 1, 1), item(*v, 2, 1)});
             else
                 bad("scale", "[x, y] or [x, y, z]");
         }
@@ -286,15 +372,17 @@ class TemplateBuilder {
 
     Engine& engine_;
     std::vector<PendingComponents> pending_;
+    int objects_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace
 
 SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent) {
     TemplateBuilder builder(engine);
-    SceneObject* root = builder.build(source, parent, 0);
+    const Ref<SceneObject> root = builder.build(source, parent);
     if (root) builder.addComponents();
-    return root;
+    return root.get();
 }
 
 }  // namespace ad

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/content_limits.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
 
@@ -18,20 +19,23 @@ class Engine;
 class SceneObject;
 
 /// Reads the fields of one component entry of a template. A field of the wrong type or a reference that
-/// does not resolve is reported in the log with where it came from, and reads as the fallback.
+/// does not resolve is reported in the log with where it came from, and reads as the fallback. A number
+/// outside what its quantity allows is reported too, reads as the fallback and marks the entry refused: the
+/// template builder then leaves the object out.
 class FieldReader {
   public:
     FieldReader(Engine& engine, const nlohmann::json& fields, SceneObject& root, std::string where)
         : engine_(engine), fields_(fields), root_(root), where_(std::move(where)) {}
 
     bool has(std::string_view key) const;
-    float number(std::string_view key, float fallback) const;
+    float number(std::string_view key, float fallback, Quantity quantity = Quantity::Number) const;
+    /// A whole number within ±1e6.
     int integer(std::string_view key, int fallback) const;
     bool boolean(std::string_view key, bool fallback) const;
     std::string string(std::string_view key, std::string_view fallback = "") const;
     std::vector<std::string> strings(std::string_view key) const;
-    /// [x, y] or [x, y, z].
-    Vec3 vec3(std::string_view key, Vec3 fallback) const;
+    /// [x, y] or [x, y, z], each within what `quantity` allows.
+    Vec3 vec3(std::string_view key, Vec3 fallback, Quantity quantity = Quantity::Number) const;
     /// [r, g, b] or [r, g, b, a], channels 0..1.
     Color color(std::string_view key, Color fallback) const;
     /// An object of this copy by path from the template's root ("" or "." is the root itself).
@@ -43,6 +47,10 @@ class FieldReader {
 
     /// Logs an error about this entry.
     void error(std::string_view message) const;
+    /// Logs an error about a number of this entry physics or drawing cannot take; the object is left out.
+    void refuse(std::string_view key, std::string_view why) const;
+    /// True once a field was refused.
+    bool refused() const { return refused_; }
     Engine& engine() const { return engine_; }
     SceneObject& root() const { return root_; }
 
@@ -51,6 +59,7 @@ class FieldReader {
     const nlohmann::json& fields_;
     SceneObject& root_;
     std::string where_;
+    mutable bool refused_ = false;
 };
 
 /// Maps component type names used in templates to the code that adds and fills them.
@@ -76,8 +85,12 @@ class ComponentRegistry {
 };
 
 /// Builds the objects and components of `source` under `parent` (or at the root). Components are woken by
-/// the caller's build scope. Returns the new root, or nullptr when the template is unusable.
+/// the caller's build scope. An object with a refused number is left out (with its children). Returns the
+/// new root, or nullptr when the template is unusable: not an object, its root left out, nested deeper than
+/// kMaxTemplateDepth or making more than kMaxTemplateObjects objects (then nothing of it stays).
 SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent);
+inline constexpr int kMaxTemplateDepth = 64;
+inline constexpr int kMaxTemplateObjects = 10000;
 
 }  // namespace ad
 

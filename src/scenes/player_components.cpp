@@ -29,7 +29,7 @@ std::vector<const AudioClip*> clipList(const FieldReader& fields, std::string_vi
 }
 
 void fillPlayer(PlayerController& player, const FieldReader& fields) {
-    player.SpeedUp = fields.number("speedUp", player.SpeedUp);
+    player.SpeedUp = fields.number("speedUp", player.SpeedUp, Quantity::Speed);
     uint32_t mask = 0;
     for (const std::string& name : fields.strings("layerMask")) {
         const int layer = Layers::id(name);

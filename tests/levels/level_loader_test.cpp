@@ -69,6 +69,20 @@ TEST_F(LevelLoaderTest, BrokenTextsPlaceNothingAndSayWhy) {
     EXPECT_EQ(log().count(LogLevel::Error), 0u);
 }
 
+TEST_F(LevelLoaderTest, EntriesPhysicsCannotPlaceAreLeftOutAndTheRestLoads) {
+    loader().InitiateLevel("FarAway");
+    EXPECT_EQ(countNamed("Level7"), 1) << "only the entry at a sane position is placed";
+    EXPECT_EQ(countNamed("Level12"), 1);
+    for (const char* line :
+         {"'Levels/Level1/FarAway': entry 0 (\"Level7\"): field 'PosX': 1e+300 is outside",
+          "'Levels/Level1/FarAway': entry 1 (\"Level12\"): field 'PosY': 3.4e+38 is outside",
+          "'Levels/Level1/FarAway': entry 2 (\"Level7\"): field 'PosZ': -2000000 is outside"}) {
+        EXPECT_TRUE(logged(line)) << line;
+    }
+    EXPECT_TRUE(logged("the entry is left out"));
+    frames(5);
+}
+
 // A level's parsed template stays in memory while a copy of it is in the scene, and not after.
 TEST_F(LevelLoaderTest, HoldsTheTemplatesOfTheLevelsInTheSceneOnly) {
     Resources& resources = engine.resources();

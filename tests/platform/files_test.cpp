@@ -70,5 +70,13 @@ TEST_F(WriteAllBytes, AFileThatCannotBeMadeIsLoggedByName) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_F(WriteAllBytes, AFullDiskIsAFailureWithItsReason) {
+    std::string why;
+    EXPECT_FALSE(writeAllBytes("/dev/full", std::vector<uint8_t>(100, 7), &why));
+    EXPECT_EQ(why, "No space left on device");
+    EXPECT_TRUE(log().contains("writing /dev/full failed: No space left on device"));
+    EXPECT_TRUE(fs::exists("/dev/full")) << "a device is never removed";
+}
+
 }  // namespace
 }  // namespace ad::test

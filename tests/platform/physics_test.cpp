@@ -674,7 +674,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFieldCase{"UnknownBodyType", R"({"type": "Rigidbody", "bodyType": "floaty"})", "bodyType"},
         BadFieldCase{"BodyTypeNotText", R"({"type": "Rigidbody", "bodyType": 3})", "bodyType"},
         BadFieldCase{"VelocityNotAList", R"({"type": "Rigidbody", "velocity": "fast"})", "velocity"},
-        BadFieldCase{"FlatSize", R"({"type": "BoxCollider", "size": [0, 1]})", "size"},
         BadFieldCase{"SizeNotNumbers", R"({"type": "BoxCollider", "size": ["a", 1]})", "size"},
         BadFieldCase{"OffsetTooLong", R"({"type": "BoxCollider", "offset": [1, 2, 3, 4]})", "offset"},
         BadFieldCase{"TriggerNotABool", R"({"type": "BoxCollider", "trigger": "yes"})", "trigger"}),

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <iterator>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/scene_object.hpp"
 #include "platform/script.hpp"
@@ -101,16 +103,44 @@ TEST_F(ScriptTest, BadLinesStopTheRunWithTheirNumber) {
         int line;
         const char* message;
     };
-    for (const Case& c : {Case{"frames 1\njump\n", 2, "unknown command 'jump'"},
-                          {"# comment\n\nwait soon\n", 3, "wait needs a number of seconds"},
-                          {"frames -3\n", 1, "frames needs a whole number"},
-                          {"press Nowhere/Button\n", 1, "no object at 'Nowhere/Button'"},
-                          {"dump everything\n", 1, "usage: dump"}}) {
+    for (const Case& c :
+         {Case{"frames 1\njump\n", 2, "unknown command 'jump'"},
+          {"# comment\n\nwait soon\n", 3, "wait needs a number of seconds"},
+          {"frames -3\n", 1, "frames needs a whole number"},
+          {"press Nowhere/Button\n", 1, "no object at 'Nowhere/Button'"},
+          {"dump everything\n", 1, "usage: dump"},
+          // Counts beyond one day of game time would run for ever (or, cast, not at all).
+          {"wait 1e300\n", 1, "wait 1e300 is longer than one day of game time (5184000 frames)"},
+          {"frames 1\nwait 1e9\n", 2, "wait 1e9 is longer than one day"},
+          {"wait 86400.02\n", 1, "is longer than one day"},
+          {"frames 99999999999\n", 1, "frames 99999999999 is more than one day"},
+          {"frames 5184001\n", 1, "is more than one day"},
+          {"frames 99999999999999999999999\n", 1, "frames needs a whole number"}}) {
         auto failure = run(c.script);
         ASSERT_TRUE(failure) << c.script;
         EXPECT_EQ(failure->line, c.line) << c.script;
         EXPECT_NE(failure->message.find(c.message), std::string::npos) << failure->message;
     }
+}
+
+TEST_F(ScriptTest, ALineOver1MiBOrAScriptThatCannotBeReadStopsTheRun) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    const std::string longest = "#" + std::string(ScriptRunner::kMaxLineBytes - 1, 'x');
+    ASSERT_FALSE(run("frames 1\n" + longest + "\nframes 1"));
+    EXPECT_EQ(probe.frames, 2) << "a line of exactly 1 MiB, and a last line without its newline, still run";
+
+    auto failure = run("frames 1\n" + longest + "y\nframes 1\n");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->line, 2);
+    EXPECT_EQ(failure->message, "the line is longer than 1 MiB");
+    EXPECT_EQ(probe.frames, 3);
+
+    TempDir dir;
+    std::ifstream folder(dir.path());
+    failure = runner.run(folder);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->line, 1);
+    EXPECT_NE(failure->message.find("the script cannot be read"), std::string::npos) << failure->message;
 }
 
 TEST_F(ScriptTest, QuitEndsTheScript) {
@@ -129,6 +159,61 @@ TEST(HeadlessProgram, SavesProgressInTheDataFolderAndReportsBadLines) {
     const ProgramRun bad = runProgram(args, "frames 1\nfly away\n", dir);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("script line 2: unknown command 'fly'"), std::string::npos) << bad.err;
+}
+
+// Runs the program with `args`; standard error lands in `dir`/stderr.txt.
+int runWith(const std::string& args, const TempDir& dir) {
+    const std::string command =
+        std::string(ARROWDASH_BINARY) + " " + args + " >/dev/null 2>" + (dir.path() / "stderr.txt").string();
+    return WEXITSTATUS(std::system(command.c_str()));
+}
+
+std::string errorsOf(const TempDir& dir) {
+    std::ifstream in(dir.path() / "stderr.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(HeadlessProgram, ScriptsThatCannotBeUsedAndAnEmptyDataFolderAreRefused) {
+    TempDir dir;
+    const std::string data = " --headless --data-dir " + (dir.path() / "data").string();
+    struct Case {
+        std::string args;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{data + " --script " + dir.path().string(), "is a folder"},
+          {data + " --script " + (dir.path() / "none.txt").string(), "No such file or directory"},
+          {data + " --script /dev/zero", "script line 1: the line is longer than 1 MiB"},
+          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder"}}) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(runWith(c.args, dir), 2);
+        EXPECT_NE(errorsOf(dir).find(c.error), std::string::npos) << errorsOf(dir);
+    }
+}
+
+TEST(HeadlessProgram, AScreenshotThatCannotBeWrittenFailsTheRunWithItsReason) {
+    TempDir dir;
+    const std::string args = "--headless --data-dir " + (dir.path() / "data").string();
+    const auto missing = dir.path() / "no-such-folder" / "shot.png";
+    struct Case {
+        std::string file;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"/dev/full", "No space left on device"}, {missing.string(), "No such file or directory"}}) {
+        SCOPED_TRACE(c.file);
+        const ProgramRun run = runProgram(args, "frames 1\nscreenshot " + c.file + "\nframes 1\n", dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(
+            run.err.find("script line 2: screenshot '" + c.file + "' could not be written: " + c.reason),
+            std::string::npos)
+            << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+
+    const auto good = dir.path() / "shot.png";
+    EXPECT_EQ(runProgram(args, "frames 1\nscreenshot " + good.string() + "\n", dir).status, 0);
+    EXPECT_GT(std::filesystem::file_size(good), 1000u);
 }
 
 TEST(HeadlessProgram, WithoutADataFolderUsesTheUsersDataHome) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/animation.hpp"
 #include "platform/layers.hpp"
 #include "platform/physics.hpp"
@@ -106,6 +108,20 @@ TEST_F(HeadlessTest, ABrokenCharacterTemplateIsReportedAndStillRuns) {
     frames(5);
     EXPECT_TRUE(log().contains("'startTransform' or 'endCast' is not set"));
     EXPECT_NEAR(player->_rb->velocity().y, 2.9f, 1e-5) << "runs without its look-ahead";
+}
+
+TEST_F(HeadlessTest, ACharacterFasterThanPhysicsIsLeftOutAndTheGameRuns) {
+    registerGame(engine);
+    const Template fast{"Prefabs/Character/Fast", nlohmann::json::parse(R"({"name": "Fast", "tag": "Player",
+        "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "trigger": true},
+                       {"type": "PlayerController", "speedUp": 2e86}]})")};
+    EXPECT_EQ(engine.instantiate(&fast, {}), nullptr);
+    EXPECT_TRUE(
+        log().contains("Prefabs/Character/Fast: Fast component 2 (PlayerController): field 'speedUp': 2e+86 "
+                       "is outside ±100; "
+                       "the object is left out"));
+    EXPECT_EQ(engine.scene().findWithTag("Player"), nullptr);
+    frames(5);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 
 namespace ad::sdl {
@@ -116,13 +117,14 @@ std::vector<uint8_t> encodePng(const RgbImage& image) {
     return bytes;
 }
 
-bool savePng(const RgbImage& image, const std::filesystem::path& file) {
-    SDL_Surface* surface = surfaceOver(image, "screenshot " + file.string());
-    if (!surface) return false;
-    const bool ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
-    if (!ok) log().error("screenshot " + file.string() + " not written: " + IMG_GetError());
-    SDL_FreeSurface(surface);
-    return ok;
+bool savePng(const RgbImage& image, const std::filesystem::path& file, std::string* why) {
+    // Encoded in memory first: SDL's file stream does not report a write that failed (a full disk).
+    const std::vector<uint8_t> png = encodePng(image);
+    if (png.empty()) {
+        if (why) *why = "the picture could not be encoded";
+        return false;
+    }
+    return writeAllBytes(file, png, why);
 }
 
 }  // namespace ad::sdl

@@ -21,7 +21,8 @@ struct RgbImage {
 RgbImage captureFrame(SDL_Renderer* renderer);
 /// `image` encoded as PNG bytes, or empty with an error line on failure.
 std::vector<uint8_t> encodePng(const RgbImage& image);
-/// Writes `image` as a PNG file. Returns false with an error line on failure.
-bool savePng(const RgbImage& image, const std::filesystem::path& file);
+/// Writes `image` as a PNG file. Returns false with an error line on failure, the reason in `why` when given;
+/// no partial file is left behind.
+bool savePng(const RgbImage& image, const std::filesystem::path& file, std::string* why = nullptr);
 
 }  // namespace ad::sdl

@@ -60,8 +60,8 @@ RgbImage OffscreenCamera::capture() {
 std::optional<std::string> OffscreenCamera::screenshot(const std::filesystem::path& file) {
     if (auto problem = open()) return problem;
     renderer_->draw(engine_, Viewport::fit(width_, height_));
-    if (!savePng(captureFrame(offscreen_->renderer()), file))
-        return "screenshot '" + file.string() + "' could not be written";
+    if (std::string why; !savePng(captureFrame(offscreen_->renderer()), file, &why))
+        return "screenshot '" + file.string() + "' could not be written: " + why;
     return std::nullopt;
 }
 
