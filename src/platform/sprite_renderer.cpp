@@ -57,6 +57,7 @@ struct Candidate {
     SpriteDraw draw;
     int order;
     float z;
+    size_t sequence;  // the place in the scene's list: ties keep it
 };
 
 // A last tile thinner than this fraction of a tile is rounding noise (0.7 / 0.1 = 7.0000005), not a tile.
@@ -80,7 +81,13 @@ bool tileRange(float lo, float hi, float origin, float step, long long count, lo
 
 }  // namespace
 
-std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, float aspect) {
+const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& camera, float aspect) {
+    // Both lists keep their storage from call to call, so drawing a frame allocates nothing once they have
+    // grown to the scene's size (a burst of particles included).
+    thread_local std::vector<Candidate> candidates;
+    thread_local std::vector<SpriteDraw> list;
+    candidates.clear();
+    list.clear();
     const Vec2 half = camera.halfExtents(aspect);
     const Vec3 cameraPosition = camera.transform().position();
     const Quat toCamera = camera.transform().rotation().inverse();
@@ -91,7 +98,6 @@ std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, flo
         return toCamera.rotate({offset.x, offset.y, 0});
     };
 
-    std::vector<Candidate> candidates;
     for (SpriteRenderer* renderer : engine.scene().spriteRenderers()) {
         if (!renderer || !renderer->sprite() || !renderer->isActiveAndEnabled()) continue;
         const Sprite& sprite = *renderer->sprite();
@@ -174,16 +180,17 @@ std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, flo
                 const Vec2 stretch = renderer->drawScale();
                 draw.size = {size.x * stretch.x / (2 * half.x), size.y * stretch.y / (2 * half.y)};
                 draw.sourceMax = {std::min(1.0f, (x1 - x0) / tile.x), std::min(1.0f, (y1 - y0) / tile.y)};
-                candidates.push_back({draw, renderer->order(), z});
+                candidates.push_back({draw, renderer->order(), z, candidates.size()});
             }
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    // A plain sort with the sequence as the last key: stable without the temporary buffer of
+    // std::stable_sort.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.order != b.order) return a.order < b.order;
-        return a.z < b.z;
+        if (a.z != b.z) return a.z < b.z;
+        return a.sequence < b.sequence;
     });
-    std::vector<SpriteDraw> list;
-    list.reserve(candidates.size());
     for (const Candidate& c : candidates) list.push_back(c.draw);
     return list;
 }

@@ -78,7 +78,7 @@ class SpriteRenderer : public Component {
     size_t sceneSpriteIndex_ = 0;  // its place in the scene's sprite list (kept by the scene)
 
     friend class Scene;
-    friend std::vector<SpriteDraw> spriteDrawList(Engine&, const Camera&, float);
+    friend const std::vector<SpriteDraw>& spriteDrawList(Engine&, const Camera&, float);
 };
 
 /// One sprite, or one tile of a tiled sprite, as a camera sees it. Positions and sizes are viewport fractions
@@ -102,8 +102,9 @@ struct SpriteDraw {
 /// The active sprites `camera` can see in a viewport of `aspect`, back to front: sorting order, then z
 /// (toward the viewer drawn later), then creation order. A tiled sprite gives one entry per visible tile, in
 /// a row; at most kMaxTilesPerSprite of them (more is logged once). Pointers are valid until the end of the
-/// frame.
-std::vector<SpriteDraw> spriteDrawList(Engine& engine, const Camera& camera, float aspect);
+/// frame; the list itself until the next call on this thread (its storage is reused, so drawing allocates
+/// nothing).
+const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& camera, float aspect);
 inline constexpr int kMaxTilesPerSprite = 16384;
 
 /// Registers the template type "SpriteRenderer" {"sprite": "Name", "color": [r, g, b, a], "order": 3,
