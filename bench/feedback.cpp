@@ -1,12 +1,9 @@
 // The frame cost of the play feedback: one frame of the real game scene (update and software drawing into a
 // 540 x 960 target) with a fall burst kept on screen, beside the same frame without one. The "updateAllocs"
 // and "drawAllocs" counters are the heap allocations per frame, counted by this program's operator new: the
-// game's update (the burst included) makes none; the drawing's own lists grow with the sprites on screen.
+// game's update (the burst included) makes none, and the sprite draw list keeps its storage, so a burst adds
+// none to the drawing either.
 #include <benchmark/benchmark.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -24,6 +21,7 @@
 #include "scenes/scenes.hpp"
 #include "screens/feedback.hpp"
 #include "services/desktop/desktop_services.hpp"
+#include "support/sdl_libraries.hpp"
 
 namespace {
 
@@ -52,9 +50,7 @@ using namespace ad;
 void BM_LevelFrameWithBurst(benchmark::State& state) {
     const bool burst = state.range(0) != 0;
     log().setEcho(false);
-    SDL_Init(0);
-    TTF_Init();
-    IMG_Init(IMG_INIT_PNG);
+    const bench::SdlLibraries libraries;
     {
         Engine::Options options;
         options.dataDir.clear();
@@ -101,9 +97,6 @@ void BM_LevelFrameWithBurst(benchmark::State& state) {
         state.counters["updateAllocs"] = static_cast<double>(updateAllocs) / static_cast<double>(frames);
         state.counters["drawAllocs"] = static_cast<double>(drawAllocs) / static_cast<double>(frames);
     }
-    IMG_Quit();
-    TTF_Quit();
-    SDL_Quit();
 }
 // Arg: 0 the level frame alone, 1 with a fall burst on screen.
 BENCHMARK(BM_LevelFrameWithBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -4,10 +4,6 @@
 // loaded beforehand and nothing else in the scene (no canvases).
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <memory>
 #include <string>
 
@@ -25,6 +21,7 @@
 #include "scenes/scenes.hpp"
 #include "services/desktop/desktop_services.hpp"
 #include "support/bare_sdl.hpp"
+#include "support/sdl_libraries.hpp"
 #include "support/yardstick.hpp"
 
 namespace {
@@ -38,9 +35,6 @@ constexpr int kHeight = 960;
 struct PlayedLevel {
     PlayedLevel() : engine(Engine::Options{}) {
         log().setEcho(false);
-        SDL_Init(0);
-        TTF_Init();
-        IMG_Init(IMG_INIT_PNG);
         installDesktopServices(engine);
         registerGame(engine);
         engine.settings().setInt(progress::kHelpPanel, 1);
@@ -52,16 +46,12 @@ struct PlayedLevel {
         autoplay(engine).setEnabled(true);
         for (int i = 0; i < 360; ++i) engine.frame(1.0f / 60);
     }
-    ~PlayedLevel() {
-        IMG_Quit();
-        TTF_Quit();
-        SDL_Quit();
-    }
     /// Hides every canvas, so that only the world's sprites are drawn.
     void hideCanvases() {
         for (SceneObject* root : engine.scene().roots())
             if (root->getComponent<Canvas>()) root->setActive(false);
     }
+    bench::SdlLibraries libraries;  // first in, last out: it outlives the engine and the drawing
     Engine engine;
 };
 

@@ -3,10 +3,6 @@
 // and of one long tiled strip mostly out of view.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <memory>
 #include <string>
 
@@ -19,6 +15,7 @@
 #include "platform/sprite_renderer.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/bare_sdl.hpp"
+#include "support/sdl_libraries.hpp"
 #include "support/yardstick.hpp"
 
 namespace {
@@ -65,9 +62,7 @@ void buildLevel(Engine& engine, float cameraSize) {
 
 void BM_RenderLevelFrame(benchmark::State& state) {
     log().setEcho(false);
-    SDL_Init(0);
-    TTF_Init();
-    IMG_Init(IMG_INIT_PNG);
+    const bench::SdlLibraries libraries;
     {
         Engine::Options options;
         options.dataDir.clear();
@@ -83,9 +78,6 @@ void BM_RenderLevelFrame(benchmark::State& state) {
         state.counters["sprites"] =
             static_cast<double>(spriteDrawList(engine, *mainCamera(engine), Camera::kPortraitAspect).size());
     }
-    IMG_Quit();
-    TTF_Quit();
-    SDL_Quit();
 }
 // Arg: the camera's half-height in world units (5 shows about 80 of the sprites, 11 about 250).
 BENCHMARK(BM_RenderLevelFrame)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
@@ -93,9 +85,7 @@ BENCHMARK(BM_RenderLevelFrame)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
 // The yardstick: the same sprites drawn with bare SDL calls (no canvas).
 void BM_RenderLevelFrameBareSdl(benchmark::State& state) {
     log().setEcho(false);
-    SDL_Init(0);
-    TTF_Init();
-    IMG_Init(IMG_INIT_PNG);
+    const bench::SdlLibraries libraries;
     {
         Engine::Options options;
         options.dataDir.clear();
@@ -108,9 +98,6 @@ void BM_RenderLevelFrameBareSdl(benchmark::State& state) {
         for (auto _ : state) sprites.draw();
         state.counters["sprites"] = static_cast<double>(sprites.size());
     }
-    IMG_Quit();
-    TTF_Quit();
-    SDL_Quit();
 }
 BENCHMARK(BM_RenderLevelFrameBareSdl)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
 ARROWDASH_YARDSTICK("BM_RenderLevelFrame/5", "BM_RenderLevelFrameBareSdl/5");
@@ -120,8 +107,7 @@ ARROWDASH_YARDSTICK("BM_RenderLevelFrame/11", "BM_RenderLevelFrameBareSdl/11");
 // list and the frame should cost what the visible tiles cost, not the 200.
 void BM_TiledStrip(benchmark::State& state) {
     log().setEcho(false);
-    SDL_Init(0);
-    IMG_Init(IMG_INIT_PNG);
+    const bench::SdlLibraries libraries;
     {
         Engine::Options options;
         options.dataDir.clear();
@@ -152,8 +138,6 @@ void BM_TiledStrip(benchmark::State& state) {
         state.counters["tiles"] =
             static_cast<double>(spriteDrawList(engine, camera, Camera::kPortraitAspect).size());
     }
-    IMG_Quit();
-    SDL_Quit();
 }
 // Arg: 0 builds the draw list only, 1 draws the whole frame, 2 draws the same tiles with bare SDL calls.
 BENCHMARK(BM_TiledStrip)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
