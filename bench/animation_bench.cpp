@@ -6,13 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/animation.hpp"
-#include "platform/camera.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sprite.hpp"
-#include "platform/sprite_renderer.hpp"
+#include "engine/animation.hpp"
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
+#include "engine/sprite_renderer.hpp"
 
 namespace {
 
@@ -63,13 +63,13 @@ const BenchAssets& assets() {
     return made;
 }
 
-ad::Engine::Options options() {
-    ad::Engine::Options o;
+engine::Engine::Options options() {
+    engine::Engine::Options o;
     o.assetsDir = assets().root();
     return o;
 }
 
-class StepListener : public ad::Component {
+class StepListener : public engine::Component {
   public:
     void awake() override {
         defineAction("Step", [this] { ++steps; });
@@ -79,15 +79,15 @@ class StepListener : public ad::Component {
 
 // One frame with N runners animating; every fourth one jumps now and then.
 void BM_AnimatorsFrame(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine(options());
-    std::vector<ad::Animator*> animators;
+    engine::log().setEcho(false);
+    engine::Engine engine(options());
+    std::vector<engine::Animator*> animators;
     for (int i = 0; i < state.range(0); ++i) {
-        ad::SceneObject& root = engine.scene().create("Runner");
-        ad::SceneObject& body = engine.scene().create("Body", &root);
-        body.addComponent<ad::SpriteRenderer>().setSprite("Arrow");
+        engine::SceneObject& root = engine.scene().create("Runner");
+        engine::SceneObject& body = engine.scene().create("Body", &root);
+        body.addComponent<engine::SpriteRenderer>().setSprite("Arrow");
         root.addComponent<StepListener>();
-        auto& animator = root.addComponent<ad::Animator>();
+        auto& animator = root.addComponent<engine::Animator>();
         animator.setController("Animations/Bench");
         animators.push_back(&animator);
     }
@@ -103,20 +103,20 @@ BENCHMARK(BM_AnimatorsFrame)->Arg(10)->Arg(100)->Arg(1000);
 
 // The draw list of a level-sized grid of tiles, about a third of them in view.
 void BM_SpriteDrawList(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine(options());
-    auto& camera = engine.scene().create("Camera").addComponent<ad::Camera>();
+    engine::log().setEcho(false);
+    engine::Engine engine(options());
+    auto& camera = engine.scene().create("Camera").addComponent<engine::Camera>();
     const int side = static_cast<int>(std::sqrt(static_cast<double>(state.range(0))));
     for (int i = 0; i < side * side; ++i) {
-        ad::SceneObject& tile = engine.scene().create("Tile");
+        engine::SceneObject& tile = engine.scene().create("Tile");
         tile.transform().setLocalPosition(
             {static_cast<float>(i % side) - side / 2.0f, static_cast<float>(i / side) - side / 2.0f});
-        auto& renderer = tile.addComponent<ad::SpriteRenderer>();
+        auto& renderer = tile.addComponent<engine::SpriteRenderer>();
         renderer.setSprite(i % 2 ? "Arrow" : "Diamond");
         renderer.setOrder(i % 3);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(ad::spriteDrawList(engine, camera, ad::Camera::kPortraitAspect));
+        benchmark::DoNotOptimize(engine::spriteDrawList(engine, camera, engine::Camera::kPortraitAspect));
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_SpriteDrawList)->Arg(100)->Arg(1024)->Arg(4096);

@@ -9,18 +9,18 @@
 #include <cstdlib>
 #include <new>
 
-#include "levels/level_manager.hpp"
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sdl/offscreen.hpp"
-#include "platform/sdl/scene_renderer.hpp"
-#include "platform/ui/button.hpp"
-#include "player/player_controller.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "backends/sdl/offscreen.hpp"
+#include "backends/sdl/scene_renderer.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/parts/feedback.hpp"
+#include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
-#include "screens/feedback.hpp"
-#include "services/desktop/desktop_services.hpp"
 #include "support/sdl_libraries.hpp"
 
 namespace {
@@ -45,7 +45,7 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-using namespace ad;
+using namespace engine;
 
 void BM_LevelFrameWithBurst(benchmark::State& state) {
     const bool burst = state.range(0) != 0;

@@ -1,14 +1,14 @@
 // Frame cost of the runtime core: many objects with every-frame components and a few timed sequences.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
 
 namespace {
 
 // A small every-frame workload, like a tile that checks a flag and nudges itself.
-class Spinner : public ad::Component {
+class Spinner : public engine::Component {
   public:
     void update() override {
         angle_ += engine().time().deltaTime() * 90.0f;
@@ -21,20 +21,20 @@ class Spinner : public ad::Component {
     int steps_ = 0;
 };
 
-class Pulse : public ad::Component {
+class Pulse : public engine::Component {
   public:
-    ad::Sequence beat() {
-        for (;;) co_await ad::wait(0.25f);
+    engine::Sequence beat() {
+        for (;;) co_await engine::wait(0.25f);
     }
     void start() override { startSequence(beat()); }
 };
 
 void BM_Frame(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine(ad::Engine::Options{});
+    engine::log().setEcho(false);
+    engine::Engine engine(engine::Engine::Options{});
     const int roots = static_cast<int>(state.range(0));
     for (int i = 0; i < roots; ++i) {
-        ad::SceneObject& root = engine.scene().create("Piece" + std::to_string(i));
+        engine::SceneObject& root = engine.scene().create("Piece" + std::to_string(i));
         root.addComponent<Spinner>();
         for (int c = 0; c < 4; ++c) engine.scene().create("Tile", &root).addComponent<Spinner>();
         if (i % 10 == 0) root.addComponent<Pulse>();
@@ -48,10 +48,10 @@ BENCHMARK(BM_Frame)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond
 
 // Copying and destroying level-sized hierarchies, as a level load and teardown do.
 void BM_CreateAndDestroy(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine(ad::Engine::Options{});
+    engine::log().setEcho(false);
+    engine::Engine engine(engine::Engine::Options{});
     for (auto _ : state) {
-        ad::SceneObject& level = engine.scene().create("Level");
+        engine::SceneObject& level = engine.scene().create("Level");
         for (int i = 0; i < 300; ++i) engine.scene().create("Tile", &level).addComponent<Spinner>();
         engine.frame(1.0f / 60.0f);
         engine.scene().destroy(&level);

@@ -8,25 +8,25 @@
 #include <string>
 
 #include "autoplay/autoplay.hpp"
-#include "levels/progress.hpp"
-#include "platform/camera.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sdl/offscreen.hpp"
-#include "platform/sdl/scene_renderer.hpp"
-#include "platform/sprite_renderer.hpp"
-#include "platform/ui/button.hpp"
-#include "platform/ui/canvas.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "backends/sdl/offscreen.hpp"
+#include "backends/sdl/scene_renderer.hpp"
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite_renderer.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 #include "support/bare_sdl.hpp"
 #include "support/sdl_libraries.hpp"
 #include "support/yardstick.hpp"
 
 namespace {
 
-using namespace ad;
+using namespace engine;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;

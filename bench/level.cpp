@@ -2,13 +2,13 @@
 // level's trigger, so it must fit in a frame) and a frame of play with two levels loaded.
 #include <benchmark/benchmark.h>
 
-#include "levels/level_loader.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/flow/level_loader.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 #include "support/yardstick.hpp"
 
 #include <nlohmann/json.hpp>
@@ -16,18 +16,18 @@
 namespace {
 
 struct Game {
-    Game() : engine(ad::Engine::Options{}) {
-        ad::log().setEcho(false);
-        ad::installDesktopServices(engine);
-        ad::registerGame(engine);
+    Game() : engine(engine::Engine::Options{}) {
+        engine::log().setEcho(false);
+        engine::installDesktopServices(engine);
+        engine::registerGame(engine);
         engine.loadSceneNow("LevelGame");
         engine.frame(1.0f / 60);
     }
-    ad::Engine engine;
+    engine::Engine engine;
 };
 
-void destroyLevels(ad::Engine& engine) {
-    for (ad::SceneObject* root : engine.scene().findAllWithTag("Level")) engine.scene().destroy(root);
+void destroyLevels(engine::Engine& engine) {
+    for (engine::SceneObject* root : engine.scene().findAllWithTag("Level")) engine.scene().destroy(root);
     engine.frame(1.0f / 60);
 }
 
@@ -35,7 +35,7 @@ void destroyLevels(ad::Engine& engine) {
 void BM_LoadLevel(benchmark::State& state) {
     Game game;
     const std::string level = "Level" + std::to_string(state.range(0));
-    ad::LevelLoader& loader = *ad::LevelLoader::_instance.get();
+    engine::LevelLoader& loader = *engine::LevelLoader::_instance.get();
     const size_t before = game.engine.scene().objectCount();
     size_t placed = 0;
     for (auto _ : state) {
@@ -70,7 +70,7 @@ ARROWDASH_YARDSTICK("BM_LoadLevel/144", "BM_ParseLevelJson/144");
 // One frame of the game scene with a level and the next one loaded (physics, updates, animation; no drawing).
 void BM_FrameWithTwoLevels(benchmark::State& state) {
     Game game;
-    ad::LevelLoader& loader = *ad::LevelLoader::_instance.get();
+    engine::LevelLoader& loader = *engine::LevelLoader::_instance.get();
     loader.InitiateLevel("Level" + std::to_string(state.range(0)));
     loader.InitiateLevel("Level" + std::to_string(state.range(0) + 1));
     for (auto _ : state) game.engine.frame(1.0f / 60);

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/physics.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
+#include "engine/scene_object.hpp"
 #include "support/yardstick.hpp"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr int kCells = 30;
 constexpr float kRowGap = 3;
 constexpr float kSpeed = 5;
 constexpr float kFrame = 1 / 60.f;
-constexpr float kStep = ad::Time::kFixedStep;
+constexpr float kStep = engine::Time::kFixedStep;
 constexpr float kRunnerSize = 0.8f;
 constexpr float kMarkerSize = 0.5f;
 
@@ -35,59 +35,59 @@ float rowY(int row) {
 
 // ---- Through the runtime ----
 
-class Runner : public ad::Component {
+class Runner : public engine::Component {
   public:
     uint32_t groundMask = 0;
     int64_t hits = 0;
     int64_t contacts = 0;
 
     void update() override {
-        ad::Vec3 p = transform().position();
+        engine::Vec3 p = transform().position();
         if (p.x > kCells) {
             row_ = (row_ + 1) % kRows;
             p = {-0.5f, rowY(row_), 0};
             transform().setPosition(p);
         }
-        ad::PhysicsWorld& world = ad::physics(engine());
+        engine::PhysicsWorld& world = engine::physics(engine());
         hits += world.lineCast({p.x, p.y}, {p.x + 1, p.y}).has_value();
         hits += world.lineCast({p.x, p.y}, {p.x, p.y - 2}, groundMask).has_value();
     }
-    void onTriggerEnter(ad::Collider&) override { ++contacts; }
-    void onTriggerExit(ad::Collider&) override { ++contacts; }
+    void onTriggerEnter(engine::Collider&) override { ++contacts; }
+    void onTriggerExit(engine::Collider&) override { ++contacts; }
 
   private:
     int row_ = 0;
 };
 
-class Marker : public ad::Component {
+class Marker : public engine::Component {
   public:
-    void onTriggerEnter(ad::Collider&) override { ++calls; }
-    void onTriggerExit(ad::Collider&) override { ++calls; }
+    void onTriggerEnter(engine::Collider&) override { ++calls; }
+    void onTriggerExit(engine::Collider&) override { ++calls; }
     int calls = 0;
 };
 
 // The level and its runner through the runtime; returns the runner.
-Runner& buildLevel(ad::Engine& engine) {
-    const int ground = ad::Layers::id("Ground");
-    ad::SceneObject& level = engine.scene().create("Level");
+Runner& buildLevel(engine::Engine& engine) {
+    const int ground = engine::Layers::id("Ground");
+    engine::SceneObject& level = engine.scene().create("Level");
     for (int row = 0; row < kRows; ++row) {
         for (int cell = 0; cell < kCells; ++cell) {
-            ad::SceneObject& tile = engine.scene().create("Ground", &level);
+            engine::SceneObject& tile = engine.scene().create("Ground", &level);
             tile.setLayer(ground);
             tile.transform().setPosition({float(cell), rowY(row) - 1, 0});
-            tile.addComponent<ad::BoxCollider>();
-            ad::SceneObject& marker = engine.scene().create("Marker", &level);
+            tile.addComponent<engine::BoxCollider>();
+            engine::SceneObject& marker = engine.scene().create("Marker", &level);
             marker.transform().setPosition({float(cell), rowY(row), 0});
-            auto& box = marker.addComponent<ad::BoxCollider>();
+            auto& box = marker.addComponent<engine::BoxCollider>();
             box.setSize({kMarkerSize, kMarkerSize});
             box.setTrigger(true);
             marker.addComponent<Marker>();
         }
     }
-    ad::SceneObject& runnerObject = engine.scene().create("Runner");
+    engine::SceneObject& runnerObject = engine.scene().create("Runner");
     runnerObject.transform().setPosition({-0.5f, rowY(0), 0});
-    runnerObject.addComponent<ad::Rigidbody>().setVelocity({kSpeed, 0});
-    runnerObject.addComponent<ad::BoxCollider>().setSize({kRunnerSize, kRunnerSize});
+    runnerObject.addComponent<engine::Rigidbody>().setVelocity({kSpeed, 0});
+    runnerObject.addComponent<engine::BoxCollider>().setSize({kRunnerSize, kRunnerSize});
     Runner& runner = runnerObject.addComponent<Runner>();
     runner.groundMask = 1u << ground;
     return runner;
@@ -101,8 +101,8 @@ void report(benchmark::State& state, int64_t contacts, int64_t hits) {
 
 // Whole frames: the scene's every-frame work for 1,800 components comes on top of the physics.
 void BM_RuntimeFrame(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine{ad::Engine::Options{}};
+    engine::log().setEcho(false);
+    engine::Engine engine{engine::Engine::Options{}};
     Runner& runner = buildLevel(engine);
     for (auto _ : state) engine.frame(kFrame);
     report(state, runner.contacts, runner.hits);
@@ -113,13 +113,13 @@ BENCHMARK(BM_RuntimeFrame);
 // camera:1 an unrelated object follows the runner by code every frame, as the game's camera does; any moved
 // transform makes the next step or cast compare every collider's transform version.
 void BM_RuntimePhysics(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine{ad::Engine::Options{}};
+    engine::log().setEcho(false);
+    engine::Engine engine{engine::Engine::Options{}};
     Runner& runner = buildLevel(engine);
-    ad::Transform& camera = engine.scene().create("Camera").transform();
+    engine::Transform& camera = engine.scene().create("Camera").transform();
     const bool moveCamera = state.range(0) != 0;
-    ad::PhysicsWorld& world = ad::physics(engine);
-    ad::Transform& t = runner.transform();
+    engine::PhysicsWorld& world = engine::physics(engine);
+    engine::Transform& t = runner.transform();
     double clock = 0;
     int row = 0;
     int64_t hits = 0;
@@ -129,7 +129,7 @@ void BM_RuntimePhysics(benchmark::State& state) {
             clock -= kStep;
             world.fixedStep(kStep);
         }
-        ad::Vec3 p = t.position();
+        engine::Vec3 p = t.position();
         if (p.x > kCells) {
             row = (row + 1) % kRows;
             p = {-0.5f, rowY(row), 0};
@@ -276,14 +276,14 @@ ARROWDASH_YARDSTICK("BM_RuntimeFrame", "BM_Box2dFrame");
 // ---- One line cast ----
 
 void BM_RuntimeLineCast(benchmark::State& state) {
-    ad::log().setEcho(false);
-    ad::Engine engine{ad::Engine::Options{}};
+    engine::log().setEcho(false);
+    engine::Engine engine{engine::Engine::Options{}};
     for (int cell = 0; cell < 600; ++cell) {
-        ad::SceneObject& tile = engine.scene().create("Tile");
+        engine::SceneObject& tile = engine.scene().create("Tile");
         tile.transform().setPosition({float(cell % kCells), float(cell / kCells) * kRowGap, 0});
-        tile.addComponent<ad::BoxCollider>().setTrigger(cell % 2 == 0);
+        tile.addComponent<engine::BoxCollider>().setTrigger(cell % 2 == 0);
     }
-    ad::PhysicsWorld& world = ad::physics(engine);
+    engine::PhysicsWorld& world = engine::physics(engine);
     float x = 0;
     for (auto _ : state) {
         x = x > kCells ? 0 : x + 0.1f;

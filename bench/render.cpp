@@ -6,21 +6,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/camera.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sdl/offscreen.hpp"
-#include "platform/sdl/scene_renderer.hpp"
-#include "platform/sprite_renderer.hpp"
-#include "platform/ui/widgets.hpp"
+#include "backends/sdl/offscreen.hpp"
+#include "backends/sdl/scene_renderer.hpp"
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite_renderer.hpp"
+#include "engine/ui/widgets.hpp"
 #include "support/bare_sdl.hpp"
 #include "support/sdl_libraries.hpp"
 #include "support/yardstick.hpp"
 
 namespace {
 
-using namespace ad;
+using namespace engine;
 
 SceneObject& widget(Engine& engine, SceneObject& parent, Rect at) {
     SceneObject& object = engine.scene().create("Widget", &parent);

@@ -7,17 +7,17 @@
 
 #include <string>
 
-#include "platform/config.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sdl/fonts.hpp"
-#include "platform/ui/text_layout.hpp"
-#include "platform/ui/widgets.hpp"
+#include "backends/sdl/fonts.hpp"
+#include "engine/config.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/text_layout.hpp"
+#include "engine/ui/widgets.hpp"
 
 namespace {
 
-using namespace ad;
+using namespace engine;
 
 void BM_LayoutLabel(benchmark::State& state) {
     log().setEcho(false);

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/ui/widgets.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/widgets.hpp"
 
 namespace {
 
-using namespace ad;
+using namespace engine;
 
 constexpr int kPages = 6;
 constexpr int kColumns = 4;

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::ostringstream discard;
     std::ostream& progress = argc == 3 ? static_cast<std::ostream&>(discard) : std::cout;
     std::string why;
-    if (!ad::content::writeArt(argv[1], progress, why)) {
+    if (!engine::content::writeArt(argv[1], progress, why)) {
         std::cerr << "make_art: " << why << '\n';
         return 1;
     }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.hpp"
-#include "platform/sprite.hpp"
-#include "platform/sprite_renderer.hpp"
+#include "engine/camera.hpp"
+#include "engine/sprite.hpp"
+#include "engine/sprite_renderer.hpp"
 
-namespace ad::bench {
+namespace engine::bench {
 
 namespace {
 
@@ -68,4 +68,4 @@ void BareSprites::draw() {
     SDL_RenderFlush(renderer_);
 }
 
-}  // namespace ad::bench
+}  // namespace engine::bench

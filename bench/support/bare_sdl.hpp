@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace ad {
+namespace engine {
 class Camera;
 class Engine;
-}  // namespace ad
+}  // namespace engine
 
-namespace ad::bench {
+namespace engine::bench {
 
 class BareSprites {
   public:
@@ -43,4 +43,4 @@ class BareSprites {
     std::vector<Sprite> sprites_;
 };
 
-}  // namespace ad::bench
+}  // namespace engine::bench

@@ -5,7 +5,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-namespace ad::bench {
+namespace engine::bench {
 
 /// Starts SDL (no subsystem), SDL_ttf and SDL_image's PNG loader; the destructor stops them in reverse order.
 struct SdlLibraries {
@@ -23,4 +23,4 @@ struct SdlLibraries {
     SdlLibraries& operator=(const SdlLibraries&) = delete;
 };
 
-}  // namespace ad::bench
+}  // namespace engine::bench

@@ -4,17 +4,17 @@
 // programs of bench/ print both times and their ratio in one table.
 #include <string>
 
-namespace ad::bench {
+namespace engine::bench {
 
 /// Prints `ours` beside `yardstick` (benchmark names as the run shows them, e.g. "BM_GameFrame/0") after the
 /// run, when both ran. Call before main, from a static initialiser (see ARROWDASH_YARDSTICK).
 bool compareWith(std::string ours, std::string yardstick);
 
-}  // namespace ad::bench
+}  // namespace engine::bench
 
 #define ARROWDASH_YARDSTICK_CAT2(a, b) a##b
 #define ARROWDASH_YARDSTICK_CAT(a, b) ARROWDASH_YARDSTICK_CAT2(a, b)
 /// ARROWDASH_YARDSTICK("BM_Ours/1", "BM_Bare"): the table after the run shows BM_Ours/1 against BM_Bare.
 #define ARROWDASH_YARDSTICK(ours, yardstick)                                                \
     [[maybe_unused]] static const bool ARROWDASH_YARDSTICK_CAT(yardstick_pair_, __LINE__) = \
-        ::ad::bench::compareWith(ours, yardstick)
+        ::engine::bench::compareWith(ours, yardstick)

@@ -10,7 +10,7 @@
 
 #include "support/yardstick.hpp"
 
-namespace ad::bench {
+namespace engine::bench {
 
 namespace {
 
@@ -57,12 +57,12 @@ bool compareWith(std::string ours, std::string yardstick) {
     return true;
 }
 
-}  // namespace ad::bench
+}  // namespace engine::bench
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ad::bench::YardstickReporter reporter;
+    engine::bench::YardstickReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTable();
     benchmark::Shutdown();

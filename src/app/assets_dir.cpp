@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<std::filesystem::path> findAssets(const std::filesystem::path& cho
     return std::nullopt;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace ad {
+namespace engine {
 
 /// Where the game's content (`resources/`, `sprites/`, `sounds/`, `settings.json`) is: `chosen` (from
 /// `--assets DIR`) when given, else `$ARROWDASH_ASSETS` when set, else beside the program (SDL's base path):
@@ -12,4 +12,4 @@ namespace ad {
 /// reason in `error`, when the folder asked for holds no content or none is found.
 std::optional<std::filesystem::path> findAssets(const std::filesystem::path& chosen, std::string& error);
 
-}  // namespace ad
+}  // namespace engine

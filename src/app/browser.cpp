@@ -12,10 +12,10 @@
 
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/network.hpp"
-#include "platform/script.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/script.hpp"
+#include "services/network.hpp"
 
 // The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame; show
 // that the game has ended, or could not start.
@@ -33,7 +33,7 @@ EM_JS(void, pageCouldNotStart, (), {
 });
 EM_JS(int, browserOnline, (), { return navigator.onLine ? 1 : 0; });
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -89,13 +89,13 @@ int runBrowser(const AppOptions& options) {
     return 0;
 }
 
-}  // namespace ad
+}  // namespace engine
 
 extern "C" {
 
 /// Called by the page when it is hidden or closed: commits the settings and copies the data folder out.
 EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
-    if (ad::game) ad::saveAll();
+    if (engine::game) engine::saveAll();
 }
 
 /// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
@@ -103,11 +103,11 @@ EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
 /// until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     static std::string answer;
-    if (!ad::game) return "";
-    ad::Engine& engine = ad::game->engine();
+    if (!engine::game) return "";
+    engine::Engine& engine = engine::game->engine();
     const std::string line = request ? request : "";
     if (line == "state") {
-        const ad::Time& time = engine.time();
+        const engine::Time& time = engine.time();
         answer = nlohmann::json{{"time", time.time()},
                                 {"unscaledTime", time.unscaledTime()},
                                 {"frame", time.frameCount()},
@@ -116,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
                      .dump();
     } else if (line.rfind("dump ", 0) == 0) {
         std::ostringstream out;
-        ad::ScriptRunner runner(engine, out);
+        engine::ScriptRunner runner(engine, out);
         if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", *error}}.dump();
         answer = out.str();
     } else {

@@ -19,15 +19,15 @@
 #include "autoplay/campaign_check.hpp"
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/script.hpp"
-#include "platform/sdl/fonts.hpp"
-#include "platform/sdl/offscreen_camera.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "backends/sdl/fonts.hpp"
+#include "backends/sdl/offscreen_camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/script.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -196,7 +196,7 @@ int runMonkeyFrom(AppOptions options) {
 /// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
 /// with it, one run on that store.
 int runCampaignCheck(const AppOptions& options) {
-    Engine::Options engineOptions = ad::engineOptions(options, /*headless=*/true);
+    Engine::Options engineOptions = engine::engineOptions(options, /*headless=*/true);
     if (!options.dataDir.empty()) {
         Engine engine(engineOptions);
         if (!installKillSwitch(engine.settings())) return 2;
@@ -255,4 +255,4 @@ int runHeadless(const AppOptions& options) {
     return 0;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -4,30 +4,30 @@
 
 #include "app/assets_dir.hpp"
 #include "app/options.hpp"
-#include "platform/log.hpp"
+#include "engine/log.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = ad::parseArguments(args, error);
+    auto options = engine::parseArguments(args, error);
     if (!options) {
-        std::cerr << "arrowdash: " << error << '\n' << ad::usage();
+        std::cerr << "arrowdash: " << error << '\n' << engine::usage();
         return 2;
     }
     if (options->showHelp) {
-        std::cout << ad::usage();
+        std::cout << engine::usage();
         return 0;
     }
-    auto assets = ad::findAssets(options->assetsDir, error);
+    auto assets = engine::findAssets(options->assetsDir, error);
     if (!assets) {
         std::cerr << "arrowdash: " << error << '\n';
         return 2;
     }
     options->assetsDir = *assets;
-    ad::log().info("game content from " + assets->string());
+    engine::log().info("game content from " + assets->string());
 #ifdef __EMSCRIPTEN__
-    return ad::runBrowser(*options);
+    return engine::runBrowser(*options);
 #else
-    return options->headless ? ad::runHeadless(*options) : ad::runWindowed(*options);
+    return options->headless ? engine::runHeadless(*options) : engine::runWindowed(*options);
 #endif
 }

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "levels/names.hpp"
-#include "platform/decimal.hpp"
+#include "engine/decimal.hpp"
+#include "game/rules/names.hpp"
 
-namespace ad {
+namespace engine {
 
 const std::string& usage() {
     static const std::string text =
@@ -187,4 +187,4 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     return options;
 }
 
-}  // namespace ad
+}  // namespace engine

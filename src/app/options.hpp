@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "levels/names.hpp"
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
+#include "game/rules/names.hpp"
 
-namespace ad {
+namespace engine {
 
 /// What the command line asked for.
 struct AppOptions {
@@ -50,4 +50,4 @@ int runWindowed(const AppOptions& options);
 /// build for the browser).
 int runBrowser(const AppOptions& options);
 
-}  // namespace ad
+}  // namespace engine

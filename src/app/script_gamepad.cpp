@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include "platform/decimal.hpp"
-#include "platform/engine.hpp"
-#include "platform/script.hpp"
+#include "engine/decimal.hpp"
+#include "engine/engine.hpp"
+#include "engine/script.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -67,4 +67,4 @@ void ScriptGamepad::readEvents() {
     while (SDL_PollEvent(&event)) pads_.handle(event, engine_.input());
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/sdl/gamepads.hpp"
+#include "backends/sdl/gamepads.hpp"
 
-namespace ad {
+namespace engine {
 
 class Engine;
 class ScriptRunner;
@@ -29,4 +29,4 @@ class ScriptGamepad {
     sdl::VirtualGamepad pad_;
 };
 
-}  // namespace ad
+}  // namespace engine

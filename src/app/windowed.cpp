@@ -8,22 +8,22 @@
 
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
-#include "platform/audio.hpp"
-#include "platform/back_end.hpp"
-#include "platform/engine.hpp"
-#include "platform/files.hpp"
-#include "platform/links.hpp"
-#include "platform/log.hpp"
-#include "platform/screen_capture.hpp"
-#include "platform/sdl/capture.hpp"
-#include "platform/sdl/link_opener.hpp"
-#include "platform/sdl/mixer_audio.hpp"
-#include "platform/sdl/scene_renderer.hpp"
-#include "platform/sdl/window.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "backends/sdl/capture.hpp"
+#include "backends/sdl/link_opener.hpp"
+#include "backends/sdl/mixer_audio.hpp"
+#include "backends/sdl/scene_renderer.hpp"
+#include "backends/sdl/window.hpp"
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
+#include "services/back_end.hpp"
+#include "services/links.hpp"
+#include "services/screen_capture.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -166,4 +166,4 @@ int runWindowed(const AppOptions& options) {
     return 0;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "app/options.hpp"
 
-namespace ad {
+namespace engine {
 
 /// The game in a window (the desktop's, or the browser page's canvas): SDL and its satellite libraries,
 /// the engine with the game's scenes, the window and its renderer. One at a time, for the whole session;
@@ -32,4 +32,4 @@ class WindowedGame {
     bool ok_ = false;
 };
 
-}  // namespace ad
+}  // namespace engine

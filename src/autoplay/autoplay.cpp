@@ -4,14 +4,14 @@
 #include <memory>
 #include <optional>
 
-#include "levels/names.hpp"
-#include "platform/layers.hpp"
-#include "platform/physics.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sprite_renderer.hpp"
-#include "player/player_controller.hpp"
+#include "engine/layers.hpp"
+#include "engine/physics.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite_renderer.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/rules/names.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -119,4 +119,4 @@ Autoplay& autoplay(Engine& engine) {
     return engine.addSystem(std::make_unique<Autoplay>(engine));
 }
 
-}  // namespace ad
+}  // namespace engine

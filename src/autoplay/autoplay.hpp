@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.hpp"
-#include "platform/math.hpp"
-#include "platform/object.hpp"
+#include "engine/engine.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
 
-namespace ad {
+namespace engine {
 
 class SceneObject;
 
@@ -89,4 +89,4 @@ class Autoplay : public EngineSystem {
 /// The engine's autoplay system, created (switched off) on first use.
 Autoplay& autoplay(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

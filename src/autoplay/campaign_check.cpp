@@ -10,16 +10,16 @@
 
 #include "autoplay/autoplay.hpp"
 #include "autoplay/worker_pool.hpp"
-#include "levels/level_manager.hpp"
-#include "levels/progress.hpp"
-#include "levels/scroll_snap_rect.hpp"
-#include "platform/engine.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/ui/button.hpp"
-#include "player/player_controller.hpp"
-#include "screens/ui_manager.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/flow/ui_manager.hpp"
+#include "game/parts/scroll_snap_rect.hpp"
+#include "game/rules/progress.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -195,4 +195,4 @@ bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, s
     return finished == levels;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <memory>
 
-namespace ad {
+namespace engine {
 
 class Engine;
 
@@ -25,4 +25,4 @@ using EngineMaker = std::function<std::unique_ptr<Engine>()>;
 /// jobs). A level whose worker died is reported as not checked. Returns true when every level was finished.
 bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, std::ostream& out);
 
-}  // namespace ad
+}  // namespace engine

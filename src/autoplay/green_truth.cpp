@@ -7,14 +7,14 @@
 
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
-#include "levels/level_manager.hpp"
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/ui/button.hpp"
-#include "screens/ui_manager.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/flow/ui_manager.hpp"
+#include "game/rules/progress.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -163,4 +163,4 @@ GreenTruth checkGreenTruth(const EngineMaker& makeEngine, int level, float minWi
     return truth;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "autoplay/campaign_check.hpp"
 
-namespace ad {
+namespace engine {
 
 /// How the green cue of one level held up when every arrow and jump tile was tapped at the edges of its
 /// green span. Frames are counted from the level's entry on the map (for a snail run, from the map's).
@@ -32,4 +32,4 @@ struct GreenTruth {
 /// lasts at least `minWindowFrames`. Takes as long as playing the level four times.
 GreenTruth checkGreenTruth(const EngineMaker& makeEngine, int level, float minWindowFrames);
 
-}  // namespace ad
+}  // namespace engine

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "autoplay/sound_state.hpp"
-#include "characters/character_manager.hpp"
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/script.hpp"
-#include "platform/ui/button.hpp"
-#include "platform/ui/text.hpp"
-#include "platform/ui/ui_system.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/script.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/flow/character_manager.hpp"
+#include "game/rules/progress.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ARROWDASH_SANITIZED 1
@@ -32,7 +32,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -357,4 +357,4 @@ int runMonkey(ScriptRunner& runner, const MonkeyOptions& options, std::ostream& 
     return monkey.run();
 }
 
-}  // namespace ad
+}  // namespace engine

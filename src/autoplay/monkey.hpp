@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ad {
+namespace engine {
 
 class Engine;
 class ScriptRunner;
@@ -39,4 +39,4 @@ nlohmann::json randomProgress(Engine& engine, uint64_t seed);
 /// exit status: 0 sound, 1 a fault, 2 a command the runner refused.
 int runMonkey(ScriptRunner& runner, const MonkeyOptions& options, std::ostream& out);
 
-}  // namespace ad
+}  // namespace engine

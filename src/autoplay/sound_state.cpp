@@ -6,22 +6,22 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "characters/character_manager.hpp"
-#include "levels/erase_dialog.hpp"
-#include "levels/game_manager.hpp"
-#include "levels/level_manager.hpp"
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/ui/button.hpp"
-#include "platform/ui/canvas.hpp"
-#include "platform/ui/text.hpp"
-#include "platform/ui/text_layout.hpp"
-#include "platform/ui/ui_system.hpp"
-#include "player/player_controller.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/text_layout.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/flow/character_manager.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/parts/erase_dialog.hpp"
+#include "game/rules/progress.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -387,4 +387,4 @@ std::optional<Fault> SoundStateCheck::labelsFit(Engine& engine) {
     return std::nullopt;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/math.hpp"
-#include "platform/ui/rect_transform.hpp"
+#include "engine/math.hpp"
+#include "engine/ui/rect_transform.hpp"
 
-namespace ad {
+namespace engine {
 
 class Button;
 class Engine;
@@ -85,4 +85,4 @@ class SoundStateCheck {
     std::map<std::string, uint64_t> misfitSince_;
 };
 
-}  // namespace ad
+}  // namespace engine

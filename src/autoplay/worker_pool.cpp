@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/log.hpp"
+#include "engine/log.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -295,4 +295,4 @@ void runInWorkers(int count, int jobs, const std::function<std::string(int task)
     Pool(count, work, done).run(jobs);
 }
 
-}  // namespace ad
+}  // namespace engine

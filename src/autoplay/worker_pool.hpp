@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace ad {
+namespace engine {
 
 /// What one task of `runInWorkers` gave back: its text, or nothing when its worker died while on it (with
 /// how it died, for the report).
@@ -22,4 +22,4 @@ struct WorkerResult {
 void runInWorkers(int count, int jobs, const std::function<std::string(int task)>& work,
                   const std::function<void(int task, const WorkerResult& result)>& done);
 
-}  // namespace ad
+}  // namespace engine

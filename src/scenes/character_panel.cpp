@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "characters/character_manager.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/flow/character_manager.hpp"
 #include "scenes/ui_build.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -80,4 +80,4 @@ void buildCharacterPanel(Engine& engine, SceneObject& panel, CharacterManager& r
     buildBanner(ui, *canvas, roster);
 }
 
-}  // namespace ad
+}  // namespace engine

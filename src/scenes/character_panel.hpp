@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class CharacterManager;
 class Engine;
@@ -12,4 +12,4 @@ class SceneObject;
 /// every widget to `roster`.
 void buildCharacterPanel(Engine& engine, SceneObject& panel, CharacterManager& roster);
 
-}  // namespace ad
+}  // namespace engine

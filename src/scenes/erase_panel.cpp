@@ -1,12 +1,12 @@
 #include "scenes/erase_panel.hpp"
 
-#include "levels/erase_dialog.hpp"
-#include "platform/engine.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/parts/erase_dialog.hpp"
 #include "scenes/ui_build.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -36,4 +36,4 @@ void buildErasePanel(Engine& engine) {
     dialog.panel = &panel;
 }
 
-}  // namespace ad
+}  // namespace engine

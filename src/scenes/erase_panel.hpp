@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 
@@ -8,4 +8,4 @@ class Engine;
 /// and its EraseDialog; call while the game scene is built.
 void buildErasePanel(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

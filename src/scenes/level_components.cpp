@@ -1,10 +1,10 @@
 #include "scenes/level_components.hpp"
 
-#include "levels/game_manager.hpp"
-#include "levels/level_data.hpp"
-#include "platform/templates.hpp"
+#include "engine/templates.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/rules/level_data.hpp"
 
-namespace ad {
+namespace engine {
 
 void registerLevelComponents(ComponentRegistry& registry) {
     registry.add<LevelInfo>("LevelInfo", [](LevelInfo& info, const FieldReader& fields) {
@@ -28,4 +28,4 @@ void registerLevelComponents(ComponentRegistry& registry) {
     });
 }
 
-}  // namespace ad
+}  // namespace engine

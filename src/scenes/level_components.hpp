@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class ComponentRegistry;
 
@@ -8,4 +8,4 @@ class ComponentRegistry;
 /// "LevelString" {"levelName": "Level", "number": 12}.
 void registerLevelComponents(ComponentRegistry& registry);
 
-}  // namespace ad
+}  // namespace engine

@@ -2,27 +2,35 @@
 
 #include <string>
 
-#include "camera/change_color_camera.hpp"
-#include "camera/follow_camera.hpp"
-#include "camera/rotation_camera.hpp"
-#include "characters/character_manager.hpp"
-#include "levels/game_manager.hpp"
-#include "levels/level_loader.hpp"
-#include "levels/level_manager.hpp"
-#include "levels/menu_scripts.hpp"
-#include "levels/names.hpp"
-#include "levels/page_dots.hpp"
-#include "levels/score_manager.hpp"
-#include "levels/scroll_snap_rect.hpp"
-#include "platform/animation.hpp"
-#include "platform/audio.hpp"
-#include "platform/camera.hpp"
-#include "platform/engine.hpp"
-#include "platform/resources.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sprite.hpp"
-#include "platform/sprite_renderer.hpp"
+#include "engine/animation.hpp"
+#include "engine/audio.hpp"
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/resources.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
+#include "engine/sprite_renderer.hpp"
+#include "game/flow/change_color_camera.hpp"
+#include "game/flow/character_manager.hpp"
+#include "game/flow/demo.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/leader_board.hpp"
+#include "game/flow/level_loader.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/flow/menu_scripts.hpp"
+#include "game/flow/music.hpp"
+#include "game/flow/rotation_camera.hpp"
+#include "game/flow/snail_marker.hpp"
+#include "game/flow/ui_manager.hpp"
+#include "game/parts/feedback.hpp"
+#include "game/parts/follow_camera.hpp"
+#include "game/parts/page_dots.hpp"
+#include "game/parts/run_card.hpp"
+#include "game/parts/score_manager.hpp"
+#include "game/parts/scroll_snap_rect.hpp"
+#include "game/parts/sound.hpp"
+#include "game/rules/names.hpp"
 #include "scenes/character_panel.hpp"
 #include "scenes/erase_panel.hpp"
 #include "scenes/pause_card.hpp"
@@ -30,16 +38,8 @@
 #include "scenes/share_button.hpp"
 #include "scenes/side_panels.hpp"
 #include "scenes/ui_build.hpp"
-#include "screens/feedback.hpp"
-#include "screens/music.hpp"
-#include "screens/run_card.hpp"
-#include "screens/snail_marker.hpp"
-#include "screens/sound.hpp"
-#include "screens/ui_manager.hpp"
-#include "services/demo.hpp"
-#include "services/leader_board.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -132,7 +132,7 @@ void buildSound(Parts& p) {
     SceneObject& object = p.engine.scene().create("SoundManager");
     object.addComponent<AudioSource>();
     auto& manager = object.addComponent<SoundManager>();
-    AudioSystem& audio = ad::audio(p.engine);
+    AudioSystem& audio = engine::audio(p.engine);
     manager.touchClick = audio.clip("TouchClick");
     manager.jumpBirdRed1 = audio.clip("JumpBirdRed1");
     manager.jumpBirdRed2 = audio.clip("JumpBirdRed2");
@@ -464,4 +464,4 @@ void buildLevelGame(Engine& engine) {
     buildPauseCard(engine);
 }
 
-}  // namespace ad
+}  // namespace engine

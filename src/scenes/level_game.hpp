@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 
@@ -8,4 +8,4 @@ class Engine;
 /// map canvas with its 144 level buttons on 12 pages, the in-level canvas with its labels and panels.
 void buildLevelGame(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

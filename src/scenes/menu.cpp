@@ -1,12 +1,12 @@
 #include "scenes/menu.hpp"
 
-#include "platform/camera.hpp"
-#include "platform/engine.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/camera.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
 #include "scenes/ui_build.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -43,4 +43,4 @@ void buildMenu(Engine& engine) {
     ui.textButton(canvas, "Quit", {240, 1120, 600, 170}, "Quit", &screen, "Quit", palette::kAlert);
 }
 
-}  // namespace ad
+}  // namespace engine

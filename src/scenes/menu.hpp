@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 
@@ -8,4 +8,4 @@ class Engine;
 /// leaves it.
 void buildMenu(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

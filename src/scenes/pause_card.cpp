@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/flow/pause_menu.hpp"
 #include "scenes/ui_build.hpp"
-#include "screens/pause_menu.hpp"
 
-namespace ad {
+namespace engine {
 
 using namespace palette;
 
@@ -45,4 +45,4 @@ PauseMenu* buildPauseCard(Engine& engine) {
     return &menu;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 class PauseMenu;
@@ -10,4 +10,4 @@ class PauseMenu;
 /// "Managers/PauseMenu". Returns the component, or nullptr (logged) when the canvas or "Managers" is missing.
 PauseMenu* buildPauseCard(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.hpp"
-#include "platform/layers.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/sprite.hpp"
-#include "platform/templates.hpp"
-#include "player/character.hpp"
-#include "player/player_controller.hpp"
+#include "engine/audio.hpp"
+#include "engine/layers.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite.hpp"
+#include "engine/templates.hpp"
+#include "game/flow/character.hpp"
+#include "game/flow/player_controller.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -64,4 +64,4 @@ void registerPlayerComponents(ComponentRegistry& registry) {
     registry.add<PlayerController>("PlayerController", fillPlayer);
 }
 
-}  // namespace ad
+}  // namespace engine

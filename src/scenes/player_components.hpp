@@ -1,10 +1,10 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class ComponentRegistry;
 
 /// Registers the template type "PlayerController" (the running character's fields).
 void registerPlayerComponents(ComponentRegistry& registry);
 
-}  // namespace ad
+}  // namespace engine

@@ -1,14 +1,14 @@
 #include "scenes/scenes.hpp"
 
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
+#include "engine/engine.hpp"
+#include "game/rules/progress.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
 #include "scenes/menu.hpp"
 #include "scenes/player_components.hpp"
 #include "scenes/service_components.hpp"
 
-namespace ad {
+namespace engine {
 
 void registerGame(Engine& engine) {
     engine.settings().setIntRanges(progress::storedRange);
@@ -18,4 +18,4 @@ void registerGame(Engine& engine) {
     engine.registerScene("Menu", buildMenu);
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace ad {
+namespace engine {
 
 class Engine;
 
@@ -12,4 +12,4 @@ inline constexpr std::string_view kFirstScene = "LevelGame";
 /// Registers the game's scenes and template component types with `engine`.
 void registerGame(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

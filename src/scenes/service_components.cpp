@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/engine.hpp"
-#include "platform/overlay_widgets.hpp"
-#include "platform/scene_object.hpp"
-#include "services/demo.hpp"
-#include "services/leader_board.hpp"
+#include "engine/engine.hpp"
+#include "engine/overlay_widgets.hpp"
+#include "engine/scene_object.hpp"
+#include "game/flow/demo.hpp"
+#include "game/flow/leader_board.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -50,4 +50,4 @@ SceneObject& buildServices(Engine& engine) {
     return ads;
 }
 
-}  // namespace ad
+}  // namespace engine

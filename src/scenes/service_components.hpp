@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 class SceneObject;
@@ -10,4 +10,4 @@ class SceneObject;
 /// scene loads) and the root "LeaderBoard" (a LeaderBoard, signs in when the scene starts). Returns "Ads".
 SceneObject& buildServices(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

@@ -1,13 +1,13 @@
 #include "scenes/share_button.hpp"
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "game/parts/share_screen_shoot.hpp"
 #include "scenes/ui_build.hpp"
-#include "services/share_screen_shoot.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -51,4 +51,4 @@ ShareScreenShoot* buildShareButton(Engine& engine) {
     return &share;
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 class ShareScreenShoot;
@@ -10,4 +10,4 @@ class ShareScreenShoot;
 /// Returns the component, or nullptr (logged) when the card or "Managers" is missing.
 ShareScreenShoot* buildShareButton(Engine& engine);
 
-}  // namespace ad
+}  // namespace engine

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/transform.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/transform.hpp"
+#include "game/flow/shop.hpp"
+#include "game/flow/ui_manager.hpp"
 #include "scenes/ui_build.hpp"
-#include "screens/shop.hpp"
-#include "screens/ui_manager.hpp"
 
-namespace ad {
+namespace engine {
 
 namespace {
 
@@ -132,4 +132,4 @@ void buildSidePanels(Engine& engine, UIManager& screens) {
     buildZoomBack(ui, screens);
 }
 
-}  // namespace ad
+}  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ad {
+namespace engine {
 
 class Engine;
 class UIManager;
@@ -12,4 +12,4 @@ class UIManager;
 /// beside `screens`. Missing pieces are logged and left out.
 void buildSidePanels(Engine& engine, UIManager& screens);
 
-}  // namespace ad
+}  // namespace engine

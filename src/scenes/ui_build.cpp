@@ -1,10 +1,10 @@
 #include "scenes/ui_build.hpp"
 
-#include "platform/engine.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
 
-namespace ad {
+namespace engine {
 
 SceneObject& UiBuild::canvas(const std::string& name, int sortOrder) {
     SceneObject& object = engine_.scene().create(name);
@@ -61,4 +61,4 @@ Button& UiBuild::textButton(SceneObject& parent, const std::string& name, Rect a
     return made;
 }
 
-}  // namespace ad
+}  // namespace engine

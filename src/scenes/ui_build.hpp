@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/math.hpp"
-#include "platform/ui/widgets.hpp"
+#include "engine/math.hpp"
+#include "engine/ui/widgets.hpp"
 
-namespace ad {
+namespace engine {
 
 class Engine;
 
@@ -50,4 +50,4 @@ class UiBuild {
     SceneObject* clickSound_ = nullptr;
 };
 
-}  // namespace ad
+}  // namespace engine

@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-namespace ad::test {
+namespace engine::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"gamepad\n", "script line 1: usage: gamepad attach"}));
 
 }  // namespace
-}  // namespace ad::test
+}  // namespace engine::test

@@ -7,7 +7,7 @@
 
 #include "support/program.hpp"
 
-namespace ad::test {
+namespace engine::test {
 namespace {
 
 // Levels 1 and 2 with the autoplay player, the scene and the progress dumped along the way.
@@ -44,4 +44,4 @@ TEST(Determinism, TheSameSeedAndScriptGiveTheSameDumps) {
 }
 
 }  // namespace
-}  // namespace ad::test
+}  // namespace engine::test

@@ -7,7 +7,7 @@
 
 #include "support/program.hpp"
 
-namespace ad::test {
+namespace engine::test {
 namespace {
 
 const std::string kEnterLevelOne =
@@ -114,4 +114,4 @@ TEST(GameRun, AutoplayRefusesABadRange) {
 }
 
 }  // namespace
-}  // namespace ad::test
+}  // namespace engine::test

@@ -13,7 +13,7 @@
 #include "support/program.hpp"
 #include "support/progress_file.hpp"
 
-namespace ad::test {
+namespace engine::test {
 namespace {
 
 const std::string kPlayLevelsOneAndTwo =
@@ -113,4 +113,4 @@ TEST(KillSweep, EveryKillAtACommitLeavesSoundProgressAndTheNextStartWorks) {
 }
 
 }  // namespace
-}  // namespace ad::test
+}  // namespace engine::test

@@ -8,19 +8,19 @@
 #include <functional>
 #include <string>
 
-#include "levels/level_manager.hpp"
-#include "levels/progress.hpp"
-#include "platform/layers.hpp"
-#include "platform/physics.hpp"
-#include "platform/script.hpp"
-#include "platform/sdl/gamepads.hpp"
-#include "platform/ui/canvas.hpp"
-#include "platform/ui/focus.hpp"
-#include "platform/ui/ui_system.hpp"
-#include "player/player_controller.hpp"
+#include "backends/sdl/gamepads.hpp"
+#include "engine/layers.hpp"
+#include "engine/physics.hpp"
+#include "engine/script.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/focus.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/rules/progress.hpp"
 #include "support/game_scene.hpp"
 
-namespace ad::test {
+namespace engine::test {
 namespace {
 
 class MenuInputTest : public GameTest {
@@ -176,4 +176,4 @@ TEST_F(TapInLevel, DuringARunNoFocusShowsAndOnlyATapSteers) {
 }
 
 }  // namespace
-}  // namespace ad::test
+}  // namespace engine::test

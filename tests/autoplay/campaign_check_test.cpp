@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "autoplay/campaign_check.hpp"
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
 #include "support/engines.hpp"
 #include "support/program.hpp"
 
-namespace ad {
+namespace engine {
 namespace {
 
 class CampaignCheck : public ::testing::Test {
@@ -98,4 +98,4 @@ TEST(CampaignCheckOptions, RefusesJobsItCannotUse) {
 }
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

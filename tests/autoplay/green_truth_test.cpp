@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "autoplay/green_truth.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "levels/level_layout.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
 #include "scenes/scenes.hpp"
 #include "support/engines.hpp"
 #include "support/headless.hpp"
 
-namespace ad {
+namespace engine {
 namespace {
 
 constexpr int kLevels = 144;
@@ -91,4 +91,4 @@ TEST_F(MisdrawnArrow, LitForLessThanTheFairWindowIsCaught) {
 }
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

@@ -10,7 +10,7 @@
 
 #include "support/program.hpp"
 
-namespace ad::test {
+namespace engine::test {
 namespace {
 
 const std::regex kSummary(
@@ -141,4 +141,4 @@ TEST(HeadlessLoadPrefs, RefusesABadLineAndKeepsTheStore) {
 }
 
 }  // namespace
-}  // namespace ad::test
+}  // namespace engine::test

@@ -5,15 +5,15 @@
 
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
-#include "characters/character_manager.hpp"
-#include "platform/ui/text.hpp"
-#include "platform/ui/widgets.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/flow/character_manager.hpp"
+#include "game/flow/ui_manager.hpp"
 #include "scenes/ui_build.hpp"
-#include "screens/ui_manager.hpp"
 #include "support/game_scene.hpp"
 #include "support/label_fit.hpp"
 
-namespace ad {
+namespace engine {
 
 void PrintTo(const Fault& fault, std::ostream* out) {
     *out << fault.line();
@@ -161,4 +161,4 @@ TEST_F(SoundStateTest, RandomProgressIsSound) {
 }
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

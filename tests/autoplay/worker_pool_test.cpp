@@ -10,7 +10,7 @@
 
 #include "autoplay/worker_pool.hpp"
 
-namespace ad {
+namespace engine {
 namespace {
 
 struct Received {
@@ -61,4 +61,4 @@ TEST(WorkerPool, AWorkerThatDiesLosesOnlyItsTask) {
 }
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

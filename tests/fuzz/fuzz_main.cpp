@@ -5,7 +5,7 @@
 #include "fuzz/harnesses.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const ad::fuzz::Harness run = ad::fuzz::harness(ARROWDASH_FUZZ_HARNESS);
+    static const engine::fuzz::Harness run = engine::fuzz::harness(ARROWDASH_FUZZ_HARNESS);
     run(data, size);
     return 0;
 }

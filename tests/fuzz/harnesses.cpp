@@ -12,17 +12,17 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
-#include "levels/level_loader.hpp"
-#include "platform/animation.hpp"
-#include "platform/animator_controller.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/script.hpp"
-#include "platform/settings_store.hpp"
+#include "engine/animation.hpp"
+#include "engine/animator_controller.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/script.hpp"
+#include "engine/settings_store.hpp"
+#include "game/flow/level_loader.hpp"
 #include "scenes/scenes.hpp"
 
-namespace ad::fuzz {
+namespace engine::fuzz {
 
 namespace {
 
@@ -247,4 +247,4 @@ Harness harness(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace ad::fuzz
+}  // namespace engine::fuzz

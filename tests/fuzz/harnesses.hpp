@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ad::fuzz {
+namespace engine::fuzz {
 
 /// The input as a level text at "Levels/Level1/Fuzz", loaded by the real loader and played a few frames.
 void levelText(const uint8_t* data, size_t size);
@@ -27,4 +27,4 @@ void scriptLines(const uint8_t* data, size_t size);
 using Harness = void (*)(const uint8_t*, size_t);
 Harness harness(std::string_view name);
 
-}  // namespace ad::fuzz
+}  // namespace engine::fuzz

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "fuzz/harnesses.hpp"
-#include "platform/log.hpp"
 
-namespace ad::fuzz {
+namespace engine::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,4 +52,4 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzRegression,
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
-}  // namespace ad::fuzz
+}  // namespace engine::fuzz

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "autoplay/campaign_check.hpp"
-#include "platform/engine.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "engine/engine.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 
-namespace ad::test {
+namespace engine::test {
 
 /// Makes fresh in-memory engines on the shipped content with the game registered, `overlay` (if any) laid
 /// over its resources: what the level checks play each level in.
@@ -24,4 +24,4 @@ inline EngineMaker gameEngines(std::filesystem::path overlay = {}) {
     };
 }
 
-}  // namespace ad::test
+}  // namespace engine::test

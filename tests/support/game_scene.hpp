@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "levels/level_manager.hpp"
-#include "levels/progress.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/scene.hpp"
-#include "platform/scene_object.hpp"
-#include "platform/ui/button.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 
-namespace ad::test {
+namespace engine::test {
 
 /// The real game scene "LevelGame" with the shipped assets, plus the small levels of tests/fixtures/game laid
 /// over them, in a headless engine with an in-memory store.
@@ -94,4 +94,4 @@ class GameTest : public ::testing::Test {
     Engine engine;
 };
 
-}  // namespace ad::test
+}  // namespace engine::test

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
 
-namespace ad::test {
+namespace engine::test {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
@@ -58,4 +58,4 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-}  // namespace ad::test
+}  // namespace engine::test

@@ -5,11 +5,11 @@
 
 #include <SDL_ttf.h>
 
-#include "platform/engine.hpp"
-#include "platform/sdl/fonts.hpp"
-#include "platform/ui/text_layout.hpp"
+#include "backends/sdl/fonts.hpp"
+#include "engine/engine.hpp"
+#include "engine/ui/text_layout.hpp"
 
-namespace ad::test {
+namespace engine::test {
 
 /// Measures the labels a scene shows with the game's own fonts, laid out as the renderer lays them out on
 /// the 540 x 960 screenshot.
@@ -35,4 +35,4 @@ class LabelFitCheck {
     sdl::Fonts fonts_;
 };
 
-}  // namespace ad::test
+}  // namespace engine::test

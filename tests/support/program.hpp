@@ -11,7 +11,7 @@
 
 #include "support/headless.hpp"
 
-namespace ad::test {
+namespace engine::test {
 
 struct ProgramRun {
     int status;  // the exit status, or 128 + the signal that ended the program
@@ -45,4 +45,4 @@ inline ProgramRun runProgram(const std::string& args, const std::string& script,
     return runArrowdash(args + " --script " + scriptFile.string(), dir, env);
 }
 
-}  // namespace ad::test
+}  // namespace engine::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ad::test {
+namespace engine::test {
 
 /// The entries of a settings file as text, key -> value, plus what SQLite's integrity check answered.
 struct ProgressFile {
@@ -67,4 +67,4 @@ inline std::vector<std::string> progressFaults(const ProgressFile& file) {
     return faults;
 }
 
-}  // namespace ad::test
+}  // namespace engine::test

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-namespace ad::test {
+namespace engine::test {
 
 /// The shape of a WAV file to write; the defaults make half a second of 16-bit mono silence at 8 kHz.
 struct WavShape {
@@ -88,4 +88,4 @@ inline std::filesystem::path freshTempDir(const std::string& testName) {
     return dir;
 }
 
-}  // namespace ad::test
+}  // namespace engine::test

@@ -16,12 +16,12 @@
 
 #include "content/art.hpp"
 #include "content/sound.hpp"
-#include "platform/audio.hpp"
-#include "platform/log.hpp"
-#include "platform/sprite.hpp"
+#include "engine/audio.hpp"
+#include "engine/log.hpp"
+#include "engine/sprite.hpp"
 #include "support/headless.hpp"
 
-namespace ad {
+namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -346,4 +346,4 @@ TEST(ContentGenerators, WriteAWholeSetIntoAFreshFolder) {
 }
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "levels/level_data.hpp"
+#include "game/rules/level_data.hpp"
 
-namespace ad {
+namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,4 +178,4 @@ TEST(Campaign, EveryColourTileAndCameraModeIsPlayed) {
 }
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

@@ -12,11 +12,11 @@
 
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
-#include "platform/log.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "engine/log.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 
-namespace ad {
+namespace engine {
 namespace {
 
 const std::filesystem::path kResources = std::filesystem::path(ARROWDASH_ASSETS_DIR) / "resources";
@@ -86,4 +86,4 @@ TEST_P(TapWindow, TurnsTappedAtEitherEdgeOfTheWindowStillFinish) {
 INSTANTIATE_TEST_SUITE_P(Levels, TapWindow, ::testing::Values(1, 10, 50, 100, 144));
 
 }  // namespace
-}  // namespace ad
+}  // namespace engine

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ad::content {
+namespace engine::content {
 
 namespace {
 
@@ -846,4 +846,4 @@ bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::
     return true;
 }
 
-}  // namespace ad::content
+}  // namespace engine::content

@@ -8,7 +8,7 @@
 
 #include "content/canvas.hpp"
 
-namespace ad::content {
+namespace engine::content {
 
 /// One picture of the game: its name (the file is NAME.png), its size, how many pixels make a world unit,
 /// and the code that draws it.
@@ -42,4 +42,4 @@ std::filesystem::path iconPath(int size);
 /// goes to `progress`.
 bool writeArt(const std::filesystem::path& assets, std::ostream& progress, std::string& why);
 
-}  // namespace ad::content
+}  // namespace engine::content

@@ -7,7 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-namespace ad::content {
+namespace engine::content {
 
 namespace {
 
@@ -258,4 +258,4 @@ bool savePng(const Canvas& canvas, const std::filesystem::path& file, std::strin
     return ok;
 }
 
-}  // namespace ad::content
+}  // namespace engine::content

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ad::content {
+namespace engine::content {
 
 /// A colour with straight (not premultiplied) alpha, each channel 0..1.
 struct Rgba {
@@ -91,4 +91,4 @@ class Canvas {
 /// Writes `canvas` as a PNG file; false with the reason in `why`.
 bool savePng(const Canvas& canvas, const std::filesystem::path& file, std::string& why);
 
-}  // namespace ad::content
+}  // namespace engine::content

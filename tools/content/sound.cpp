@@ -6,7 +6,7 @@
 #include <numbers>
 #include <ostream>
 
-namespace ad::content {
+namespace engine::content {
 
 namespace {
 
@@ -493,4 +493,4 @@ bool writeSounds(const std::filesystem::path& assets, std::ostream& progress, st
     return true;
 }
 
-}  // namespace ad::content
+}  // namespace engine::content

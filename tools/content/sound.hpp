@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ad::content {
+namespace engine::content {
 
 inline constexpr int kSampleRate = 22050;
 
@@ -32,4 +32,4 @@ std::string wavBytes(const std::vector<int16_t>& samples, int sampleRate = kSamp
 /// or a file cannot be written; one line per file goes to `progress`.
 bool writeSounds(const std::filesystem::path& assets, std::ostream& progress, std::string& why);
 
-}  // namespace ad::content
+}  // namespace engine::content

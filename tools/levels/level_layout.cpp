@@ -1,13 +1,13 @@
 #include "levels/level_layout.hpp"
 
-#include "levels/names.hpp"
-#include "platform/math.hpp"
+#include "engine/math.hpp"
+#include "game/rules/names.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-namespace ad::levelgen {
+namespace engine::levelgen {
 
 namespace {
 
@@ -536,4 +536,4 @@ nlohmann::json endTemplate() {
     return {{"name", "Level145"}, {"tag", names::kLevelTag}, {"children", json::array({pieces, path})}};
 }
 
-}  // namespace ad::levelgen
+}  // namespace engine::levelgen

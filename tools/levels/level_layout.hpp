@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ad::levelgen {
+namespace engine::levelgen {
 
 /// A grid cell of one world unit; levels are built on whole cells, path one cell wide.
 struct Cell {
@@ -101,4 +101,4 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout);
 /// The template "Prefabs/Level145": the end of the game, an object tagged "Stop".
 nlohmann::json endTemplate();
 
-}  // namespace ad::levelgen
+}  // namespace engine::levelgen

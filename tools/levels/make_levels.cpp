@@ -20,26 +20,26 @@
 
 #include "autoplay/campaign_check.hpp"
 #include "autoplay/green_truth.hpp"
-#include "camera/change_color_camera.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "engine/animation.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/resources.hpp"
+#include "engine/scene_object.hpp"
+#include "game/flow/change_color_camera.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/rules/names.hpp"
 #include "levels/level_layout.hpp"
-#include "levels/names.hpp"
-#include "platform/animation.hpp"
-#include "platform/engine.hpp"
-#include "platform/log.hpp"
-#include "platform/resources.hpp"
-#include "platform/scene_object.hpp"
-#include "player/player_controller.hpp"
 #include "scenes/scenes.hpp"
-#include "services/desktop/desktop_services.hpp"
 
 namespace fs = std::filesystem;
-using ad::levelgen::CastGeometry;
-using ad::levelgen::Cell;
-using ad::levelgen::LevelPlan;
+using engine::levelgen::CastGeometry;
+using engine::levelgen::Cell;
+using engine::levelgen::LevelPlan;
 
 namespace {
 
-constexpr int kLevels = ad::names::kLevelCount;
+constexpr int kLevels = engine::names::kLevelCount;
 constexpr int kAttempts = 12;
 // Colour tiles by the scheme they apply: the tables of speed by level belong to schemes 0 to 6.
 const char* const kSchemeTags[] = {"Green", "Orange", "CamSam", "PinkBlur", "Violet", "BlueBlur", "Blue"};
@@ -98,8 +98,8 @@ bool writeJson(const fs::path& file, const nlohmann::json& json) {
     return static_cast<bool>(out);
 }
 
-ad::Engine::Options quietOptions(const fs::path& assets) {
-    ad::Engine::Options options;
+engine::Engine::Options quietOptions(const fs::path& assets) {
+    engine::Engine::Options options;
     options.assetsDir = assets;
     return options;
 }
@@ -109,21 +109,21 @@ ad::Engine::Options quietOptions(const fs::path& assets) {
 class SpeedProbe {
   public:
     explicit SpeedProbe(const fs::path& assets) : engine_(quietOptions(assets)) {
-        ad::installDesktopServices(engine_);
-        ad::registerGame(engine_);
+        engine::installDesktopServices(engine_);
+        engine::registerGame(engine_);
         engine_.loadSceneNow("LevelGame");
         engine_.frame(1.0f / 60);
-        const ad::Template* character = engine_.resources().loadTemplate("Prefabs/Character/0");
+        const engine::Template* character = engine_.resources().loadTemplate("Prefabs/Character/0");
         if (character) engine_.instantiate(character, {0, -1000, 0});
         engine_.frame(1.0f / 60);
     }
 
-    bool ready() const { return ad::PlayerController::_instance && ad::ChangeColorCamera::_instance; }
+    bool ready() const { return engine::PlayerController::_instance && engine::ChangeColorCamera::_instance; }
 
     Band band(int levelIndex, int scheme) {
-        ad::PlayerController& player = *ad::PlayerController::_instance.get();
-        ad::ChangeColorCamera& colours = *ad::ChangeColorCamera::_instance.get();
-        engine_.settings().setInt(ad::progress::kValuePlayLevel, levelIndex);
+        engine::PlayerController& player = *engine::PlayerController::_instance.get();
+        engine::ChangeColorCamera& colours = *engine::ChangeColorCamera::_instance.get();
+        engine_.settings().setInt(engine::progress::kValuePlayLevel, levelIndex);
         player.SpeedUp = 2.9f;
         if (player.Anim) player.Anim->setSpeed(1);
         colours.SnailColor = false;
@@ -133,7 +133,7 @@ class SpeedProbe {
     }
 
   private:
-    ad::Engine engine_;
+    engine::Engine engine_;
 };
 
 struct Campaign {
@@ -150,7 +150,7 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
     plan.number = number;
     const int index = number - 1;
     plan.difficulty = static_cast<float>(index) / (kLevels - 1);
-    plan.minWindowFrames = ad::levelgen::fairWindowFrames(number);
+    plan.minWindowFrames = engine::levelgen::fairWindowFrames(number);
     plan.jumpSeconds = campaign.jumpSeconds;
     plan.entrySpeed = kEntrySpeed;
 
@@ -171,7 +171,7 @@ LevelPlan planFor(const Campaign& campaign, int number, std::mt19937& rng, std::
         }
     }
     plan.colourTag = tag;
-    plan.cameraMode = tag.empty() ? ad::names::kCameraStill : ad::names::colorTile(tag)->mode;
+    plan.cameraMode = tag.empty() ? engine::names::kCameraStill : engine::names::colorTile(tag)->mode;
     plan.speed = kEntrySpeed;
     plan.speedKnown = false;
     for (int scheme = 0; scheme < 7; ++scheme) {
@@ -207,11 +207,11 @@ nlohmann::json levelText(int number, float x, float y) {
 
 /// Plays `number` from the map in a fresh engine; true when it was finished with every diamond.
 bool playable(const fs::path& assets, int number, std::string& report) {
-    ad::Engine engine(quietOptions(assets));
-    ad::installDesktopServices(engine);
-    ad::registerGame(engine);
+    engine::Engine engine(quietOptions(assets));
+    engine::installDesktopServices(engine);
+    engine::registerGame(engine);
     std::ostringstream out;
-    const bool finished = ad::checkCampaign(engine, number, number, out);
+    const bool finished = engine::checkCampaign(engine, number, number, out);
     report = out.str().substr(0, out.str().find('\n'));
     const auto slash = report.find('/');
     const auto space = report.rfind(' ', slash);
@@ -223,12 +223,12 @@ bool playable(const fs::path& assets, int number, std::string& report) {
 
 /// Taps every tile of `number` at both edges of its green span, each run in a fresh engine: the cue must
 /// tell the truth and every span be at least `minWindowFrames` long.
-ad::GreenTruth greenTruth(const fs::path& assets, int number, float minWindowFrames) {
-    return ad::checkGreenTruth(
+engine::GreenTruth greenTruth(const fs::path& assets, int number, float minWindowFrames) {
+    return engine::checkGreenTruth(
         [&assets] {
-            auto engine = std::make_unique<ad::Engine>(quietOptions(assets));
-            ad::installDesktopServices(*engine);
-            ad::registerGame(*engine);
+            auto engine = std::make_unique<engine::Engine>(quietOptions(assets));
+            engine::installDesktopServices(*engine);
+            engine::registerGame(*engine);
             return engine;
         },
         number, minWindowFrames);
@@ -285,7 +285,7 @@ int run(Campaign& campaign) {
                              static_cast<uint32_t>(attempt));
             std::string tag = previousTag;
             const LevelPlan plan = planFor(campaign, number, rng, tag);
-            const ad::levelgen::Layout layout = ad::levelgen::buildLayout(plan, campaign.cast, rng);
+            const engine::levelgen::Layout layout = engine::levelgen::buildLayout(plan, campaign.cast, rng);
             nlohmann::json text = levelText(number, originX, originY);
             const Cell finish = layout.finish;
             if (number == kLevels) {
@@ -294,7 +294,7 @@ int run(Campaign& campaign) {
                                                   {"PosY", originY + finish.y + 3},
                                                   {"PosZ", 0}});
             }
-            if (!writeJson(templatePath(assets, number), ad::levelgen::levelTemplate(plan, layout)) ||
+            if (!writeJson(templatePath(assets, number), engine::levelgen::levelTemplate(plan, layout)) ||
                 !writeJson(textPath(assets, number), text)) {
                 std::cerr << "make_levels: cannot write level " << number << " under " << assets << '\n';
                 return 1;
@@ -303,7 +303,7 @@ int run(Campaign& campaign) {
             std::string cue;
             accepted = !campaign.check || playable(assets, number, report);
             if (accepted && campaign.check) {
-                const ad::GreenTruth truth = greenTruth(assets, number, plan.minWindowFrames);
+                const engine::GreenTruth truth = greenTruth(assets, number, plan.minWindowFrames);
                 accepted = truth.truthful;
                 cue = "; " + truth.summary();
             }
@@ -325,7 +325,7 @@ int run(Campaign& campaign) {
         }
         ++laidOut;
     }
-    if (!writeJson(templatePath(assets, 145), ad::levelgen::endTemplate())) return 1;
+    if (!writeJson(templatePath(assets, 145), engine::levelgen::endTemplate())) return 1;
     std::printf("%d levels written under %s\n", laidOut, assets.string().c_str());
     return 0;
 }
@@ -356,6 +356,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make_levels ASSETS_DIR [--seed N] [--no-check]\n";
         return 2;
     }
-    ad::log().setEcho(false);
+    engine::log().setEcho(false);
     return run(campaign);
 }

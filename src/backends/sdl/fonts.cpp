@@ -1,0 +1,62 @@
+#include "backends/sdl/fonts.hpp"
+
+#include <SDL_ttf.h>
+
+#include "engine/config.hpp"
+#include "engine/log.hpp"
+
+namespace engine::sdl {
+
+namespace {
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}  // namespace
+
+Fonts::Fonts(std::string regularFont, std::string boldFont)
+    : regularPath_(std::move(regularFont)), boldPath_(std::move(boldFont)) {}
+
+Fonts::Fonts(const Config& config)
+    : Fonts(config.string("font", kDefaultFont), config.string("fontBold", kDefaultBoldFont)) {}
+
+Fonts::~Fonts() {
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* Fonts::font(int pixelSize, bool bold) {
+    if (pixelSize <= 0) return nullptr;
+    const int key = pixelSize * 2 + (bold ? 1 : 0);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    const std::string& path = bold ? boldPath_ : regularPath_;
+    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!opened && bold) {
+        // No bold face: embolden the regular one.
+        opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);
+        if (opened) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
+    }
+    if (!opened && !missing_) {
+        log().error(
+            "font '" + path + "' cannot be opened (" + TTF_GetError() +
+            "); text is not drawn. Install fonts-dejavu-core or set \"font\" in assets/settings.json");
+        missing_ = true;
+    }
+    fonts_[key] = opened;  // remember failures too, so the error is logged once
+    return opened;
+}
+
+int Fonts::width(std::string_view text, int pixelSize, bool bold) {
+    if (text.empty()) return 0;
+    TTF_Font* f = font(pixelSize, bold);
+    if (!f) return 0;
+    int w = 0, h = 0;
+    const std::string owned(text);
+    return TTF_SizeUTF8(f, owned.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+FontMetrics Fonts::metrics(int pixelSize, bool bold) {
+    TTF_Font* f = font(pixelSize, bold);
+    if (!f) return {};
+    return {TTF_FontLineSkip(f), TTF_FontAscent(f)};
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/audio.hpp"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+/// Sound through SDL2_mixer: voice N is mixer channel N, each clip is loaded into one cached chunk, and the
+/// global pause is `Mix_Pause(-1)` with new plays held (see AudioBackend). Made by openMixerAudio; one at a
+/// time; closes the device when destroyed. Main thread only.
+class MixerAudio : public AudioBackend {
+  public:
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    /// Loads the clip's samples; false, with an error line once per clip, when SDL_mixer cannot read them.
+    bool load(const AudioClip& clip) override;
+
+  protected:
+    void startVoice(int voice, const AudioClip& clip, float volume, std::string_view source) override;
+    void stopVoice(int voice) override;
+    void setVoiceVolume(int voice, float volume) override;
+    bool voicePlaying(int voice) const override;
+    void pauseVoices() override;
+    void resumeVoices() override;
+
+  private:
+    friend std::unique_ptr<AudioBackend> openMixerAudio();
+    MixerAudio() = default;
+    /// Makes sure channel `voice` exists.
+    bool reserve(int voice);
+
+    std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr: the file could not be read
+    int channels_ = 0;
+};
+
+/// Opens the sound device through SDL2_mixer; nullptr, with an error line, when there is none (or one is
+/// already open).
+std::unique_ptr<AudioBackend> openMixerAudio();
+
+/// Gives `engine` the sound device, or keeps it silent with a log line when the device cannot be opened.
+/// Returns the engine's audio system.
+AudioSystem& openDeviceAudio(Engine& engine);
+
+}  // namespace engine

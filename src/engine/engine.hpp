@@ -1,0 +1,171 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/config.hpp"
+#include "engine/input.hpp"
+#include "engine/math.hpp"
+#include "engine/random.hpp"
+#include "engine/resources.hpp"
+#include "engine/scene.hpp"
+#include "engine/sequence.hpp"
+#include "engine/settings_store.hpp"
+#include "engine/templates.hpp"
+#include "engine/time.hpp"
+
+namespace engine {
+
+class SceneObject;
+
+/// A facility that lives beside the scene and takes part in the frame (physics, audio, the event system).
+/// Where each hook runs within a frame is written once, at `Engine::frame`.
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    /// One physics step of `seconds` game time (frame step 2).
+    virtual void fixedStep(float /*seconds*/) {}
+    /// Just before the every-frame calls (frame step 4): the UI turns the pointer into presses and drags
+    /// here, so components see the outcome.
+    virtual void beforeUpdate() {}
+    /// Just after the every-frame calls (frame step 6).
+    virtual void afterUpdate() {}
+    /// After destroys and a scene load, before drawing (frame step 9).
+    virtual void endFrame() {}
+    /// Just before every object not kept alive is destroyed for a scene load.
+    virtual void beforeSceneLoad() {}
+    /// Whether beforeUpdate and endFrame still run while the game is paused (Time::paused): the UI and
+    /// the pause itself do, everything that plays the game does not.
+    virtual bool runsWhilePaused() const { return false; }
+};
+
+/// The content folder of the source tree this build came from (its `assets/`).
+std::filesystem::path shippedAssetsDir();
+
+/// The runtime: owns the scene, the clock, input, random numbers, timed sequences, the settings store,
+/// resources and the systems, and runs frames. One engine at a time; main thread only.
+class Engine {
+  public:
+    struct Options {
+        /// Where the settings store lives; empty keeps the store in memory only.
+        std::filesystem::path dataDir;
+        /// The content folder (holds `resources/`).
+        std::filesystem::path assetsDir = shippedAssetsDir();
+        /// A folder of resources that take precedence over `assetsDir`'s (empty: none).
+        std::filesystem::path resourceOverlay;
+        uint64_t seed = 5489u;
+        /// True for runs without a window or an audio device.
+        bool headless = true;
+    };
+    using SceneBuilder = std::function<void(Engine&)>;
+
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine that is running now, or nullptr.
+    static Engine* current();
+
+    Scene& scene() { return *scene_; }
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SettingsStore& settings() { return *settings_; }
+    Resources& resources() { return resources_; }
+    ComponentRegistry& components() { return components_; }
+    /// The fixed settings of `<assets>/settings.json`.
+    const Config& config() const { return config_; }
+    const Options& options() const { return options_; }
+
+    /// Adds a system; the engine owns it.
+    template <class T>
+    T& addSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    /// The system of type T, or nullptr.
+    template <class T>
+    T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    /// Registers how the scene `name` is built.
+    void registerScene(std::string name, SceneBuilder build);
+    /// Loads the scene `name` at the end of this frame. Unknown names are logged and ignored.
+    void loadScene(std::string_view name);
+    /// Loads the scene `name` now (between frames). Returns false for an unknown name.
+    bool loadSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return activeScene_; }
+
+    /// Copies a template into the scene at a world position and rotation, under `parent` if given.
+    /// The copy's root is named like the template plus "(Clone)". Returns nullptr for a null template.
+    SceneObject* instantiate(const Template* source, Vec3 position, Quat rotation = {},
+                             SceneObject* parent = nullptr);
+
+    /// Runs one whole frame of `unscaledSeconds` real time, in this order (the one place it is written):
+    ///  1. the clock advances; objects created since the last frame get their before-first-frame call;
+    ///  2. physics steps, 0..n of `Time::kFixedStep` game time each: components' fixedUpdate, then each
+    ///     system's fixedStep (contacts are dispatched there), then first calls of objects made meanwhile;
+    ///  3. before-first-frame calls of objects created during the steps;
+    ///  4. every system's beforeUpdate;
+    ///  5. every component's update;
+    ///  6. every system's afterUpdate (animation is evaluated here);
+    ///  7. timed sequences whose waits ended, in the order they were started;
+    ///  8. deferred destroys, then a scene load asked for during the frame;
+    ///  9. every system's endFrame;
+    /// 10. drawing (the draw hook);
+    /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
+    ///     presses.
+    ///
+    /// While Time::paused: beforeUpdate and endFrame only of the systems that run while paused, destroys and
+    /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences
+    /// stand still.
+    void frame(float unscaledSeconds);
+    /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
+    /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
+    int physicsStepsIn(float unscaledSeconds) const;
+    /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
+    void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+  private:
+    void physicsSteps();
+    void pausedFrame();
+    /// Calls `call` on every system; by index, since a call may create another system.
+    template <class F>
+    void forEachSystem(F call) {
+        for (size_t i = 0; i < systems_.size(); ++i) call(*systems_[i]);
+    }
+
+    Options options_;
+    Time time_;
+    Input input_;
+    Random random_;
+    Scheduler scheduler_;
+    Resources resources_;
+    ComponentRegistry components_;
+    Config config_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unique_ptr<Scene> scene_;
+    std::map<std::string, SceneBuilder, std::less<>> sceneBuilders_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    std::function<void()> draw_;
+    double physicsClock_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/files.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace engine {
+
+const std::filesystem::path& persistentDataPath(const Engine& engine) {
+    return engine.options().dataDir;
+}
+
+std::string formatLocalTime(std::chrono::system_clock::time_point when, std::string_view pattern) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    struct Token {
+        std::string_view text;
+        int value;
+        int digits;
+    };
+    const Token tokens[] = {
+        {"yyyy", local.tm_year + 1900, 4}, {"MM", local.tm_mon + 1, 2}, {"dd", local.tm_mday, 2},
+        {"HH", local.tm_hour, 2},          {"mm", local.tm_min, 2},     {"ss", local.tm_sec, 2},
+    };
+    std::string out;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const Token* match = nullptr;
+        for (const Token& token : tokens) {
+            if (pattern.substr(i).starts_with(token.text)) {
+                match = &token;
+                break;
+            }
+        }
+        if (!match) {
+            out += pattern[i++];
+            continue;
+        }
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%0*d", match->digits, match->value);
+        out += digits;
+        i += match->text.size();
+    }
+    return out;
+}
+
+bool writeAllBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes, std::string* why) {
+    auto failed = [&](const char* step, int error) {
+        const std::string reason = std::strerror(error);
+        log().error(std::string(step) + " " + file.string() + " failed: " + reason);
+        if (why) *why = reason;
+        // Only a plain file is taken away: a device such as /dev/full stays what it is.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+        return false;
+    };
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return failed("opening", errno);
+    // Buffered writes report a full disk only when flushed: every step is checked, the close included.
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int writeError = errno;
+    const bool flushed = written && std::fflush(out) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written) return failed("writing", writeError);
+    if (!flushed) return failed("writing", flushError);
+    if (!closed) return failed("closing", errno);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/input.hpp"
+
+#include <cctype>
+
+namespace engine {
+
+void Input::pressPointer(Vec2 position) {
+    pointerPosition_ = position;
+    pointerDown_ = true;
+    pointerHeld_ = true;
+    pointerOnScreen_ = true;
+}
+
+void Input::pressTap() {
+    pointerDown_ = true;
+    pointerOnScreen_ = false;
+}
+
+void Input::releasePointer(Vec2 position) {
+    pointerPosition_ = position;
+    pointerUp_ = true;
+    pointerHeld_ = false;
+}
+
+void Input::pressKey(std::string_view name) {
+    const std::string key = canonicalKey(name);
+    keysDown_.insert(key);
+    if (key == "space") {
+        pressTap();
+    } else if (key == "return" || key == "keypad enter") {
+        confirm_ = true;
+    } else if (key == "p") {
+        pause_ = true;
+    } else if (key == "up") {
+        focusMove_ = FocusMove::Up;
+    } else if (key == "down") {
+        focusMove_ = FocusMove::Down;
+    } else if (key == "left") {
+        focusMove_ = FocusMove::Left;
+    } else if (key == "right") {
+        focusMove_ = FocusMove::Right;
+    } else if (key == "tab") {
+        focusMove_ = FocusMove::Next;
+    } else if (key == "shift+tab") {
+        focusMove_ = FocusMove::Previous;
+    }
+}
+
+void Input::pressButton(GamepadButton button) {
+    buttonsDown_.insert(static_cast<int>(button));
+    switch (button) {
+        case GamepadButton::South:
+            confirmOrTap_ = true;
+            break;
+        case GamepadButton::East:
+        case GamepadButton::Back:
+            keysDown_.insert("escape");
+            break;
+        case GamepadButton::Start:
+            pause_ = true;
+            break;
+        case GamepadButton::DpadUp:
+            focusMove_ = FocusMove::Up;
+            break;
+        case GamepadButton::DpadDown:
+            focusMove_ = FocusMove::Down;
+            break;
+        case GamepadButton::DpadLeft:
+            focusMove_ = FocusMove::Left;
+            break;
+        case GamepadButton::DpadRight:
+            focusMove_ = FocusMove::Right;
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::endFrame() {
+    pointerDown_ = false;
+    pointerUp_ = false;
+    pointerOnScreen_ = true;
+    keysDown_.clear();
+    buttonsDown_.clear();
+    focusMove_.reset();
+    confirm_ = false;
+    confirmOrTap_ = false;
+    pause_ = false;
+}
+
+std::string Input::canonicalKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size());
+    for (char ch : name) key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    if (key == "back" || key == "esc" || key == "ac back") key = "escape";
+    if (key == "enter") key = "return";
+    return key;
+}
+
+}  // namespace engine

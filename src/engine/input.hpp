@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/math.hpp"
+
+namespace engine {
+
+/// A move of the keyboard / gamepad focus over the buttons of the shown screen.
+enum class FocusMove { Up, Down, Left, Right, Next, Previous };
+
+/// The buttons of a standard gamepad, named by position (South is A on an Xbox pad, Cross on a PlayStation).
+enum class GamepadButton {
+    South,
+    East,
+    West,
+    North,
+    Back,
+    Guide,
+    Start,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
+};
+
+/// What the player did this frame: pointer presses, keys and gamepad buttons, filled by the front end or a
+/// script. Keys and buttons are also turned into the game's actions here (tap, Back, pause, focus moves), the
+/// one place that binds them for every front end. Positions are in canvas reference pixels (1080 x 1920,
+/// origin top left, y down).
+class Input {
+  public:
+    /// Pointer button `button` went down this frame (button 0 is a tap).
+    bool pointerDown(int button = 0) const { return button == 0 && pointerDown_; }
+    bool pointerUp(int button = 0) const { return button == 0 && pointerUp_; }
+    bool pointerHeld(int button = 0) const { return button == 0 && pointerHeld_; }
+    Vec2 pointerPosition() const { return pointerPosition_; }
+    /// False for a tap that came from a key or a gamepad button: it steers the game but presses no widget.
+    bool pointerOnScreen() const { return pointerOnScreen_; }
+
+    /// The key went down this frame. Names: "escape" (the Back key, also East / Back on a gamepad), "a" …
+    /// "z", "0" … "9", "space", "return", "tab", "shift+tab", "up", "f1" … "f12"; any case.
+    bool keyDown(std::string_view name) const { return keysDown_.contains(canonicalKey(name)); }
+    /// The gamepad button went down this frame.
+    bool buttonDown(GamepadButton button) const { return buttonsDown_.contains(static_cast<int>(button)); }
+
+    /// The focus move asked for this frame (arrow keys, Tab, d-pad, left stick), if any.
+    std::optional<FocusMove> focusMove() const { return focusMove_; }
+    /// Enter went down: press the focused button (or show the focus when none is shown).
+    bool confirmDown() const { return confirm_; }
+    /// The gamepad's South button went down: press the focused button, or tap when no focus is shown. The
+    /// UI system settles which (see UiSystem).
+    bool confirmOrTapDown() const { return confirmOrTap_; }
+    /// P or Start went down: pause, or resume from the pause.
+    bool pauseDown() const { return pause_; }
+
+    // Filled by the front end or the script runner before the frame runs.
+    void pressPointer(Vec2 position);
+    /// A tap with no place on the screen (Space, a gamepad button).
+    void pressTap();
+    void movePointer(Vec2 position) { pointerPosition_ = position; }
+    void releasePointer(Vec2 position);
+    /// A key went down; applies its binding (Space taps, Enter confirms, arrows move the focus, …).
+    void pressKey(std::string_view name);
+    /// A gamepad button went down; applies its binding (South taps or confirms, East is Back, …).
+    void pressButton(GamepadButton button);
+    /// A focus move that comes from neither a key nor a button (a gamepad stick pushed over).
+    void moveFocus(FocusMove move) { focusMove_ = move; }
+    /// Clears the went-down / went-up state once the frame has used it.
+    void endFrame();
+
+    /// Lower case, with "back", "esc" and "ac back" as names for "escape" and "enter" for "return".
+    static std::string canonicalKey(std::string_view name);
+
+  private:
+    bool pointerDown_ = false;
+    bool pointerUp_ = false;
+    bool pointerHeld_ = false;
+    bool pointerOnScreen_ = true;
+    Vec2 pointerPosition_{540, 960};
+    std::unordered_set<std::string> keysDown_;
+    std::unordered_set<int> buttonsDown_;
+    std::optional<FocusMove> focusMove_;
+    bool confirm_ = false;
+    bool confirmOrTap_ = false;
+    bool pause_ = false;
+};
+
+}  // namespace engine

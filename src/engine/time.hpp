@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+/// The game clock. Game (scaled) time runs at `timeScale` times real time; unscaled time ignores it.
+/// Read anywhere on the main thread; advanced by the Engine once per frame.
+class Time {
+  public:
+    /// Length of one physics step in game seconds.
+    static constexpr float kFixedStep = 0.02f;
+
+    /// Game seconds of this frame (the fixed step inside a physics step).
+    float deltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
+    /// Real seconds of this frame.
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    /// Game seconds since the engine started.
+    double time() const { return time_; }
+    /// Real seconds since the engine started.
+    double unscaledTime() const { return unscaledTime_; }
+    float fixedDeltaTime() const { return kFixedStep; }
+
+    float timeScale() const { return timeScale_; }
+    /// 0 stops game time, physics and timed waits; 1 is normal speed. Negative values count as 0.
+    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+
+    /// While paused (the pause card and its countdown) no game time passes, whatever the time scale; the
+    /// time scale itself is kept for when the pause ends.
+    bool paused() const { return paused_; }
+    void setPaused(bool paused) { paused_ = paused; }
+
+    /// The frame rate the front end paces to (the game asks for 60).
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    /// Frames begun since the engine started (the first frame is 1).
+    uint64_t frameCount() const { return frameCount_; }
+
+    /// Game seconds that a frame of `unscaledSeconds` real time would last now (stalls capped, the time
+    /// scale and the pause applied).
+    float frameSeconds(float unscaledSeconds) const;
+
+    // Used by the Engine.
+    void beginFrame(float unscaledSeconds);
+    void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
+
+  private:
+    float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
+    double time_ = 0;
+    double unscaledTime_ = 0;
+    float timeScale_ = 1;
+    bool paused_ = false;
+    int targetFrameRate_ = 60;
+    uint64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/component.hpp"
+#include "engine/engine.hpp"
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+
+namespace engine {
+
+class Image;
+
+/// The event system's state: which widget object was pressed last. Lives in the Engine as a system.
+class EventSystem : public EngineSystem {
+  public:
+    SceneObject* selected() const { return selected_.get(); }
+    void setSelected(SceneObject* object) { selected_ = object; }
+
+  private:
+    Ref<SceneObject> selected_;
+};
+
+/// A pressable widget: when pressed it becomes the event system's selected object and its listeners run.
+/// A pointer press reaches it through the UI system when it, or a widget inside it, is the topmost one.
+class Button : public Component {
+  public:
+    bool interactable = true;
+    /// Tint of the target graphic while interactable, and while not.
+    Color normalColor{1, 1, 1, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    /// Adds a listener called on every press, in the order added.
+    void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    /// Adds a listener that calls the named action on the component of `target` that defines it.
+    void addActionListener(SceneObject* target, std::string action);
+    void removeAllListeners() { listeners_.clear(); }
+    size_t listenerCount() const { return listeners_.size(); }
+
+    /// Presses the button: selects it and runs the listeners. Does nothing unless active and interactable.
+    bool press();
+
+    /// The image this button tints: the Image on the object set as target (looked up on each call, so it
+    /// may be added later), else the Image on its own object; nullptr when there is none.
+    Image* targetGraphic() const;
+    /// Tints the Image on `object` (nullptr: back to the button's own object).
+    void setTargetGraphic(SceneObject* object);
+    /// The tint for the current state (normal or disabled), multiplied into the target graphic's colour.
+    Color currentTint() const { return interactable ? normalColor : disabledColor; }
+
+  private:
+    std::vector<std::function<void()>> listeners_;
+    Ref<SceneObject> target_;
+    bool targetSet_ = false;
+};
+
+/// The event system of `engine`, created on first use.
+EventSystem& eventSystem(Engine& engine);
+
+}  // namespace engine

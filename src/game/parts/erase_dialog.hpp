@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/component.hpp"
+#include "engine/object.hpp"
+
+namespace engine {
+
+class SceneObject;
+
+/// The question the reset key asks before every saved entry goes: "Erase all progress?" with Keep (the
+/// default, also the Back key) and Erase. While it is open the game stands still.
+class EraseDialog : public Component {
+  public:
+    static InstanceSlot<EraseDialog> _instance;
+
+    /// The panel shown while the question is asked; hidden before the first frame.
+    Ref<SceneObject> panel;
+
+    void awake() override;
+    void start() override;
+    /// Return picks the default answer, Keep. (The Back key reaches Keep through the in-level manager,
+    /// which owns that key.)
+    void update() override;
+
+    /// Shows the question and stops game time; does nothing while it is already open.
+    void Open();
+    /// Closes the question and changes nothing; game time runs as it did before.
+    void Keep();
+    /// Erases every saved entry and loads the game again.
+    void Erase();
+    bool isOpen() const;
+
+  private:
+    float timeScaleBefore_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "backends/sdl/mixer_audio.hpp"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scene_object.hpp"
+#include "support/wav_file.hpp"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A real SDL_mixer device on a named SDL audio driver. The clip lasts long enough (20 s) that the mixing
+// thread, which runs against the wall clock, never finishes it while a test looks; nothing here depends on
+// how far it got.
+class MixerAudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        log().setEcho(false);
+        log().clear();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        assets_ = test::freshTempDir(std::string("mixer-") + info->name());
+        test::writeSound(assets_, "Long", {.rate = 8000, .frames = 8000 * 20});
+        std::string why;
+        auto format = readWavFormat(assets_ / "sounds" / "Long.wav", why);
+        ASSERT_TRUE(format) << why;
+        clip_ = AudioClip{"Long", assets_ / "sounds" / "Long.wav", static_cast<float>(format->seconds()),
+                          *format};
+    }
+    void TearDown() override {
+        log().setEcho(true);
+        unsetenv("SDL_AUDIODRIVER");
+        std::error_code ec;
+        fs::remove_all(assets_, ec);
+    }
+    static void useDriver(const char* name) { setenv("SDL_AUDIODRIVER", name, 1); }
+
+    fs::path assets_;
+    AudioClip clip_;
+};
+
+TEST_F(MixerAudioTest, DummyDevicePlaysStopsAndSetsVolume) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr) << (log().lines().empty() ? "" : log().lines().back().text);
+    EXPECT_TRUE(log().contains("audio: sound device open (dummy)"));
+    EXPECT_EQ(openMixerAudio(), nullptr) << "one device at a time";
+    EXPECT_TRUE(log().contains("already open"));
+
+    ASSERT_TRUE(mixer->load(clip_));
+    // Voice 0 and one far past the mixer's first eight channels.
+    for (int voice : {0, 40}) {
+        SCOPED_TRACE(voice);
+        mixer->play(voice, clip_, 0.5f, "Player/Voice");
+        EXPECT_TRUE(mixer->isPlaying(voice));
+        EXPECT_EQ(Mix_Playing(voice), 1);
+        EXPECT_EQ(Mix_Volume(voice, -1), MIX_MAX_VOLUME / 2);
+        mixer->setVolume(voice, 0);
+        EXPECT_EQ(Mix_Volume(voice, -1), 0);
+        mixer->stop(voice);
+        EXPECT_FALSE(mixer->isPlaying(voice));
+        EXPECT_EQ(Mix_Playing(voice), 0);
+    }
+}
+
+// Playing on a paused channel would unpause it, and a free channel is not paused at all: while paused, new
+// plays wait off the device until the resume.
+TEST_F(MixerAudioTest, PauseHoldsDeviceChannelsAndNewPlays) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    mixer->play(1, clip_, 1, "A");
+    mixer->play(2, clip_, 1, "B");
+    mixer->pauseAll();
+    EXPECT_EQ(Mix_Paused(1), 1);
+    EXPECT_EQ(Mix_Paused(2), 1);
+
+    mixer->play(2, clip_, 0.25f, "B");  // a new sound on a paused, busy channel
+    mixer->play(3, clip_, 1, "C");      // a new sound on a free channel
+    EXPECT_EQ(Mix_Playing(2), 0) << "the old sound is cut, the new one waits";
+    EXPECT_EQ(Mix_Playing(3), 0);
+    EXPECT_TRUE(mixer->isPlaying(2));
+    EXPECT_TRUE(mixer->isPlaying(3));
+    EXPECT_EQ(Mix_Paused(1), 1);
+
+    mixer->resumeAll();
+    for (int channel : {1, 2, 3}) {
+        EXPECT_EQ(Mix_Playing(channel), 1) << channel;
+        EXPECT_EQ(Mix_Paused(channel), 0) << channel;
+    }
+    EXPECT_EQ(Mix_Volume(2, -1), MIX_MAX_VOLUME / 4);
+}
+
+TEST_F(MixerAudioTest, UnreadableSamplesAreLoggedNotPlayed) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    test::writeFile(assets_ / "sounds" / "Broken.wav", "RIFF and then nothing a mixer could use");
+    const AudioClip broken{"Broken", assets_ / "sounds" / "Broken.wav", 1, {}};
+    EXPECT_FALSE(mixer->load(broken));
+    EXPECT_TRUE(log().contains("sound 'Broken'"));
+    mixer->play(0, broken, 1, "Player/Voice");
+    EXPECT_FALSE(mixer->isPlaying(0));
+    EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
+}
+
+TEST_F(MixerAudioTest, SourcesPlayThroughTheDeviceInAnEngine) {
+    useDriver("dummy");
+    Engine::Options options;
+    options.assetsDir = assets_;
+    Engine engine(options);
+    AudioSystem& system = openDeviceAudio(engine);
+    EXPECT_EQ(system.silent(), nullptr);
+    auto& source = engine.scene().create("Speaker").addComponent<AudioSource>();
+    source.clip = system.clip("Long");
+    ASSERT_NE(source.clip, nullptr);
+    source.play();
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(source.isPlaying());
+    system.setPaused(true);
+    source.playOneShot(source.clip, 0.5f);
+    EXPECT_TRUE(source.isPlaying());
+    system.setPaused(false);
+    const int voice = source.voice();
+    EXPECT_EQ(Mix_Playing(voice), 1);
+    EXPECT_EQ(Mix_Volume(voice, -1), MIX_MAX_VOLUME / 2);
+    engine.scene().destroy(&source.object());
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(Mix_Playing(voice), 0);
+}
+
+TEST_F(MixerAudioTest, MissingDriverFallsBackToSilence) {
+    useDriver("nosuchdriver");
+    EXPECT_EQ(openMixerAudio(), nullptr);
+    EXPECT_TRUE(log().contains("audio: no sound device"));
+
+    Engine::Options options;
+    options.assetsDir = assets_;
+    Engine engine(options);
+    AudioSystem& system = openDeviceAudio(engine);
+    ASSERT_NE(system.silent(), nullptr);
+    EXPECT_TRUE(log().contains("audio: the game plays silently"));
+    auto& source = engine.scene().create("Speaker").addComponent<AudioSource>();
+    source.playOneShot(system.clip("Long"));
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_EQ(system.silent()->plays().size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine

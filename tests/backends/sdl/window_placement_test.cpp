@@ -1,0 +1,98 @@
+// The window opens fitted to the display's usable area, comes back where the player left it, and a bad or
+// stale placement file never keeps it off screen.
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "backends/sdl/window_placement.hpp"
+#include "engine/log.hpp"
+#include "support/headless.hpp"
+
+namespace engine::test {
+namespace {
+
+using sdl::ScreenArea;
+using sdl::WindowPlacement;
+
+TEST(WindowPlacementTest, TheFirstWindowIsPortraitAndFitsTheUsableArea) {
+    struct Case {
+        ScreenArea area;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        // A laptop under a 40-point task bar: 90 % of the height, 9:16, centred.
+        {{0, 0, 1920, 1040}, {697, 52, 526, 936}},
+        // A second display to the right keeps its offset.
+        {{1920, 0, 2560, 1400}, {2846, 70, 708, 1260}},
+        // A narrow display bounds the width instead.
+        {{0, 0, 400, 1400}, {0, 344, 400, 711}},
+        // A tiny one still gets the smallest window the game allows.
+        {{0, 0, 100, 200}, {-40, -60, 180, 320}},
+    };
+    for (const Case& c : cases) {
+        const WindowPlacement p = sdl::fitPortrait(c.area);
+        EXPECT_EQ(p, c.expected) << p.x << " " << p.y << " " << p.width << " " << p.height;
+        EXPECT_LE(p.height, std::max(320, static_cast<int>(c.area.height * 0.9f)));
+    }
+}
+
+TEST(WindowPlacementTest, ASavedPlaceIsKeptOnlyWhileItIsOnADisplay) {
+    const std::vector<ScreenArea> two = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1000}};
+    const std::vector<ScreenArea> one = {{0, 0, 1920, 1040}};
+    const WindowPlacement onSecond{2200, 100, 400, 711};
+    EXPECT_EQ(sdl::restorePlacement(onSecond, two), onSecond);
+    EXPECT_EQ(sdl::restorePlacement(onSecond, one), std::nullopt) << "its display is gone";
+    EXPECT_EQ(sdl::restorePlacement({100, -500, 400, 711}, one), std::nullopt) << "title bar off screen";
+    EXPECT_EQ(sdl::restorePlacement({100, 100, 20, 30}, one), std::nullopt) << "smaller than the minimum";
+    EXPECT_EQ(sdl::restorePlacement({100, 100, 90000, 90000}, one), std::nullopt) << "far larger than any";
+    EXPECT_EQ(sdl::restorePlacement({-100, 50, 400, 711}, one), (WindowPlacement{-100, 50, 400, 711}))
+        << "partly off the edge but grabbable";
+}
+
+TEST(WindowPlacementTest, TheFileKeepsThePlaceAndABrokenOneIsReportedAndIgnored) {
+    log().setEcho(false);
+    TempDir dir;
+    const auto file = dir.path() / "window.json";
+    EXPECT_EQ(sdl::loadPlacement(file), std::nullopt);
+    EXPECT_TRUE(log().lines().empty()) << "no file is no error";
+
+    ASSERT_TRUE(sdl::savePlacement(file, {12, 34, 400, 711}));
+    EXPECT_EQ(sdl::loadPlacement(file), (WindowPlacement{12, 34, 400, 711}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "window.json.tmp"));
+
+    for (const char* text :
+         {"garbage", R"({"x": 1, "y": 2, "width": 300})", R"({"x": 1.5, "y": 2, "width": 300,
+        "height": 500})",
+          R"({"x": 1, "y": 2, "width": 300, "height": 1e12})", "[]"}) {
+        SCOPED_TRACE(text);
+        log().clear();
+        std::ofstream(file) << text;
+        EXPECT_EQ(sdl::loadPlacement(file), std::nullopt);
+        ASSERT_FALSE(log().lines().empty());
+        EXPECT_NE(log().lines().back().text.find(file.string()), std::string::npos) << "names the file";
+    }
+    log().setEcho(true);
+}
+
+// The windowed game (on SDL's dummy display) writes where its window was as it quits, and reads it back.
+TEST(WindowPlacementTest, TheWindowedGameRemembersItsPlace) {
+    TempDir dir;
+    const auto file = dir.path() / "window.json";
+    const std::string run = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(ARROWDASH_BINARY) +
+                            " --data-dir " + dir.path().string() + " --quit-after 0.5 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const auto first = sdl::loadPlacement(file);
+    ASSERT_TRUE(first.has_value()) << "no window.json after a windowed run";
+    EXPECT_NEAR(first->width * 16.0 / first->height, 9.0, 0.05) << "9:16";
+
+    ASSERT_TRUE(sdl::savePlacement(file, {first->x + 10, first->y + 5, 300, 533}));
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(sdl::loadPlacement(file), (WindowPlacement{first->x + 10, first->y + 5, 300, 533}));
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/level_loader.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/flow/ui_manager.hpp"
+#include "game/parts/follow_camera.hpp"
+#include "game/rules/progress.hpp"
+#include "support/game_scene.hpp"
+
+namespace engine::test {
+namespace {
+
+class GameOverTest : public GameTest {
+  protected:
+    void SetUp() override { enterQuietLevel(); }
+    UIManager& screens() { return *UIManager::_instance.get(); }
+    bool panelShown() { return screens().GameOverShownPanel->activeInHierarchy(); }
+    int adsShown() {
+        int n = 0;
+        for (const LogLine& line : log().lines()) n += line.text == "Show" ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(GameOverTest, PanelAfterADeathAndPlayAgainNoEarlierThanOneSecond) {
+    screens().GameOverShow();
+    EXPECT_FALSE(FollowCamera::_instance->isFollow);
+    frames(23);  // 0.383 s
+    EXPECT_FALSE(panelShown());
+    frames(2);
+    EXPECT_TRUE(panelShown());
+    EXPECT_FALSE(screens().resetBt->interactable);
+    frames(33);  // 0.967 s
+    EXPECT_FALSE(screens().resetBt->interactable);
+    EXPECT_FALSE(screens().resetBt->press());
+    frames(3);
+    EXPECT_TRUE(screens().resetBt->interactable);
+}
+
+TEST_F(GameOverTest, BackRightAfterADeathKeepsItsCardOffTheNextLevel) {
+    screens().GameOverShow();
+    frames(10);
+    LevelManager::_instance->LoadMapLevel();
+    pressLevel(7);
+    run(1.5f);
+    EXPECT_NE(PlayerController::_instance.get(), nullptr);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(screens().resetBt->interactable);
+}
+
+TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {
+    run(1.5f);  // the full-screen ad is requested at start and loaded shortly after
+    std::vector<int> shownAfter;
+    for (int death = 1; death <= 4; ++death) {
+        screens().GameOverShow();
+        run(2.0f);
+        shownAfter.push_back(adsShown());
+    }
+    EXPECT_EQ(shownAfter, (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(screens().CountBigBannerShow, 1);
+
+    LevelManager::_instance->LoadMapLevel();
+    EXPECT_EQ(screens().CountBigBannerShow, 0);
+}
+
+TEST_F(GameOverTest, RetryRebuildsTheLevelInPlaceAndHidesThePanel) {
+    GameManager::_instance->levelToLoadAgain = "Level7";
+    screens().GameOverShow();
+    run(1.2f);
+    ASSERT_TRUE(screens().resetBt->press());
+    frames(2);
+    EXPECT_EQ(countTagged("Level"), 1);  // the retry has not run yet
+    run(0.1f);
+    ASSERT_EQ(countTagged("Level"), 1);
+    EXPECT_EQ(engine.scene().findWithTag("Level")->name(), "Level7");
+    EXPECT_TRUE(FollowCamera::_instance->isFollow);
+    EXPECT_TRUE(FollowCamera::_instance->isDead);
+    EXPECT_FALSE(screens().resetBt->interactable);
+    run(screens().timerDeactiveGameOver + 0.1f);
+    EXPECT_FALSE(panelShown());
+}
+
+TEST_F(GameOverTest, LevelLabelNamesTheLevelOutOf144) {
+    screens().UpdateText(12);
+    EXPECT_EQ(screens().levelText->text(), "<size=22>Level</size>\n12/144");
+}
+
+}  // namespace
+}  // namespace engine::test

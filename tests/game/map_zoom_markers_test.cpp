@@ -1,0 +1,58 @@
+// The markers of the map zoom in the real game scene: the death marker and the snail marker grow while
+// the map is zoomed out over a game over, and shrink (the snail marker goes) when it zooms back in.
+
+#include <gtest/gtest.h>
+
+#include "engine/sprite_renderer.hpp"
+#include "game/flow/change_color_camera.hpp"
+#include "game/flow/game_manager.hpp"
+#include "support/side_panels_support.hpp"
+
+namespace engine::test {
+namespace {
+
+class MapZoomMarkersTest : public GameOverPanelTest {
+  protected:
+    /// A fall the way the death contact books it: the death marker goes where the character is.
+    void fallWithAMarker() {
+        PlayerController* player = PlayerController::_instance.get();
+        ASSERT_NE(player, nullptr);
+        player->posSaveLevel = player->transform().position();
+        GameManager::_instance->isDead = true;
+        frames(1);
+        fall();
+    }
+    ChangeColorCamera& colors() { return *ChangeColorCamera::_instance.get(); }
+    bool drawn(SceneObject& marker) {
+        const SpriteRenderer* sprite = marker.getComponent<SpriteRenderer>();
+        return marker.activeInHierarchy() && sprite && sprite->enabled();
+    }
+};
+
+TEST_F(MapZoomMarkersTest, TheDeathAndSnailMarkersGrowWhileTheMapIsZoomedOut) {
+    enterLevel(0);
+    fallWithAMarker();
+    SceneObject* death = colors().scaleObj.get();
+    SceneObject* snail = colors().scaleSnail.get();
+    ASSERT_NE(death, nullptr) << "the death marker is not handed to the zoom";
+    ASSERT_NE(snail, nullptr) << "no snail marker";
+    EXPECT_FALSE(drawn(*snail)) << "the snail marker shows before the zoom";
+
+    ASSERT_TRUE(tap(card(kZoomMap)));
+    run(1.0f);
+    EXPECT_FALSE(logged("scaleObj is empty"));
+    EXPECT_NEAR(death->transform().localScale().x, 4, 0.01f);
+    EXPECT_NEAR(snail->transform().localScale().x, 4, 0.01f);
+    EXPECT_TRUE(drawn(*snail));
+    EXPECT_NEAR(snail->transform().position().x, screens().pos.x, 1e-4f);
+    EXPECT_NEAR(snail->transform().position().y, screens().pos.y, 1e-4f) << "not where a snail run starts";
+
+    ASSERT_TRUE(tap(*screens().GameOverShownPanel->child("ZoomBack")));
+    run(0.5f);
+    EXPECT_NEAR(death->transform().localScale().x, 1, 0.01f);
+    EXPECT_FALSE(drawn(*snail));
+    EXPECT_FALSE(logged("scaleObj is empty"));
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,188 @@
+// The snail shop in the real game scene: the count on the snail button, buying snails with diamonds, and the
+// reward of a rewarded video handed over through the shop's own frame.
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "backends/desktop/house_ads.hpp"
+#include "engine/ui/text.hpp"
+#include "game/flow/demo.hpp"
+#include "game/parts/score_manager.hpp"
+#include "services/ads.hpp"
+#include "services/network.hpp"
+#include "support/side_panels_support.hpp"
+
+namespace engine::test {
+namespace {
+
+class ShopTest : public GameOverPanelTest {
+  protected:
+    /// Falls and opens the shop from the card.
+    void openShop() {
+        fall();
+        ASSERT_TRUE(tap(card(kShop)));
+        run(0.3f);
+    }
+    HouseAds& house() { return static_cast<HouseAds&>(ads(engine)); }
+    std::string diamondLabel() { return ScoreManager::_instance->diamondText->text(); }
+    // The snail button's faces, by their own switch (the button itself is hidden while the shop is open).
+    bool face(size_t index) { return shop().buttonSnail.at(index)->activeSelf(); }
+    bool countFace() { return face(1) && !face(0); }
+    bool noSnailFace() { return face(0) && !face(1); }
+};
+
+struct Saved {
+    int snails;
+    int copy;
+    bool count;
+};
+
+class ShopStartTest : public ShopTest, public ::testing::WithParamInterface<Saved> {};
+
+TEST_P(ShopStartTest, StartsFromTheSavedCount) {
+    enterLevel(GetParam().snails);
+    EXPECT_EQ(shop().snailValue, GetParam().copy);
+    // A negative count reads as none.
+    EXPECT_EQ(savedSnails(), std::max(GetParam().snails, 0)) << "the start saves nothing";
+    if (GetParam().count) {
+        EXPECT_TRUE(countFace());
+        EXPECT_EQ(shop().snailText->text(), std::to_string(GetParam().snails));
+    } else if (GetParam().snails == 0) {
+        EXPECT_TRUE(noSnailFace());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ShopStartTest,
+                         ::testing::Values(Saved{0, 0, false}, Saved{1, 1, true}, Saved{7, 7, true},
+                                           Saved{-2, 0, false}));
+
+struct Purchase {
+    const char* what;
+    int diamonds;
+    int snails;
+    int diamondsLeft;
+    int snailsAfter;
+};
+
+class ShopBuyTest : public ShopTest, public ::testing::WithParamInterface<Purchase> {};
+
+TEST_P(ShopBuyTest, BuysTwoSnailsForTwoHundredDiamonds) {
+    const Purchase& c = GetParam();
+    enterLevel(c.snails, c.diamonds);
+    openShop();
+    ASSERT_TRUE(tap(shopPart("Buy")));
+    EXPECT_EQ(engine.settings().getInt(progress::kDiamondTotal), c.diamondsLeft);
+    EXPECT_EQ(savedSnails(), c.snailsAfter);
+    EXPECT_EQ(shop().snailValue, c.snailsAfter);
+    EXPECT_EQ(diamondLabel(), "<size=36>Total: " + std::to_string(c.diamondsLeft));
+    if (c.snailsAfter > 0) {
+        EXPECT_TRUE(countFace());
+        EXPECT_EQ(shop().snailText->text(), std::to_string(c.snailsAfter));
+    } else {
+        EXPECT_TRUE(noSnailFace());
+    }
+    frames(2);
+    EXPECT_TRUE(tappable(shopPart("Buy"))) << "the shop stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Diamonds, ShopBuyTest,
+                         ::testing::Values(Purchase{"exactly200", 200, 0, 0, 2},
+                                           Purchase{"just199", 199, 0, 199, 0},
+                                           Purchase{"just199WithSnails", 199, 3, 199, 3},
+                                           Purchase{"plenty", 450, 1, 250, 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ShopTest, ShopLabels) {
+    enterLevel(0);
+    openShop();
+    EXPECT_EQ(shopPart("Title").getComponent<Text>()->text(), "Get more snails");
+    EXPECT_EQ(shopPart("Price").getComponent<Text>()->text(), "200");
+    EXPECT_EQ(shopPart("Buy").child("Text")->getComponent<Text>()->text(), "Buy 2 snails");
+    EXPECT_EQ(state(2).child("Title")->getComponent<Text>()->text(), "+2 snails!");
+}
+
+TEST_F(ShopTest, AWatchedVideoGrantsTwoSnailsThroughTheShopsFrameThenTheCardReturns) {
+    network(engine).setOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
+    enterLevel(0);
+    run(house().timing().loadSeconds + 0.1f);  // a video is ready
+    openShop();
+    ASSERT_TRUE(tap(shopPart("Video")));
+    ASSERT_TRUE(house().videoPlaying());
+    for (int i = 0; i < 600 && !logged("The ad was successfully shown."); ++i) frames(1);
+    ASSERT_TRUE(logged("The ad was successfully shown."));
+
+    run(0.45f);
+    EXPECT_EQ(savedSnails(), 0) << "the reward waits half a second";
+    EXPECT_TRUE(noSnailFace());
+    run(0.1f);
+    EXPECT_EQ(savedSnails(), 2);
+    EXPECT_EQ(shop().snailValue, 2);
+    EXPECT_FALSE(shop().IsloadVideo);
+    EXPECT_TRUE(countFace());
+    EXPECT_EQ(shop().snailText->text(), "2");
+    EXPECT_TRUE(panelAnimator().getBool("SnailEarned"));
+    EXPECT_TRUE(shown(state(2)));
+    EXPECT_FALSE(shown(state(1)));
+
+    run(1.9f);
+    EXPECT_TRUE(shown(state(2))) << "the snail-earned panel shows for 2 s";
+    run(0.2f);
+    EXPECT_FALSE(shown(state(1)));
+    EXPECT_FALSE(shown(state(2)));
+    EXPECT_FALSE(panelAnimator().getBool("SnailEarned"));
+    EXPECT_FALSE(panelAnimator().getBool("Snail"));
+    EXPECT_TRUE(panelAnimator().getBool("SetSnail"));
+    EXPECT_TRUE(screens().GameOverText->enabled());
+    run(0.4f);  // the card comes back
+    for (int k = kPlayAgain; k <= kHome; ++k) EXPECT_TRUE(tappable(card(static_cast<CardButton>(k)))) << k;
+}
+
+TEST_F(ShopTest, ASkippedVideoGrantsNothing) {
+    network(engine).setOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
+    enterLevel(0);
+    run(house().timing().loadSeconds + 0.1f);
+    openShop();
+    ASSERT_TRUE(tap(shopPart("Video")));
+    SceneObject* skip = engine.scene().find(std::string(HouseAds::kVideoName) + "/Skip");
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(skip->getComponent<Button>()->press());
+    run(1.0f);
+    EXPECT_EQ(savedSnails(), 0);
+    EXPECT_FALSE(shown(state(2)));
+}
+
+TEST_F(ShopTest, RewardsWaitingTogetherMergeIntoOneGrant) {
+    enterLevel(0);
+    Demo& demo = *Demo::_instance.get();
+    demo.startSequence(Shop::Video());
+    demo.startSequence(Shop::Video());
+    run(0.6f);
+    EXPECT_EQ(savedSnails(), 2);
+}
+
+// A finished video always pays: a scene load during the half second hands the reward to the new shop.
+TEST_F(ShopTest, ARewardWhoseShopIsGoneGoesToTheShopNowLoaded) {
+    enterLevel(0);
+    Demo& demo = *Demo::_instance.get();  // survives the scene load below
+    demo.startSequence(Shop::Video());
+    ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
+    run(0.6f);
+    EXPECT_EQ(savedSnails(), 2);
+    EXPECT_EQ(shop().snailValue, 2);
+}
+
+// Escape to the menu right after a video: the reward still pays, and that is no error.
+TEST_F(ShopTest, ARewardWithNoShopInTheSceneGoesToTheSaveQuietly) {
+    enterLevel(0);
+    Demo& demo = *Demo::_instance.get();
+    demo.startSequence(Shop::Video());
+    ASSERT_TRUE(engine.loadSceneNow("Menu"));
+    run(0.6f);
+    EXPECT_EQ(savedSnails(), 2);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+}
+
+}  // namespace
+}  // namespace engine::test
