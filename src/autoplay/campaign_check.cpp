@@ -41,7 +41,7 @@ class CampaignRun {
     explicit CampaignRun(Engine& engine) : engine_(engine) {}
 
     /// Enters `level` from the map: opens it on the grid, pages the map to it and presses its button.
-    bool enterFromMap(int level) {
+    bool enterFromMap(int level, int phase = -1) {
         SettingsStore& store = engine_.settings();
         store.setInt(progress::kHelpPanel, 1);
         if (store.getInt(progress::kValueMaxLevel) < level) store.setInt(progress::kValueMaxLevel, level);
@@ -53,6 +53,7 @@ class CampaignRun {
         if (!holder || !pageTo(*holder)) return false;
         SceneObject* button = holder->child("ButtonLevel");
         Button* press = button ? button->getComponent<Button>() : nullptr;
+        waitForPhysicsPhase(engine_, phase);
         return press && press->press();
     }
 
@@ -142,6 +143,18 @@ std::string playAlone(const EngineMaker& makeEngine, int level) {
 }
 
 }  // namespace
+
+void waitForPhysicsPhase(Engine& engine, int phase) {
+    if (phase < 0) return;
+    // The frame that runs no step begins the cycle.
+    for (int i = 0; i < kPhysicsPhases && engine.physicsStepsIn(kFrame) != 0; ++i) engine.frame(kFrame);
+    engine.frame(kFrame);
+    for (int i = 0; i < phase % kPhysicsPhases; ++i) engine.frame(kFrame);
+}
+
+bool enterLevelFromMap(Engine& engine, int level, int phase) {
+    return CampaignRun(engine).enterFromMap(level, phase);
+}
 
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {
     const auto started = std::chrono::steady_clock::now();

@@ -8,6 +8,18 @@ namespace engine {
 
 class Engine;
 
+/// Physics steps at 50 a second while frames come at 60: the six frames of a 0.1-second cycle meet the steps
+/// in six different ways, and a level plays a little differently in each of these phases.
+inline constexpr int kPhysicsPhases = 6;
+
+/// Enters `level` from the level map as a player would: opens it on the grid, pages the map to it and
+/// presses its button; with `phase` from 0 to kPhysicsPhases - 1 the press comes on that frame of the physics
+/// cycle (counted from a frame that runs no step). False when the level cannot be entered.
+bool enterLevelFromMap(Engine& engine, int level, int phase = -1);
+
+/// Lets frames pass until the next one is frame `phase` of the physics cycle (see kPhysicsPhases).
+void waitForPhysicsPhase(Engine& engine, int phase);
+
 /// Plays levels `first` to `last` from the level map with the autoplay player, in one run that flows from
 /// each finish into the next level, and prints one line per level (finished or died, diamonds taken of the
 /// level's total, game seconds and frames) and a summary with wall time and frames per second. A level that
