@@ -177,7 +177,7 @@ void LevelManager::LoadMapLevel() {
     stopEntry();
     if (HelpPanel && HelpPanel->activeSelf()) {
         show(HelpPanel.get(), false);
-        engine().time().setTimeScale(1);
+        engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
     }
     if (ui) ui->LeaveLevel();
     for (SceneObject* runner : engine().scene().findAllWithTag(names::kPlayerTag))
@@ -245,7 +245,7 @@ void LevelManager::DeactiveHelpPanel() {
     deactivePanelValue = 1;
     engine().settings().setInt(progress::kHelpPanel, 1);
     show(HelpPanel.get(), false);
-    engine().time().setTimeScale(1);
+    engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
 }
 
 Sequence LevelManager::DeactiveCanvas2() {
