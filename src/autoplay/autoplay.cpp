@@ -34,6 +34,10 @@ bool needsTapFrom(const SceneObject& tile, Vec2 running) {
 
 // How far ahead on the straight a player who knows the way picks out the next tile.
 constexpr float kSightAhead = 8;
+// The state a frame shows trails the game clock by part of a physics step, so the middle of a span as the
+// frames show it comes a little before the middle reckoned from the shown position: aiming 0.4 frame
+// earlier centres the taps on the span's frames (measured on levels 10, 60 and 143).
+constexpr float kShownLag = 0.4f / 60;
 
 /// Where along `running` the character's centre stands in the middle of the span in which its line (from
 /// `start` to `end`, both relative to the centre) meets `collider`.
@@ -165,7 +169,8 @@ void Autoplay::anticipate(const SceneObject& character, Vec2 from, Vec2 to, Vec2
     const Vec2 lineStart{from.x - position.x, from.y - position.y};
     const Vec2 lineEnd{to.x - position.x, to.y - position.y};
     const float along = position.x * running.x + position.y * running.y;
-    const float toMiddle = (middleAlong(*hit->collider, running, lineStart, lineEnd) - along) / speed;
+    const float toMiddle =
+        (middleAlong(*hit->collider, running, lineStart, lineEnd) - along) / speed - kShownLag;
     const bool jump = tile.layer() == Layers::id(names::kJumpLayer);
     planned_ = &tile;
     plannedAt_ = engine_.time().time() + (planner_ ? planner_({jump, speed, toMiddle}) : toMiddle);

@@ -101,8 +101,8 @@ bool writeCurveCsv(const std::filesystem::path& file, const std::vector<PlayerMo
 namespace {
 
 constexpr int kWidth = 1400;
-constexpr int kHeight = 760;
-constexpr int kLeft = 90, kRight = 30, kTop = 60, kBottom = 80;
+constexpr int kHeight = 820;
+constexpr int kLeft = 90, kRight = 30, kTop = 60, kBottom = 140;
 
 struct Colour {
     Uint8 r, g, b;
@@ -189,8 +189,12 @@ bool writeCurvePlot(const std::filesystem::path& file, const std::filesystem::pa
         }
         for (const CurveRow& row : rows)
             if (row.measured[m] >= 0) plot.dot(plot.x(row.level), plot.y(row.measured[m]), 4, c);
-        plot.rect(kWidth - 390, kTop + 14 + static_cast<int>(m) * 26, 28, 4, c);
-        plot.text(models[m].name, kWidth - 352, kTop + 4 + static_cast<int>(m) * 26, ink);
+        // The key, in two columns under the axis.
+        const int keyX = kLeft + static_cast<int>(m % 2) * 560;
+        const int keyY = kHeight - kBottom + 70 + static_cast<int>(m / 2) * 28;
+        plot.rect(keyX, keyY + 10, 34, 5, c);
+        plot.dot(keyX + 17, keyY + 12, 4, c);
+        plot.text(models[m].name, keyX + 44, keyY, ink);
     }
     const bool saved = IMG_SavePNG(surface, file.c_str()) == 0;
     if (font) TTF_CloseFont(font);
