@@ -49,8 +49,9 @@ TEST_F(AssistTest, TheOptionsSwitchSlowsTheGameIsSavedAndShowsABadge) {
     EXPECT_EQ(caption(), "Assist: on (75%)");
     EXPECT_TRUE(badgeShown());
 
-    // A new scene starts at the assisted speed.
+    // A new scene runs at the assisted speed from its first frame on.
     ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
+    EXPECT_EQ(engine.time().timeScale(), progress::kAssistTimeScale);
     frames(1);
     EXPECT_EQ(engine.time().timeScale(), progress::kAssistTimeScale);
     EXPECT_EQ(caption(), "Assist: on (75%)");

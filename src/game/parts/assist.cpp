@@ -13,13 +13,13 @@ InstanceSlot<Assist> Assist::_instance;
 void Assist::awake() {
     _instance.claim(this);
     defineAction("ToggleAssist", [this] { ToggleAssist(); });
+    // A scene starts at full speed; the switch takes over as it is built, before any frame runs.
+    on_ = progress::assistOn(engine().settings());
+    if (engine().time().timeScale() > 0)
+        engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
 }
 
 void Assist::start() {
-    on_ = progress::assistOn(engine().settings());
-    // A scene starts at full speed.
-    if (engine().time().timeScale() > 0)
-        engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
     show();
 }
 
