@@ -192,7 +192,9 @@ TEST_F(ShopTest, ARewardNeverWrapsTheSavedCount) {
         engine.settings().setInt(progress::kSnail, std::numeric_limits<int>::max() - 1);
         shop().snailValue = std::numeric_limits<int>::max() - 1;
         Demo::_instance.get()->startSequence(Shop::Video());
-        if (std::string_view(scene) == "Menu") ASSERT_TRUE(engine.loadSceneNow("Menu"));
+        if (std::string_view(scene) == "Menu") {
+            ASSERT_TRUE(engine.loadSceneNow("Menu"));
+        }
         run(0.6f);
         EXPECT_EQ(savedSnails(), std::numeric_limits<int>::max()) << scene;
         ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
