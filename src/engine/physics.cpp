@@ -212,6 +212,10 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     for (Collider* c : colliders_) c->fixture_->Refilter();
 }
 
+size_t PhysicsWorld::bodyCount() const {
+    return static_cast<size_t>(world_->GetBodyCount());
+}
+
 bool PhysicsWorld::layersCollide(int a, int b) const {
     return (matrix_[layerIndex(a)] >> layerIndex(b)) & 1u;
 }

@@ -59,6 +59,8 @@ class PhysicsWorld : public EngineSystem {
 
     /// Colliders in the world now (on active objects, enabled).
     size_t colliderCount() const { return colliders_.size(); }
+    /// Box2D bodies in the world: one per Rigidbody, one per group of static colliders.
+    size_t bodyCount() const;
 
     /// Called by the engine once per physics step.
     void fixedStep(float seconds) override;
@@ -74,8 +76,8 @@ class PhysicsWorld : public EngineSystem {
     /// group is looked at only when something under its owner changed.
     struct StaticGroup {
         Handle owner;
-        uint64_t key = 0;   // the owner's handle as one number
-        size_t index = 0;   // in groups_
+        uint64_t key = 0;  // the owner's handle as one number
+        size_t index = 0;  // in groups_
         b2Body* body = nullptr;
         std::vector<Collider*> members;
         std::vector<Collider*> loose;  // members that moved to another parent: looked at on every push
