@@ -10,7 +10,6 @@
 
 #include "engine/config.hpp"
 #include "engine/input.hpp"
-#include "engine/math.hpp"
 #include "engine/random.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene.hpp"
@@ -18,6 +17,7 @@
 #include "engine/settings_store.hpp"
 #include "engine/templates.hpp"
 #include "engine/time.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 #include "engine/component.hpp"
 #include "engine/engine.hpp"
 #include "engine/layers.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 class b2Body;
 class b2Fixture;

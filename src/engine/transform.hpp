@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
