@@ -13,7 +13,7 @@ class Engine;
 inline constexpr int kPhysicsPhases = 6;
 
 /// Enters `level` from the level map as a player would: opens it on the grid, pages the map to it and
-/// presses its button; with `phase` from 0 to kPhysicsPhases - 1 the press comes on that frame of the physics
+/// presses its button (the help panel counts as seen); with `phase` from 0 to kPhysicsPhases - 1 the press comes on that frame of the physics
 /// cycle (counted from a frame that runs no step). False when the level cannot be entered.
 bool enterLevelFromMap(Engine& engine, int level, int phase = -1);
 
