@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprite_renderer.hpp"
+#include "engine/ui/button.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/game_manager.hpp"
 #include "support/side_panels_support.hpp"
@@ -53,6 +54,36 @@ TEST_F(MapZoomMarkersTest, TheDeathAndSnailMarkersGrowWhileTheMapIsZoomedOut) {
     EXPECT_FALSE(drawn(*snail));
     EXPECT_FALSE(logged("scaleObj is empty"));
 }
+
+// Once Play again has started the next run, the level and its death marker are gone and the card is on its
+// way out: its map zoom buttons, still live for a moment, must not zoom a marker that is no more. The
+// parameter: on the way, Snail with none owned opens the shop, and its Back brings the card back.
+class MapZoomAfterRetryTest : public MapZoomMarkersTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MapZoomAfterRetryTest, TheMapZoomDoesNothingOnceTheNextRunHasStarted) {
+    enterLevel(0);
+    fallWithAMarker();
+    ASSERT_NE(colors().scaleObj.get(), nullptr);
+    ASSERT_TRUE(tap(card(kPlayAgain)));
+    if (GetParam()) {
+        ASSERT_TRUE(tap(card(kSnail)));
+        frames(1);
+        ASSERT_TRUE(tap(shopPart("Back")));
+    }
+    run(0.1f);
+    EXPECT_EQ(colors().scaleObj.get(), nullptr) << "the retry took the level and its marker";
+    for (SceneObject* lens : {&card(kZoomMap), screens().GameOverShownPanel->child("ZoomBack")}) {
+        if (Button* button = lens->getComponent<Button>()) button->press();
+        run(0.3f);
+    }
+    EXPECT_FALSE(logged("scaleObj is empty"));
+    run(1.0f);
+    EXPECT_NE(PlayerController::_instance.get(), nullptr) << "the retry did not place a character";
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, MapZoomAfterRetryTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ThroughTheSnailShop" : "Straight");
+});
 
 }  // namespace
 }  // namespace engine::test
