@@ -55,34 +55,40 @@ TEST_F(MapZoomMarkersTest, TheDeathAndSnailMarkersGrowWhileTheMapIsZoomedOut) {
     EXPECT_FALSE(logged("scaleObj is empty"));
 }
 
-// Once Play again has started the next run, the level and its death marker are gone and the card is on its
-// way out: its map zoom buttons, still live for a moment, must not zoom a marker that is no more. The
-// parameter: on the way, Snail with none owned opens the shop, and its Back brings the card back.
+// Once Play again has started the next run, the level and its death marker go and the card is on its way
+// out: its zoom buttons, still live for a moment, must not zoom a marker that is no more. Two ways there the
+// monkey found: the map button pressed before the retry runs and the lens after it; or Snail with none owned
+// (the shop), the retry, the shop's Back (which makes the map button live again) and the map button.
 class MapZoomAfterRetryTest : public MapZoomMarkersTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MapZoomAfterRetryTest, TheMapZoomDoesNothingOnceTheNextRunHasStarted) {
+    const bool throughTheShop = GetParam();
     enterLevel(0);
     fallWithAMarker();
     ASSERT_NE(colors().scaleObj.get(), nullptr);
+    auto press = [](SceneObject& widget) {
+        Button* button = widget.getComponent<Button>();
+        return button && button->press();
+    };
     ASSERT_TRUE(tap(card(kPlayAgain)));
-    if (GetParam()) {
+    if (throughTheShop) {
         ASSERT_TRUE(tap(card(kSnail)));
-        frames(1);
-        ASSERT_TRUE(tap(shopPart("Back")));
+        run(0.1f);
+        ASSERT_TRUE(press(shopPart("Back")));
+        press(card(kZoomMap));
+    } else {
+        ASSERT_TRUE(tap(card(kZoomMap)));
+        run(0.1f);
+        press(*screens().GameOverShownPanel->child("ZoomBack"));
     }
-    run(0.1f);
     EXPECT_EQ(colors().scaleObj.get(), nullptr) << "the retry took the level and its marker";
-    for (SceneObject* lens : {&card(kZoomMap), screens().GameOverShownPanel->child("ZoomBack")}) {
-        if (Button* button = lens->getComponent<Button>()) button->press();
-        run(0.3f);
-    }
-    EXPECT_FALSE(logged("scaleObj is empty"));
     run(1.0f);
+    EXPECT_FALSE(logged("scaleObj is empty"));
     EXPECT_NE(PlayerController::_instance.get(), nullptr) << "the retry did not place a character";
 }
 
 INSTANTIATE_TEST_SUITE_P(Card, MapZoomAfterRetryTest, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "ThroughTheSnailShop" : "Straight");
+    return std::string(info.param ? "ThroughTheSnailShop" : "MapThenLens");
 });
 
 }  // namespace
