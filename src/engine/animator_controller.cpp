@@ -8,6 +8,7 @@
 #include "engine/content_limits.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
+#include "engine/math.hpp"
 #include "engine/sprite.hpp"
 
 namespace engine {
