@@ -369,8 +369,8 @@ bool SettingsStore::open(SqliteAccess access) {
     int oddRows = 0;
     auto odd = [&](const std::string& key, const std::string& what, const std::string& readAs) {
         if (++oddRows <= kOddRowsNamed)
-            log().error("settings: row '" + key + "' in " + file_.string() + " " + what + "; read as " +
-                        readAs);
+            log().error("settings: row '" + printable(key) + "' in " + file_.string() + " " + what +
+                        "; read as " + readAs);
     };
     SqliteStatement rows;
     rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &rows.handle, nullptr);

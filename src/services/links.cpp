@@ -61,7 +61,7 @@ bool NoLinkOpener::openUrl(const std::string& url) {
 
 bool Links::open(std::string_view url) {
     if (const auto why = refusedUrl(url)) {
-        log().error("refused to open '" + std::string(url) + "': " + *why);
+        log().error("refused to open '" + printable(url) + "': " + *why);
         return false;
     }
     opened_.emplace_back(url);
