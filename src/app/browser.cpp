@@ -13,6 +13,7 @@
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/script.hpp"
 #include "services/network.hpp"
@@ -108,19 +109,18 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     const std::string line = request ? request : "";
     if (line == "state") {
         const engine::Time& time = engine.time();
-        answer = nlohmann::json{{"time", time.time()},
-                                {"unscaledTime", time.unscaledTime()},
-                                {"frame", time.frameCount()},
-                                {"timeScale", time.timeScale()},
-                                {"scene", engine.activeSceneName()}}
-                     .dump();
+        answer = engine::jsonLine(nlohmann::json{{"time", time.time()},
+                                                 {"unscaledTime", time.unscaledTime()},
+                                                 {"frame", time.frameCount()},
+                                                 {"timeScale", time.timeScale()},
+                                                 {"scene", engine.activeSceneName()}});
     } else if (line.rfind("dump ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);
-        if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", *error}}.dump();
+        if (auto error = runner.runLine(line)) out << engine::jsonLine(nlohmann::json{{"error", *error}});
         answer = out.str();
     } else {
-        answer = nlohmann::json{{"error", "unknown request '" + line + "'"}}.dump();
+        answer = engine::jsonLine(nlohmann::json{{"error", "unknown request '" + line + "'"}});
     }
     return answer.c_str();
 }

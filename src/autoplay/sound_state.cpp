@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -98,21 +99,22 @@ bool isProgressKey(std::string_view key) {
 std::optional<std::string> wentBack(std::string_view key, const nlohmann::json& before,
                                     const nlohmann::json* now) {
     const nlohmann::json& old = before["value"];
-    if (!now) return std::string(key) + " was " + old.dump() + " and is gone";
+    if (!now) return std::string(key) + " was " + jsonLine(old) + " and is gone";
     const nlohmann::json& value = (*now)["value"];
     if (startsWith(key, "ItemsLevel")) {
         if (old == "True" && value != "True")
-            return std::string(key) + " went from \"True\" to " + value.dump();
+            return std::string(key) + " went from \"True\" to " + jsonLine(value);
         return std::nullopt;
     }
     if (!old.is_number() || !value.is_number()) {
-        if (old != value) return std::string(key) + " changed from " + old.dump() + " to " + value.dump();
+        if (old != value)
+            return std::string(key) + " changed from " + jsonLine(old) + " to " + jsonLine(value);
         return std::nullopt;
     }
     const bool flag =
         key == progress::kHelpPanel || key == progress::kFBCharacter || startsWith(key, "Unlocked");
     const bool back = flag ? (old == 1 && value != 1) : value < old;
-    if (back) return std::string(key) + " went from " + old.dump() + " to " + value.dump();
+    if (back) return std::string(key) + " went from " + jsonLine(old) + " to " + jsonLine(value);
     return std::nullopt;
 }
 
@@ -182,7 +184,7 @@ std::optional<Fault> countsNotNegative(Engine& engine) {
         const auto entry = stored.find(key);
         if (entry == stored.end() || !(*entry)["value"].is_number()) continue;
         if ((*entry)["value"] < 0)
-            return Fault{"negative-count", std::string(key) + " is " + (*entry)["value"].dump()};
+            return Fault{"negative-count", std::string(key) + " is " + jsonLine((*entry)["value"])};
     }
     return std::nullopt;
 }

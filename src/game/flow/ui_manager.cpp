@@ -493,6 +493,9 @@ void UIManager::ZoomMapGameOver() {
         log().error("UIManager: no ChangeColorCamera to zoom the map");
         return;
     }
+    // Play again or a snail has started the next run: the level and the fall's marker the zoom enlarges are
+    // gone, and the card is on its way out.
+    if (runStarted_) return;
     const bool wasShown = isSHOW;
     isSHOW = !isSHOW;
     SoundManager* sounds = soundManager();
