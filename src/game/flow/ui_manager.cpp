@@ -363,6 +363,8 @@ void UIManager::GetSnail() {
     if (runStarted_) return;
     calmForSnail();
     if (!spendSnail()) return;
+    // The snail's run is a run of its own: its points start at 0 (the fall already took the score).
+    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
     placeSnail();
     lockGameOverButtons();
     if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopTurns();
