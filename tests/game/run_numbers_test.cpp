@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "autoplay/autoplay.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/menu_scripts.hpp"
@@ -184,6 +185,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, RunScoreTest,
                                                      ASSERT_TRUE(t.tap(t.card(RunNumbersTest::kSnail)));
                                                  }}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The map's marks are explained once, on the help card of the first entry.
+TEST_F(RunNumbersTest, TheHelpCardExplainsTheMapsMarks) {
+    startGame();
+    pressLevel(1);
+    run(0.4f);
+    ASSERT_TRUE(object("LevelCanvas/HelpPanel").activeInHierarchy());
+    EXPECT_EQ(object("LevelCanvas/HelpPanel/Card/Legend/Badge").getComponent<Image>()->spriteName(), "Avata");
+    EXPECT_EQ(text("LevelCanvas/HelpPanel/Card/Legend/BadgeText"), "not finished yet");
+    EXPECT_EQ(object("LevelCanvas/HelpPanel/Card/Legend/Key").getComponent<Image>()->spriteName(), "Key");
+    EXPECT_EQ(text("LevelCanvas/HelpPanel/Card/Legend/KeyText"), "every diamond taken");
+}
 
 struct GridCase {
     const char* what;

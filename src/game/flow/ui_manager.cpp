@@ -417,6 +417,7 @@ void UIManager::placeSnail() {
 }
 
 void UIManager::ShowSnailShop() {
+    if (Shop* shop = Shop::_instance.get()) shop->panelOpened();
     showState(0, false);
     showState(1, true);
     showState(2, false);
