@@ -58,7 +58,7 @@ check_tree() {
 }
 
 # 1. cmake --install into a prefix.
-"$cmake" --install "$build" --prefix "$work/prefix" --strip >/dev/null
+"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
 check_tree "$work/prefix" bin
 play "$work/prefix/bin/arrowdash" "$work/prefix/share/arrowdash" prefix
 
