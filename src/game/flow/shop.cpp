@@ -23,6 +23,15 @@ InstanceSlot<Shop> Shop::_instance;
 
 namespace {
 
+/// "1 snail", "3 snails".
+std::string counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void setText(const Ref<Text>& label, const std::string& text) {
+    if (Text* t = label.get(); t && t->text() != text) t->setText(text);
+}
+
 /// The game-over panel's parts the shop drives; a missing UIManager is logged by the caller.
 void setPanelBool(UIManager& screens, const char* name, bool value) {
     if (screens._animGameOver) screens._animGameOver->setBool(name, value);
@@ -57,18 +66,6 @@ void Shop::update() {
     }
     refreshPanel();
 }
-
-namespace {
-
-std::string counted(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-void setText(const Ref<Text>& label, const std::string& text) {
-    if (Text* t = label.get(); t && t->text() != text) t->setText(text);
-}
-
-}  // namespace
 
 void Shop::refreshPanel() {
     Text* wallet = walletText.get();
