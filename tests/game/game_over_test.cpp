@@ -80,6 +80,8 @@ TEST_F(GameOverTest, FullScreenAdsComeRarelyWhateverTheGameAsks) {
     std::vector<double> shownAt;
     for (int minute = 1; minute <= 15; ++minute) {
         screens().GameOverShow();
+        if (PlayerController* player = PlayerController::_instance.get())
+            engine.scene().destroy(&player->object());
         run(2.0f);
         if (engine.scene().find(HouseAds::kInterstitialName)) {
             shownAt.push_back(engine.time().unscaledTime());
