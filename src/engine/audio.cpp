@@ -293,6 +293,15 @@ void AudioSystem::setPaused(bool paused) {
     applyPause();
 }
 
+void AudioSystem::setSoundOff(bool off) {
+    soundOff_ = off;
+    if (off) {
+        for (size_t voice = 0; voice < voicesInUse_.size(); ++voice)
+            if (voicesInUse_[voice]) backend_->stop(static_cast<int>(voice));
+    }
+    setPaused(off);
+}
+
 void AudioSystem::setSuspended(bool suspended) {
     suspended_ = suspended;
     applyPause();
@@ -375,6 +384,12 @@ void AudioSource::startPlaying(const AudioClip* sound, float scale) {
         return;
     }
     AudioSystem& system = audio(engine());
+    if (system.soundOff()) {
+        // Nothing waits for the sound to come back on: the play is dropped (and cuts this source, as any
+        // new sound does).
+        stop();
+        return;
+    }
     if (voice_ < 0) voice_ = system.openVoice();
     scale_ = scale;
     system.backend().play(voice_, *sound, volume_ * scale_, object().path());

@@ -172,6 +172,10 @@ class AudioSystem : public EngineSystem {
     void setPaused(bool paused);
     /// The game's own pause (the sound switch), whatever the window does.
     bool paused() const { return paused_; }
+    /// The sound switch: off stops every sound and pauses the device, and plays asked for while it is off
+    /// are dropped rather than held, so switching back on brings back only what is asked for from then on.
+    void setSoundOff(bool off);
+    bool soundOff() const { return soundOff_; }
     /// Holds every sound while the window is away, on top of the game's pause; main thread only.
     void setSuspended(bool suspended);
 
@@ -190,6 +194,7 @@ class AudioSystem : public EngineSystem {
     std::vector<bool> voicesInUse_;
     bool paused_ = false;
     bool suspended_ = false;
+    bool soundOff_ = false;
     void applyPause();
 };
 

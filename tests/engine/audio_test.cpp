@@ -336,6 +336,28 @@ TEST_F(AudioTest, PlaysDuringPauseStartOnResume) {
     EXPECT_EQ(silent().cuts().size(), 1u);
 }
 
+// The sound switch is no pause: off stops what sounds and drops what is asked for, so nothing from the
+// silent stretch plays when it comes back on.
+TEST_F(AudioTest, SoundOffStopsAndDropsInsteadOfHolding) {
+    AudioSource& voice = source("Voice");
+    AudioSource& other = source("Other");
+    voice.clip = clip("Half");
+    voice.play();
+    audio(*engine_).setSoundOff(true);
+    EXPECT_TRUE(audio(*engine_).paused());
+    EXPECT_FALSE(voice.isPlaying());
+    other.playOneShot(clip("Quarter"));
+    EXPECT_FALSE(other.isPlaying());
+    frames(10);
+    audio(*engine_).setSoundOff(false);
+    frames(1);
+    EXPECT_FALSE(voice.isPlaying());
+    EXPECT_FALSE(other.isPlaying());
+    EXPECT_EQ(playsOf(silent()), std::vector<std::string>{"Half 1.00 Player/Voice"});
+    other.playOneShot(clip("Quarter"));
+    EXPECT_TRUE(other.isPlaying());
+}
+
 TEST_F(AudioTest, InstalledBackEndIsUsedAndPauseCarriesOver) {
     auto mine = std::make_unique<SilentAudio>();
     SilentAudio* raw = mine.get();
