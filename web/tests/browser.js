@@ -1,4 +1,4 @@
-// What the browser tests share: the page served from build/web, Debian's chromium driven by
+// What the browser tests share: the site served from build/web/site, Debian's chromium driven by
 // playwright-core (headless, real time), and the page's window into the game (arrowdash_inspect).
 'use strict';
 const fs = require('node:fs');
@@ -9,13 +9,15 @@ const { serve } = require('../serve.js');
 
 const buildDir = process.env.ARROWDASH_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
 const chromiumPath = process.env.ARROWDASH_CHROMIUM || '/usr/bin/chromium';
+const siteDir = path.join(buildDir, 'site');
 const outDir = path.join(buildDir, 'test-output');
 
 /// The game's canvas is 1080 x 1920 canvas pixels, letterboxed into the page's canvas element.
 const kCanvas = { width: 1080, height: 1920 };
 
-async function startServer() {
-  const server = await serve(buildDir, 0);
+/// Serves `dir` (the built site unless given) on a free port of 127.0.0.1.
+async function startServer(dir = siteDir) {
+  const server = await serve(dir, 0);
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
