@@ -126,7 +126,13 @@ async function canvasColours(page, file) {
   }, png.toString('base64'));
 }
 
+/// Where the tests put their screenshots: `shot(name)` is the file's full name.
+function shot(name) {
+  fs.mkdirSync(outDir, { recursive: true });
+  return path.join(outDir, name);
+}
+
 module.exports = {
-  startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint, eventually,
-  canvasColours,
+  siteDir, startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint,
+  eventually, canvasColours, shot,
 };
