@@ -1,6 +1,6 @@
 # Link settings of the browser version (included by the top CMakeLists.txt when building with emscripten).
-# The output is build/web/arrowdash.{js,wasm,data}, plus the page web/shell.html as build/web/index.html;
-# web/site.js then makes the deployable site of it (build/web/site).
+# The output is build/web/arrowdash.{js,wasm,data}; web/site.js makes the deployable site of them and the
+# page web/shell.html (build/web/site).
 
 # The content at /assets (the page passes --assets /assets), and the two fonts of settings.json at the
 # paths it names: laid out for the browser by web/stage-content.sh (Ogg sounds, trimmed fonts, no icons).
@@ -37,7 +37,3 @@ target_link_options(arrowdash PRIVATE
   ${web_preload})
 # Relink when the content changes.
 set_property(TARGET arrowdash APPEND PROPERTY LINK_DEPENDS "${web_content}/.staged")
-
-# The page: copied beside the game's script on every build.
-add_custom_command(TARGET arrowdash POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/shell.html" "$<TARGET_FILE_DIR:arrowdash>/index.html")

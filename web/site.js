@@ -1,4 +1,4 @@
-// Makes the deployable site of the browser build: BUILD/site holds only the page, its script, wasm and
+// Makes the deployable site of the browser build: BUILD/site holds only the page (web/shell.html), its script, wasm and
 // content, the manifest, the icons and the service worker. Every file but the page and the service worker
 // carries a hash of its content in its name (so it can be cached for good), and the files that compress get
 // precompressed .br and .gz copies beside them.
@@ -66,12 +66,12 @@ const manifest = {
 putHashed('manifest.webmanifest', JSON.stringify(manifest, null, 2) + '\n');
 
 // The page: the game's files by their hashed names, and the links of its head.
-let page = fs.readFileSync(path.join(build, 'index.html'), 'utf8');
+let page = fs.readFileSync(path.join(here, 'shell.html'), 'utf8');
 const filesLine = 'var siteFiles = {};';
 if (!page.includes(filesLine)) throw new Error(`web/site.js: the page lacks the line "${filesLine}"`);
 const scripted = Object.fromEntries(['arrowdash.js', 'arrowdash.wasm', 'arrowdash.data'].map((n) => [n, names[n]]));
 page = page.replace(filesLine, `var siteFiles = ${JSON.stringify(scripted)};`);
-for (const name of ['icon-64.png', 'icon-192.png', 'manifest.webmanifest']) {
+for (const name of ['icon-64.png', 'icon-192.png', 'manifest.webmanifest', ...Object.keys(scripted)]) {
   if (!page.includes(`href="${name}"`)) throw new Error(`web/site.js: the page does not link ${name}`);
   page = page.replaceAll(`href="${name}"`, `href="${names[name]}"`);
 }
