@@ -46,11 +46,17 @@ async function file(request) {
   return response;
 }
 
+// The page's own addresses: the folder of the site, and its index.html.
+function isThePage(url) {
+  const scope = new URL(self.registration.scope);
+  return url.pathname === scope.pathname || url.pathname === scope.pathname + 'index.html';
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
-  if (request.mode === 'navigate') event.respondWith(page(request));
+  if (request.mode === 'navigate' && isThePage(url)) event.respondWith(page(request));
   else if (url.pathname.endsWith('/sw.js')) return;
   else event.respondWith(file(request));
 });

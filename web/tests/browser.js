@@ -33,13 +33,16 @@ function removeProfiles() {
   for (const dir of profiles.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
 }
 
-/// A browser context on `profile` (a folder: what the page stores there outlives the context).
-function launch(profile) {
+/// A phone held upright: a 3x screen of 390 x 844 CSS pixels, touch, a mobile browser.
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+/// A browser context on `profile` (a folder: what the page stores there outlives the context); `device`
+/// replaces the window's options (kPhone, or a viewport).
+function launch(profile, device = { viewport: { width: 540, height: 960 }, hasTouch: true }) {
   return chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
-    viewport: { width: 540, height: 960 },
-    hasTouch: true,
+    ...device,
     // Playwright lets pages play sound at once; a player's browser waits for a gesture.
     ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
     args: ['--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
@@ -50,7 +53,11 @@ function launch(profile) {
 async function openGame(context, url) {
   const page = context.pages()[0] || await context.newPage();
   page.logLines = [];
-  page.on('console', (m) => page.logLines.push(m.text()));
+  page.consoleEntries = [];  // { type: 'log' | 'warning' | 'error' | …, text }
+  page.on('console', (m) => {
+    page.logLines.push(m.text());
+    page.consoleEntries.push({ type: m.type(), text: m.text() });
+  });
   page.on('pageerror', (e) => page.logLines.push('pageerror: ' + e.message));
   await page.goto(url);
   try {
@@ -63,8 +70,8 @@ async function openGame(context, url) {
 
 /// Opens the game in a new context on `profile` (a fresh one unless given), runs `body(page)`, closes the
 /// context (what the page stored stays in the profile).
-async function withGame(url, body, profile = freshProfile()) {
-  const context = await launch(profile);
+async function withGame(url, body, profile = freshProfile(), device = undefined) {
+  const context = await launch(profile, device);
   try {
     return await body(await openGame(context, url));
   } finally {
@@ -133,6 +140,6 @@ function shot(name) {
 }
 
 module.exports = {
-  siteDir, startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint,
+  kPhone, siteDir, startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint,
   eventually, canvasColours, shot,
 };
