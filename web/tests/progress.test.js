@@ -116,3 +116,29 @@ test('two tabs: the second offers to play there and writes nothing; "Play here" 
     assert.equal(await entry(page, 'Volum'), 1, 'an older copy of the progress came back');
   }, profile);
 });
+
+test('without Web Locks the newest tab plays, and the older one stops before it writes again', async () => {
+  const profile = b.freshProfile();
+  const context = await b.launch(profile);
+  try {
+    await context.addInitScript(() => { delete Navigator.prototype.locks; });
+    const first = await b.openGame(context, url);
+    const second = await context.newPage();
+    await second.goto(url);
+    await second.waitForFunction(() => arrowdashPage.firstFrameMs !== null, null, { timeout: 60000 });
+    await tap(second, kSoundButton);
+    await b.eventually('the sound off', async () => (await entry(second, 'Volum')) === 0);
+    await b.eventually('saved', () => second.evaluate(() => arrowdashPage.saves > 0 && !arrowdashPage.saving));
+
+    // The first tab still shows the sound on; its next save finds it is no longer the one that plays.
+    const saves = await first.evaluate(() => arrowdashPage.saves);
+    await first.evaluate(() => { window.dispatchEvent(new Event('pagehide')); });
+    await b.eventually('the notice in the first tab', () => first.locator('#elsewhere').isVisible());
+    assert.equal(await first.evaluate(() => arrowdashPage.saves), saves);
+    await first.close();
+    await second.close();
+  } finally {
+    await context.close();
+  }
+  await b.withGame(url, async (page) => assert.equal(await entry(page, 'Volum'), 0), profile);
+});
