@@ -33,7 +33,7 @@ const version = (page) => page.evaluate(() => document.querySelector('meta[name=
 const controlled = (page) => page.waitForFunction(
   () => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
 
-test('the page names a description, a favicon and a manifest with the 192 and 512 pixel icons', async () => {
+test('the page names a description, a favicon and a manifest with the 192 and 512 pixel icons; installable', async () => {
   const { server, url } = await b.startServer();
   try {
     await b.withGame(url, async (page) => {
@@ -59,6 +59,11 @@ test('the page names a description, a favicon and a manifest with the 192 and 51
         const png = await page.request.get(new URL(icon.src, head.manifest).href);
         assert.deepEqual(pngSize(await png.body()), { width: size, height: size });
       }
+      // Chromium's own verdict once the worker runs: the manifest parses and the site can be installed.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const cdp = await page.context().newCDPSession(page);
+      assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
     });
   } finally {
     server.close();
