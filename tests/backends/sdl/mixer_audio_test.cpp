@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/engine.hpp"
@@ -108,6 +110,46 @@ TEST_F(MixerAudioTest, UnreadableSamplesAreLoggedNotPlayed) {
     mixer->play(0, broken, 1, "Player/Voice");
     EXPECT_FALSE(mixer->isPlaying(0));
     EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
+}
+
+// Ogg Vorbis decodes after the scene is built: a few clips per frame, or at the first play. A clip whose
+// headers read well but whose audio does not is told once, when its turn comes.
+TEST_F(MixerAudioTest, OggClipsDecodeInLaterFramesOrAtTheirFirstPlay) {
+    useDriver("dummy");
+    auto owned = openMixerAudio();
+    ASSERT_NE(owned, nullptr);
+    auto& mixer = dynamic_cast<MixerAudio&>(*owned);
+    const fs::path tone = fs::path(ARROWDASH_TEST_FIXTURES) / "ogg" / "Tone.ogg";
+    std::string why;
+    const auto format = readOggVorbisFormat(tone, why);
+    ASSERT_TRUE(format) << why;
+    fs::copy_file(tone, assets_ / "sounds" / "Second.ogg");
+    const AudioClip first{"First", tone, 0.75f, *format};
+    const AudioClip second{"Second", assets_ / "sounds" / "Second.ogg", 0.75f, *format};
+    // The Ogg pages that hold the audio are gone; the first (the header) and the last (the length) remain.
+    std::ifstream in(tone, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t lastPage = bytes.rfind("OggS");
+    test::writeFile(assets_ / "sounds" / "Gutted.ogg",
+                    bytes.substr(0, 58) + std::string(2000, '\x5a') + bytes.substr(lastPage));
+    const AudioClip gutted{"Gutted", assets_ / "sounds" / "Gutted.ogg", 0.75f, *format};
+
+    EXPECT_TRUE(mixer.load(first));
+    EXPECT_TRUE(mixer.load(second));
+    EXPECT_TRUE(mixer.load(gutted));
+    EXPECT_TRUE(mixer.load(first));
+    EXPECT_EQ(mixer.waiting(), 3u);
+    mixer.play(3, second, 1, "Player/Voice");
+    EXPECT_TRUE(mixer.isPlaying(3));
+    EXPECT_EQ(mixer.waiting(), 2u);
+    for (int frame = 0; frame < 10 && mixer.waiting() > 0; ++frame) mixer.advance(1.0f / 60);
+    EXPECT_EQ(mixer.waiting(), 0u);
+    EXPECT_TRUE(mixer.load(first));
+    EXPECT_FALSE(mixer.load(gutted));
+    mixer.play(4, gutted, 1, "Player/Voice");
+    EXPECT_FALSE(mixer.isPlaying(4));
+    EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
+    EXPECT_TRUE(log().contains("sound 'Gutted'"));
 }
 
 TEST_F(MixerAudioTest, SourcesPlayThroughTheDeviceInAnEngine) {
