@@ -19,6 +19,12 @@ after(() => {
   b.removeProfiles();
 });
 
+/// Where the canvas pixel (x, y) lies inside the canvas element.
+async function canvasPosition(page, x, y) {
+  const [at, box] = [await b.pagePoint(page, x, y), await page.locator('#canvas').boundingBox()];
+  return { x: at.x - box.x, y: at.y - box.y };
+}
+
 async function tap(page, at) {
   const p = await b.pagePoint(page, at.x, at.y);
   await page.touchscreen.tap(p.x, p.y);
@@ -88,10 +94,21 @@ test('the level\'s own back button returns to the bare map, and then one Back le
   assert.equal(await pressBack(page), true);
 }));
 
-test('a full-screen button where the browser has full screen, none where it has not', async () => {
+test('a full-screen button where the browser has full screen, none where it has not; it covers no counter',
+  async () => {
   await b.withGame(url, async (page) => {
     const button = page.locator('#fullscreen');
     assert.equal(await button.isVisible(), true);
+    // This window is the game's own shape: no room beside the game, so in a level, whose counters take the
+    // corner, the button stays away; back on the map it returns.
+    await tap(page, kPlayLevelButton);
+    await b.eventually('the help card', () => helpShown(page));
+    await b.eventually('the button away', async () => !(await button.isVisible()), 3000);
+    await page.keyboard.press('Escape');
+    await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
+    await page.locator('#canvas').click({ position: await canvasPosition(page, 540, 985) });  // "Play"
+    await b.eventually('the map', async () => (await b.inspect(page, 'state')).scene === 'LevelGame');
+    await b.eventually('the button back', () => button.isVisible(), 3000);
     await button.click();
     await b.eventually('full screen', () => page.evaluate(() => document.fullscreenElement !== null), 3000);
     // Keys go to the game again: Escape (Back) leaves the map for the menu.
@@ -115,6 +132,11 @@ test('a phone held sideways shows the hint beside the game; upright, or on a des
   await onPhone(async (page) => {
     const hint = page.locator('#upright');
     assert.equal(await hint.isVisible(), false);
+    // A phone's screen is taller than the game: the full-screen button has the bar above it, even in a level.
+    await tap(page, kPlayLevelButton);
+    await b.eventually('the help card', () => helpShown(page));
+    const [button, game] = [await page.locator('#fullscreen').boundingBox(), await page.locator('#canvas').boundingBox()];
+    assert.ok(button && button.y + button.height <= game.y, JSON.stringify({ button, game }));
     await page.setViewportSize({ width: 844, height: 390 });
     await b.eventually('the hint', () => hint.isVisible(), 3000);
     assert.match(await hint.innerText(), /Turn your phone upright/);
