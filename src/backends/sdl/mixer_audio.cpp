@@ -53,16 +53,8 @@ MixerAudio::~MixerAudio() {
 }
 
 bool MixerAudio::load(const AudioClip& clip) {
-    if (auto it = chunks_.find(clip.file.string()); it != chunks_.end()) return it->second != nullptr;
-    if (clip.file.extension() != ".ogg") return decode(clip);
-    if (std::find(waiting_.begin(), waiting_.end(), &clip) == waiting_.end()) waiting_.push_back(&clip);
-    return true;
-}
-
-bool MixerAudio::decode(const AudioClip& clip) {
     const std::string file = clip.file.string();
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second != nullptr;
-    std::erase(waiting_, &clip);
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk)
         log().error("sound '" + clip.name + "' (" + file + "): SDL_mixer cannot read it: " + Mix_GetError());
@@ -70,12 +62,17 @@ bool MixerAudio::decode(const AudioClip& clip) {
     return chunk != nullptr;
 }
 
-void MixerAudio::advance(float /*realSeconds*/) {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    const double budget = kDecodeBudgetSeconds * static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!waiting_.empty()) {
-        decode(*waiting_.front());
-        if (static_cast<double>(SDL_GetPerformanceCounter() - start) >= budget) break;
+void MixerAudio::prepare(const AudioClip& clip) {
+    if (!chunks_.contains(clip.file.string())) queued_.push_back(&clip);
+}
+
+void MixerAudio::advance(float) {
+    while (!queued_.empty()) {
+        const AudioClip* clip = queued_.front();
+        queued_.pop_front();
+        if (chunks_.contains(clip->file.string())) continue;
+        load(*clip);
+        return;
     }
 }
 
@@ -88,7 +85,7 @@ bool MixerAudio::reserve(int voice) {
 }
 
 void MixerAudio::startVoice(int voice, const AudioClip& clip, float volume, std::string_view source) {
-    if (!decode(clip)) return;
+    if (!load(clip)) return;
     if (!reserve(voice)) {
         log().error("audio: no mixer channel for " + std::string(source));
         return;

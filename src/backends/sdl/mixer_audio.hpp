@@ -1,9 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/audio.hpp"
 
@@ -12,25 +12,19 @@ struct Mix_Chunk;
 namespace engine {
 
 /// Sound through SDL2_mixer: voice N is mixer channel N, each clip is loaded into one cached chunk, and the
-/// global pause is `Mix_Pause(-1)` with new plays held (see AudioBackend). An Ogg Vorbis clip takes several
-/// milliseconds to decode: a scene asking for dozens would hold its first frame back, so those decode a few
-/// milliseconds' worth per frame afterwards (`advance`), or at their first play if that comes sooner. Made
-/// by openMixerAudio; one at a time; closes the device when destroyed. Main thread only.
+/// global pause is `Mix_Pause(-1)` with new plays held (see AudioBackend). Made by openMixerAudio; one at a
+/// time; closes the device when destroyed. Main thread only.
 class MixerAudio : public AudioBackend {
   public:
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
-    /// Loads the clip's samples (an Ogg clip's later, see above); false, with an error line once per clip,
-    /// when SDL_mixer cannot read them.
+    /// Loads the clip's samples; false, with an error line once per clip, when SDL_mixer cannot read them.
     bool load(const AudioClip& clip) override;
-    /// Decodes waiting Ogg clips for about `kDecodeBudgetSeconds` of this frame (at least one).
+    /// Queues the clip: one queued clip is decoded each frame, so a start does not wait for every sound.
+    void prepare(const AudioClip& clip) override;
     void advance(float realSeconds) override;
-    /// How many clips wait to be decoded.
-    size_t waiting() const { return waiting_.size(); }
-
-    static constexpr double kDecodeBudgetSeconds = 0.003;
 
   protected:
     void startVoice(int voice, const AudioClip& clip, float volume, std::string_view source) override;
@@ -45,11 +39,9 @@ class MixerAudio : public AudioBackend {
     MixerAudio() = default;
     /// Makes sure channel `voice` exists.
     bool reserve(int voice);
-    /// Reads the clip's samples into its chunk now, unless that was done; false when they cannot be read.
-    bool decode(const AudioClip& clip);
 
     std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr: the file could not be read
-    std::vector<const AudioClip*> waiting_;     // Ogg clips asked for and not decoded yet, oldest first
+    std::deque<const AudioClip*> queued_;       // library clips live as long as the engine
     int channels_ = 0;
 };
 

@@ -112,42 +112,48 @@ TEST_F(MixerAudioTest, UnreadableSamplesAreLoggedNotPlayed) {
     EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
 }
 
-// Ogg Vorbis decodes after the scene is built: a few clips per frame, or at the first play. A clip whose
-// headers read well but whose audio does not is told once, when its turn comes.
-TEST_F(MixerAudioTest, OggClipsDecodeInLaterFramesOrAtTheirFirstPlay) {
+// Sounds said to be playable are decoded one a frame, not all at the start; one played before its turn is
+// decoded then, and a broken one is told when its turn comes.
+TEST_F(MixerAudioTest, PreparedSoundsAreDecodedOneAFrameOrWhenPlayed) {
     useDriver("dummy");
-    auto owned = openMixerAudio();
-    ASSERT_NE(owned, nullptr);
-    auto& mixer = dynamic_cast<MixerAudio&>(*owned);
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    test::writeFile(assets_ / "sounds" / "Broken.wav", "RIFF and then nothing a mixer could use");
+    const AudioClip broken{"Broken", assets_ / "sounds" / "Broken.wav", 1, {}};
+    mixer->prepare(clip_);
+    mixer->prepare(broken);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u) << "nothing is decoded yet";
+    mixer->play(0, clip_, 1, "Player/Voice");
+    EXPECT_EQ(Mix_Playing(0), 1) << "a play does not wait for its turn";
+    mixer->advance(1 / 60.f);  // the played one is skipped: the broken one's turn
+    EXPECT_TRUE(log().contains("sound 'Broken'"));
+    mixer->advance(1 / 60.f);
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+}
+
+// The browser's content carries Ogg Vorbis: SDL_mixer plays it; one whose headers read well but whose audio
+// does not is told once and not played.
+TEST_F(MixerAudioTest, OggVorbisPlaysAndABrokenOneIsToldOnce) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
     const fs::path tone = fs::path(ARROWDASH_TEST_FIXTURES) / "ogg" / "Tone.ogg";
     std::string why;
     const auto format = readOggVorbisFormat(tone, why);
     ASSERT_TRUE(format) << why;
-    fs::copy_file(tone, assets_ / "sounds" / "Second.ogg");
-    const AudioClip first{"First", tone, 0.75f, *format};
-    const AudioClip second{"Second", assets_ / "sounds" / "Second.ogg", 0.75f, *format};
+    const AudioClip good{"Tone", tone, 0.75f, *format};
     // The Ogg pages that hold the audio are gone; the first (the header) and the last (the length) remain.
     std::ifstream in(tone, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t lastPage = bytes.rfind("OggS");
     test::writeFile(assets_ / "sounds" / "Gutted.ogg",
-                    bytes.substr(0, 58) + std::string(2000, '\x5a') + bytes.substr(lastPage));
+                    bytes.substr(0, 58) + std::string(2000, '\x5a') + bytes.substr(bytes.rfind("OggS")));
     const AudioClip gutted{"Gutted", assets_ / "sounds" / "Gutted.ogg", 0.75f, *format};
 
-    EXPECT_TRUE(mixer.load(first));
-    EXPECT_TRUE(mixer.load(second));
-    EXPECT_TRUE(mixer.load(gutted));
-    EXPECT_TRUE(mixer.load(first));
-    EXPECT_EQ(mixer.waiting(), 3u);
-    mixer.play(3, second, 1, "Player/Voice");
-    EXPECT_TRUE(mixer.isPlaying(3));
-    EXPECT_EQ(mixer.waiting(), 2u);
-    for (int frame = 0; frame < 10 && mixer.waiting() > 0; ++frame) mixer.advance(1.0f / 60);
-    EXPECT_EQ(mixer.waiting(), 0u);
-    EXPECT_TRUE(mixer.load(first));
-    EXPECT_FALSE(mixer.load(gutted));
-    mixer.play(4, gutted, 1, "Player/Voice");
-    EXPECT_FALSE(mixer.isPlaying(4));
+    mixer->play(3, good, 1, "Player/Voice");
+    EXPECT_EQ(Mix_Playing(3), 1);
+    EXPECT_FALSE(mixer->load(gutted));
+    mixer->play(4, gutted, 1, "Player/Voice");
+    EXPECT_FALSE(mixer->isPlaying(4));
     EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
     EXPECT_TRUE(log().contains("sound 'Gutted'"));
 }
