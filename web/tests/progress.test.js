@@ -126,9 +126,10 @@ test('without Web Locks the newest tab plays, and the older one stops before it 
     const second = await context.newPage();
     await second.goto(url);
     await second.waitForFunction(() => arrowdashPage.firstFrameMs !== null, null, { timeout: 60000 });
+    const before = await second.evaluate(() => arrowdashPage.saves);
     await tap(second, kSoundButton);
     await b.eventually('the sound off', async () => (await entry(second, 'Volum')) === 0);
-    await b.eventually('saved', () => second.evaluate(() => arrowdashPage.saves > 0 && !arrowdashPage.saving));
+    await b.eventually('saved', () => second.evaluate((n) => arrowdashPage.saves > n && !arrowdashPage.saving, before));
 
     // The first tab still shows the sound on; its next save finds it is no longer the one that plays.
     const saves = await first.evaluate(() => arrowdashPage.saves);
