@@ -60,6 +60,9 @@ test('the phone\'s Back: the game gets it in a level and after; on the bare map 
   await tap(page, kPlayLevelButton);
   await b.eventually('the help card', () => helpShown(page));
   await b.eventually('a history entry for the game\'s Back', () => ownEntry(page), 3000);
+  // One entry for the whole visit: pushed after the tap, then reused (an entry pushed with no tap before it
+  // would be skipped by a browser's Back).
+  const entries = await page.evaluate(() => history.length);
 
   // Back after Back: the game takes each one while its Back stays in the game (the help card, the level,
   // the menu …); the first Back once it does not leaves the page.
@@ -77,20 +80,31 @@ test('the phone\'s Back: the game gets it in a level and after; on the bare map 
     taken.push(scene);
     await b.eventually('the game back in charge of the history', async () =>
       (await ownEntry(page)) === (await backStays(page)), 3000);
+    assert.equal(await page.evaluate(() => history.length), entries, 'the page pushed another entry');
   }
   assert.ok(page.url().startsWith('data:'), `still on the game after Backs on ${taken.join(', ')}`);
   assert.ok(taken.length >= 2, `the game took ${taken.length} Back(s): ${taken.join(', ')}`);
 }));
 
-test('the level\'s own back button returns to the bare map, and then one Back leaves the page', () => onPhone(async (page) => {
+test('the level\'s own back button returns to the bare map, and then one Back leaves the page; twice', () => onPhone(async (page) => {
   await tap(page, kPlayLevelButton);
   await b.eventually('the help card', () => helpShown(page));
   await tap(page, kHelpCloseButton);
   await b.eventually('the card closed', async () => !(await helpShown(page)));
   assert.equal(await ownEntry(page), true);
-  await tap(page, kLevelBackButton);
-  await b.eventually('the map', async () => (await b.inspect(page, 'dump scene MapCanvas')).active);
-  await b.eventually('the page\'s entry gone', async () => !(await ownEntry(page)) && !(await backStays(page)), 3000);
+  const entries = await page.evaluate(() => history.length);
+  for (let round = 0; round < 2; round++) {
+    if (round > 0) {
+      // Into a level again: the page moves onto its entry once more instead of pushing another.
+      await tap(page, kPlayLevelButton);
+      await b.eventually('the level', async () => (await b.inspect(page, 'dump scene LevelCanvas')).active);
+      await b.eventually('the entry again', () => ownEntry(page), 3000);
+      assert.equal(await page.evaluate(() => history.length), entries);
+    }
+    await tap(page, kLevelBackButton);
+    await b.eventually('the map', async () => (await b.inspect(page, 'dump scene MapCanvas')).active);
+    await b.eventually('the page\'s entry gone', async () => !(await ownEntry(page)) && !(await backStays(page)), 3000);
+  }
   assert.equal(await pressBack(page), true);
 }));
 
