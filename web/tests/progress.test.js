@@ -126,6 +126,8 @@ test('without Web Locks the newest tab plays, and the older one stops before it 
     const second = await context.newPage();
     await second.goto(url);
     await second.waitForFunction(() => arrowdashPage.firstFrameMs !== null, null, { timeout: 60000 });
+    const settled = () => second.evaluate(() => arrowdashPage.saves > 0 && !arrowdashPage.saving);
+    await b.eventually('the start saved', settled);
     const before = await second.evaluate(() => arrowdashPage.saves);
     await tap(second, kSoundButton);
     await b.eventually('the sound off', async () => (await entry(second, 'Volum')) === 0);
