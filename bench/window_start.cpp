@@ -1,10 +1,7 @@
-// The windowed game's start beside a bare SDL window: from starting the program to its first presented
-// frame, and the peak memory of the process, each start a fresh process on the display in DISPLAY (run the
-// program under `xvfb-run -a`) with the dummy sound driver. The yardstick is this program itself started
-// with ARROWDASH_BARE_WINDOW=1: SDL's video, a window of the game's size, a renderer, one clear and present.
+// The windowed game's start beside a bare SDL window (bare_window/): from starting the program to its first
+// presented frame, and the peak memory of the process, each start a fresh process on the display in DISPLAY
+// (run the program under `xvfb-run -a`) with the dummy sound driver.
 #include <benchmark/benchmark.h>
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,23 +19,6 @@
 namespace {
 
 constexpr const char* kPresented = "first frame presented";
-
-// The yardstick's own run: what a bare SDL program does to show one frame.
-[[maybe_unused]] const bool bareWindow = [] {
-    if (!std::getenv("ARROWDASH_BARE_WINDOW")) return false;
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_Window* window =
-        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, 0);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    SDL_SetRenderDrawColor(renderer, 40, 40, 60, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    std::fprintf(stderr, "%s\n", kPresented);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    std::_Exit(0);
-}();
 
 struct Start {
     double seconds = -1;  // to the line that says the first frame was presented
@@ -108,10 +88,7 @@ void BM_WindowedStart(benchmark::State& state) {
 BENCHMARK(BM_WindowedStart)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_BareWindowStart(benchmark::State& state) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    run(state, {std::string(self, n > 0 ? static_cast<size_t>(n) : 0)},
-        {"ARROWDASH_BARE_WINDOW=1", "SDL_AUDIODRIVER=dummy"});
+    run(state, {ARROWDASH_BARE_WINDOW}, {"SDL_AUDIODRIVER=dummy"});
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
