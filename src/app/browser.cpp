@@ -79,8 +79,6 @@ void runFrame() {
     drawnOnce = true;
 }
 
-}  // namespace
-
 // Whether the game's Back stays in the game: anywhere but on the bare level map (no menu, options,
 // question or level over it), where the phone's Back leaves the page as it does elsewhere.
 bool backStaysInGame(Engine& engine) {
@@ -95,6 +93,8 @@ bool backStaysInGame(Engine& engine) {
     return !shown("MapCanvas/MenuLevel") || shown("MapCanvas/MenuMain") || shown("MapCanvas/OpitionsMenu") ||
            shown("LevelCanvas") || (question && question->isOpen());
 }
+
+}  // namespace
 
 NetworkReachability Network::systemReachability() {
     return browserOnline() ? NetworkReachability::ReachableViaLocalAreaNetwork
