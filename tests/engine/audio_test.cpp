@@ -130,6 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
         WavCase{"TwelveBit", {.bits = 12, .blockAlign = 2}, -1, "12-bit"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The browser version's content carries Ogg Vorbis in place of WAV; the length comes from the last page.
+TEST_F(AudioTest, OggVorbisWhereNoWavIsAndTheWavWinsWhereBothAre) {
+    const fs::path tone = fs::path(ARROWDASH_TEST_FIXTURES) / "ogg" / "Tone.ogg";  // 16537 frames at 22050 Hz
+    fs::copy_file(tone, assets_ / "sounds" / "Tone.ogg");
+    const AudioClip* ogg = clip("Tone");
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_NEAR(ogg->length, 16537.0 / 22050, 1e-6);
+    EXPECT_EQ(ogg->file.extension(), ".ogg");
+    EXPECT_EQ(ogg->format.channels, 1);
+    EXPECT_EQ(ogg->format.sampleRate, 22050);
+
+    fs::copy_file(tone, assets_ / "sounds" / "Half.ogg");
+    const AudioClip* wav = clip("Half");
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(wav->file.extension(), ".wav");
+    EXPECT_DOUBLE_EQ(wav->length, 0.5);
+
+    test::writeFile(assets_ / "sounds" / "Words.ogg", "OggS but nothing after it that a player could use");
+    EXPECT_EQ(clip("Words"), nullptr);
+    EXPECT_TRUE(log().contains("not an Ogg Vorbis file"));
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+}
+
 TEST_F(AudioTest, TextFileIsNoWav) {
     test::writeFile(assets_ / "sounds" / "Notes.wav", "just some words, no header at all");
     EXPECT_EQ(clip("Notes"), nullptr);
