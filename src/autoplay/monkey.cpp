@@ -13,6 +13,7 @@
 
 #include "autoplay/sound_state.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/script.hpp"
 #include "engine/ui/button.hpp"
@@ -103,7 +104,7 @@ class Monkey {
         installDeathReport();
         const nlohmann::json start = options_.fromStore ? runner_.engine().settings().toJson()
                                                         : randomProgress(runner_.engine(), options_.seed);
-        if (!exec("load prefs " + start.dump()) || !exec("check on")) return finish();
+        if (!exec("load prefs " + jsonLine(start)) || !exec("check on")) return finish();
         for (steps_ = 1; steps_ <= options_.steps; ++steps_)
             if (!step()) return finish();
         steps_ = options_.steps;

@@ -7,6 +7,7 @@
 
 #include "engine/content_limits.hpp"
 #include "engine/json_fields.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/sprite.hpp"
@@ -159,7 +160,7 @@ class AnimatorControllerReader {
             if (found >= 0)
                 layer.defaultState = found;
             else
-                error(where, "default state " + it->dump() + " is not a state of the layer; using '" +
+                error(where, "default state " + jsonExcerpt(*it) + " is not a state of the layer; using '" +
                                  layer.states.front().name + "'");
         }
         if (auto list = json.find("transitions"); list != json.end()) {
@@ -226,7 +227,8 @@ class AnimatorControllerReader {
                         e[1].is_string())
                         s.events.push_back({e[0].get<float>(), e[1].get<std::string>()});
                     else
-                        error(where, "an event must be [time, \"Action\"] with time >= 0, got " + e.dump());
+                        error(where,
+                              "an event must be [time, \"Action\"] with time >= 0, got " + jsonExcerpt(e));
                 }
                 std::stable_sort(s.events.begin(), s.events.end(),
                                  [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
@@ -297,7 +299,7 @@ class AnimatorControllerReader {
     bool key(const nlohmann::json& k, const std::string& where, AnimTrack& t) {
         const bool timed = k.is_array() && !k.empty() && isNumber(k[0]) && k[0].get<float>() >= 0;
         auto bad = [&](const char* shape) {
-            error(where, std::string("a key must be ") + shape + ", got " + k.dump());
+            error(where, std::string("a key must be ") + shape + ", got " + jsonExcerpt(k));
             return false;
         };
         switch (t.property) {

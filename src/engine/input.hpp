@@ -72,6 +72,8 @@ class Input {
     /// Clears the went-down / went-up state once the frame has used it.
     void endFrame();
 
+    /// True for a name `keyDown` documents (any case, aliases included): what a script may press.
+    static bool isKeyName(std::string_view name);
     /// Lower case, with "back", "esc" and "ac back" as names for "escape" and "enter" for "return".
     static std::string canonicalKey(std::string_view name);
 

@@ -9,6 +9,7 @@
 
 #include "engine/decimal.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_dump.hpp"
 #include "engine/scene_object.hpp"
@@ -99,6 +100,9 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
     });
     addCommand("key", [this](const auto& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: key NAME";
+        if (!Input::isKeyName(args[0]))
+            return "unknown key '" + args[0] +
+                   "' (a-z, 0-9, space, return, escape, tab, shift+tab, arrows, f1-f12)";
         engine_->input().pressKey(args[0]);
         runFrames(1);
         return std::nullopt;
@@ -116,18 +120,18 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
     addCommand("dump", [this](const auto& args) -> std::optional<std::string> {
         if (args.empty()) return "usage: dump prefs | dump scene [PATH] | dump log";
         if (args[0] == "prefs" && args.size() == 1) {
-            out_ << engine_->settings().toJson().dump() << '\n';
+            out_ << jsonLine(engine_->settings().toJson()) << '\n';
         } else if (args[0] == "scene") {
             if (args.size() == 1) {
-                out_ << dumpScene(engine_->scene()).dump() << '\n';
+                out_ << jsonLine(dumpScene(engine_->scene())) << '\n';
             } else {
                 const std::string path = restOfLine(args, 1);
                 SceneObject* object = engine_->scene().findPath(path);
                 if (!object) return "no object at '" + path + "'";
-                out_ << dumpObject(*object).dump() << '\n';
+                out_ << jsonLine(dumpObject(*object)) << '\n';
             }
         } else if (args[0] == "log" && args.size() == 1) {
-            for (const LogLine& line : log().lines()) out_ << nlohmann::json(line.text).dump() << '\n';
+            for (const LogLine& line : log().lines()) out_ << jsonLine(line.text) << '\n';
         } else {
             return "usage: dump prefs | dump scene [PATH] | dump log";
         }

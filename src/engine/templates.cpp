@@ -4,6 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/json_fields.hpp"
+#include "engine/layers.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 
@@ -170,6 +171,10 @@ const ComponentRegistry::Builder* ComponentRegistry::find(std::string_view type)
     return it == builders_.end() ? nullptr : &it->second;
 }
 
+bool ComponentRegistry::knowsLayer(std::string_view name) const {
+    return layers_.empty() || layers_.contains(name) || Layers::isBuiltIn(name);
+}
+
 // ---- Building ----
 
 namespace {
@@ -282,6 +287,12 @@ class TemplateBuilder {
             return fail(source + ": more than " + std::to_string(kMaxTemplateObjects) +
                         " objects in one copy; the template is not built");
         }
+        if (auto comps = json.find("components");
+            comps != json.end() && comps->is_array() && comps->size() > kMaxComponentsPerObject) {
+            return fail(source + ": " + pathFor(json, parent) + ": more than " +
+                        std::to_string(kMaxComponentsPerObject) +
+                        " components on one object; the template is not built");
+        }
         // The header (name included) is checked in applyHeader; a wrong type there is logged, not thrown.
         SceneObject& object = engine_.scene().create("Object", parent);
         SceneObject* root = templateRoot ? templateRoot : &object;
@@ -317,7 +328,7 @@ class TemplateBuilder {
     }
 
     // Numbers were checked by refusedHeader before the object was made.
-    static void applyHeader(const nlohmann::json& json, const std::string& source, SceneObject& object) {
+    void applyHeader(const nlohmann::json& json, const std::string& source, SceneObject& object) const {
         auto bad = [&](const char* field, const char* expected) {
             log().error(source + ": " + object.path() + ": \"" + field + "\" must be " + expected);
         };
@@ -334,10 +345,13 @@ class TemplateBuilder {
                 bad("tag", "a string");
         }
         if (auto v = json.find("layer"); v != json.end()) {
-            if (v->is_string())
-                object.setLayer(v->get<std::string>());
-            else
+            if (!v->is_string())
                 bad("layer", "a layer name");
+            else if (!engine_.components().knowsLayer(v->get<std::string>()))
+                log().error(source + ": " + object.path() + ": unknown layer '" + v->get<std::string>() +
+                            "'; the object stays on layer '" + Layers::name(object.layer()) + "'");
+            else
+                object.setLayer(v->get<std::string>());
         }
         if (auto v = json.find("active"); v != json.end()) {
             if (v->is_boolean())

@@ -289,6 +289,10 @@ void buildMap(Parts& p) {
     p.game->GoogleStoreBT2 = &ui.textButton(mainMenu, "MoreGames", {560, 1500, 380, 130}, "More games",
                                             &p.game->object(), "Reatappstore", {0.55f, 0.55f, 0.65f, 1})
                                   .object();
+    // Store pages come from the settings; a button without one stays hidden.
+    p.game->googleStoreUrl = p.engine.config().string("googleStoreUrl");
+    p.game->developerPageUrl = p.engine.config().string("developerPageUrl");
+    p.game->storeNote = &ui.label(mainMenu, "StoreNote", {90, 1650, 900, 70}, "", 40, kWhite);
     p.menu->MenuMain = &mainMenu;
 
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
@@ -424,11 +428,17 @@ void buildHud(Parts& p) {
     SceneObject& card = ui.image(help, "Card", {110, 460, 860, 960}, "Panel", {0.97f, 0.97f, 1, 1}).object();
     ui.label(card, "Title", {0, 40, 860, 120}, "How to play", 84, kInk).bold = true;
     ui.image(card, "Tap", {330, 190, 200, 200}, "IconHelpTap");
-    ui.label(card, "Text", {50, 420, 760, 300},
+    ui.label(card, "Text", {50, 400, 760, 260},
              "Tap when an arrow turns green:\nyou turn its way.\nTap when a jump turns green:\nyou leap. "
              "Take every diamond!",
-             46, kInk);
-    ui.textButton(card, "Close", {230, 760, 400, 150}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
+             44, kInk);
+    // The marks of the level map, explained once here.
+    SceneObject& legend = ui.panel(card, "Legend", {40, 670, 780, 90});
+    ui.image(legend, "Badge", {0, 13, 64, 64}, "Avata").raycastTarget = false;
+    ui.label(legend, "BadgeText", {74, 0, 306, 90}, "not finished yet", 34, kInk, HorizontalAlign::Left);
+    ui.image(legend, "Key", {390, 13, 64, 64}, "Key").raycastTarget = false;
+    ui.label(legend, "KeyText", {464, 0, 316, 90}, "every diamond taken", 34, kInk, HorizontalAlign::Left);
+    ui.textButton(card, "Close", {230, 780, 400, 140}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
                   kGo);
     p.levels->HelpPanel = &help;
 

@@ -215,6 +215,10 @@ const Screen kScreens[] = {
     {"FullScreenAd",
      [](ScreenTextTest& t) {
          t.startGame();
+         // The full-screen ad without its ten-minute wait: only how it looks matters here.
+         HouseAds::Timing unpaced = t.house().timing();
+         unpaced.firstInterstitialSeconds = unpaced.interstitialGapSeconds = 0;
+         t.house().setTiming(unpaced);
          t.waitForAds();
          Demo::_instance->showIntertitial();
          t.frames(1);

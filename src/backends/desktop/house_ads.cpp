@@ -143,16 +143,17 @@ class HouseAds::Interstitial : public InterstitialAd, public std::enable_shared_
             log().warning("ads: full-screen ad shown before it loaded; ignored");
             return;
         }
-        // Each full-screen ad shows once.
+        // Each full-screen ad shows once, and the next one waits its turn.
         ad_.loaded = false;
         used_ = true;
+        ad_.ads.lastInterstitialAt_ = ad_.ads.now();
         build();
     }
     void destroy() override { ad_.destroy(); }
     bool isShowing() const override { return ad_.root.get() != nullptr; }
 
     void poll(double now) {
-        if (!used_) ad_.completeLoad(now);
+        if (!used_ && now >= ad_.ads.interstitialAllowedAt()) ad_.completeLoad(now);
     }
     const std::shared_ptr<Ref<SceneObject>>& screen() const { return ad_.screen; }
 
@@ -184,6 +185,12 @@ HouseAds::HouseAds(Engine& engine, Timing timing)
     : engine_(engine), timing_(timing), createdAt_(engine.time().unscaledTime()) {}
 
 HouseAds::~HouseAds() = default;
+
+double HouseAds::interstitialAllowedAt() const {
+    const double first = createdAt_ + timing_.firstInterstitialSeconds;
+    if (!lastInterstitialAt_) return first;
+    return std::max(first, *lastInterstitialAt_ + timing_.interstitialGapSeconds);
+}
 
 double HouseAds::now() const {
     return engine_.time().unscaledTime();

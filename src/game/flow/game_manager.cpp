@@ -1,6 +1,7 @@
 #include "game/flow/game_manager.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -111,16 +112,33 @@ void GameManager::InstanceXDead() {
 }
 
 void GameManager::Reatagpstore() {
-    links(engine()).open(engine().config().string("googleStoreUrl"));
+    openPage(googleStoreUrl);
 }
 
 void GameManager::Reatappstore() {
-    links(engine()).open(engine().config().string("developerPageUrl"));
+    openPage(developerPageUrl);
+}
+
+void GameManager::openPage(const std::string& url) {
+    if (links(engine()).open(url)) return;
+    Text* note = storeNote.get();
+    if (!note) return;
+    note->setText("Sorry, the page could not be opened");
+    note->object().setActive(true);
+    stopSequence(std::exchange(hideNote_, 0));
+    hideNote_ = startSequence(hideStoreNote());
+}
+
+Sequence GameManager::hideStoreNote() {
+    co_await wait(3.0f);
+    hideNote_ = 0;
+    if (Text* note = storeNote.get()) note->object().setActive(false);
 }
 
 void GameManager::LoadBTStore() {
-    if (GoogleStoreBT) GoogleStoreBT->setActive(true);
-    if (GoogleStoreBT2) GoogleStoreBT2->setActive(true);
+    if (GoogleStoreBT) GoogleStoreBT->setActive(!googleStoreUrl.empty());
+    if (GoogleStoreBT2) GoogleStoreBT2->setActive(!developerPageUrl.empty());
+    if (Text* note = storeNote.get()) note->object().setActive(false);
 }
 
 void LevelString::awake() {

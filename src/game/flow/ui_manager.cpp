@@ -359,6 +359,8 @@ void UIManager::GetSnail() {
     if (runStarted_) return;
     calmForSnail();
     if (!spendSnail()) return;
+    // The snail's run is a run of its own: its points start at 0 (the fall already took the score).
+    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
     placeSnail();
     lockGameOverButtons();
     if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopTurns();
@@ -411,6 +413,7 @@ void UIManager::placeSnail() {
 }
 
 void UIManager::ShowSnailShop() {
+    if (Shop* shop = Shop::_instance.get()) shop->panelOpened();
     showState(0, false);
     showState(1, true);
     showState(2, false);
@@ -493,6 +496,9 @@ void UIManager::ZoomMapGameOver() {
         log().error("UIManager: no ChangeColorCamera to zoom the map");
         return;
     }
+    // Play again or a snail has started the next run: the level and the fall's marker the zoom enlarges are
+    // gone, and the card is on its way out.
+    if (runStarted_) return;
     const bool wasShown = isSHOW;
     isSHOW = !isSHOW;
     SoundManager* sounds = soundManager();

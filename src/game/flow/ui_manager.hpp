@@ -135,7 +135,8 @@ class UIManager : public SoundBase {
     SequenceId hideButtonsLater_ = 0;
     SequenceId hideCharactersLater_ = 0;
     // A run (the retry or a snail) has started from this game-over panel: while the panel fades, the snail
-    // button must not start another beside it (nor spend a second snail). Cleared when the panel opens again.
+    // button must not start another beside it (nor spend a second snail), and the map zoom has no fall left
+    // to show. Cleared when the panel opens again.
     bool runStarted_ = false;
     // Play again was pressed and its Reset has not run yet.
     SequenceId retry_ = 0;

@@ -1,8 +1,12 @@
 // The window opens fitted to the display's usable area, comes back where the player left it, and a bad or
 // stale placement file never keeps it off screen.
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,7 @@ TEST(WindowPlacementTest, ASavedPlaceIsKeptOnlyWhileItIsOnADisplay) {
 
 TEST(WindowPlacementTest, TheFileKeepsThePlaceAndABrokenOneIsReportedAndIgnored) {
     log().setEcho(false);
+    log().clear();
     TempDir dir;
     const auto file = dir.path() / "window.json";
     EXPECT_EQ(sdl::loadPlacement(file), std::nullopt);
@@ -75,6 +80,51 @@ TEST(WindowPlacementTest, TheFileKeepsThePlaceAndABrokenOneIsReportedAndIgnored)
         ASSERT_FALSE(log().lines().empty());
         EXPECT_NE(log().lines().back().text.find(file.string()), std::string::npos) << "names the file";
     }
+    log().setEcho(true);
+}
+
+// window.json is outside input: only a small regular file is read, and the save writes a fresh file of its
+// own whatever stands at the temporary name.
+TEST(WindowPlacementTest, OnlyASmallRegularFileIsReadAndTheSaveNeverWritesThroughALink) {
+    log().setEcho(false);
+    TempDir dir;
+    const auto file = dir.path() / "window.json";
+    struct Odd {
+        const char* name;
+        void (*make)(const std::filesystem::path& file);
+    };
+    const Odd odd[] = {
+        {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"sparse 2 GB",
+         [](const std::filesystem::path& f) {
+             std::ofstream(f) << R"({"x": 1, "y": 2, "width": 300, "height": 500})";
+             std::filesystem::resize_file(f, std::uintmax_t{2} << 30);
+         }},
+        {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+    };
+    for (const Odd& c : odd) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        log().clear();
+        c.make(file);
+        EXPECT_EQ(sdl::loadPlacement(file), std::nullopt);
+        ASSERT_EQ(log().lines().size(), 1u);
+        EXPECT_NE(log().lines().back().text.find(file.string()), std::string::npos) << "names the file";
+    }
+
+    std::filesystem::remove_all(file);
+    const auto elsewhere = dir.path() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "keep me";
+    std::filesystem::create_symlink(elsewhere, dir.path() / "window.json.tmp");
+    ASSERT_TRUE(sdl::savePlacement(file, {12, 34, 400, 711}));
+    std::ifstream kept(elsewhere);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me") << "written through the link";
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(sdl::loadPlacement(file), (WindowPlacement{12, 34, 400, 711}));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     log().setEcho(true);
 }
 
