@@ -91,10 +91,14 @@ TEST_P(DifficultyCurve, TheCampaignIsACurvePeopleCanClimb) {
     for (int level = first; level < first + kShard && level <= 144; ++level) {
         const auto windows = frames(level);
         const double p = levelgen::levelSuccess(practised, windows);
-        if (level <= 5) EXPECT_GE(levelgen::levelSuccess(newcomer, windows), 0.5) << "level " << level;
+        if (level <= 5) {
+            EXPECT_GE(levelgen::levelSuccess(newcomer, windows), 0.5) << "level " << level;
+        }
         EXPECT_GE(p - previous, -0.15) << "level " << level;
         EXPECT_LE(p - previous, 0.10) << "level " << level;
-        if (level == 144) EXPECT_GE(p, 0.2);
+        if (level == 144) {
+            EXPECT_GE(p, 0.2);
+        }
         previous = p;
     }
 }
