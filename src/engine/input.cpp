@@ -86,6 +86,7 @@ void Input::endFrame() {
     confirm_ = false;
     confirmOrTap_ = false;
     pause_ = false;
+    gamepadLost_ = false;
 }
 
 std::string Input::canonicalKey(std::string_view name) {

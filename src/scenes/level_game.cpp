@@ -287,6 +287,9 @@ void buildMap(Parts& p) {
                                             &p.game->object(), "Reatappstore", {0.55f, 0.55f, 0.65f, 1})
                                   .object();
     p.menu->MenuMain = &mainMenu;
+    Ref<MenuScripts> menu(p.menu);
+    auto menuBack = [menu] { return menu && menu->Back(); };
+    ui.onBack(mainMenu, menuBack);
 
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
@@ -303,12 +306,15 @@ void buildMap(Parts& p) {
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
+    ui.onBack(options, menuBack);
 }
 
 void buildGameOver(Parts& p, SceneObject& hud) {
     UiBuild& ui = p.ui;
     SceneObject& panel = ui.stretched(hud, "GameOverPanel");
     p.screens->GameOverShownPanel = &panel;
+    Ref<UIManager> screens(p.screens);
+    ui.onBack(panel, [screens] { return screens && screens->Back(); });
     panel.addComponent<Animator>().setController("Animations/GameOverPanel");
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card =
@@ -332,6 +338,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     Button& retry = ui.button(card, "PlayAgain", {310, 410, 240, 240}, "IconRetry", &p.screens->object(),
                               "PlayerAgain", kGo);
     p.screens->resetBt = &retry;
+    retry.setDefaultFocus();
     // The side buttons, each with a caption under it.
     auto sideButton = [&](const char* name, float x, const char* sprite, const char* caption) -> Button& {
         Button& button = ui.button(card, name, {x, 700, 160, 160}, sprite, nullptr, "", kAccent);
@@ -417,8 +424,10 @@ void buildHud(Parts& p) {
              "Take every diamond!",
              46, kInk);
     ui.textButton(card, "Close", {230, 760, 400, 150}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
-                  kGo);
+                  kGo)
+        .setDefaultFocus();
     p.levels->HelpPanel = &help;
+    ui.onBack(help, &p.levels->object(), "DeactiveHelpPanel");
 
     SceneObject& complete = ui.stretched(hud, "LevelComplete");
     ui.image(complete, "Shade", {0, 0, 1080, 1920}, "", kShade);
@@ -427,9 +436,11 @@ void buildHud(Parts& p) {
     ui.image(done, "Cup", {330, 40, 200, 200}, "Cup");
     ui.label(done, "Title", {0, 280, 860, 200}, "Every level done!\nWell played.", 72, kInk).bold = true;
     ui.textButton(done, "Close", {230, 540, 400, 150}, "Back to map", &p.levels->object(), "LevelCompelte",
-                  kGo);
+                  kGo)
+        .setDefaultFocus();
     complete.setActive(false);
     p.levels->LevelComplete = &complete;
+    ui.onBack(complete, &p.levels->object(), "LevelCompelte");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scenes/ui_build.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 
@@ -59,6 +60,23 @@ Button& UiBuild::textButton(SceneObject& parent, const std::string& name, Rect a
     text.object().getComponent<RectTransform>()->stretch();
     text.bold = true;
     return made;
+}
+
+BackTarget& UiBuild::onBack(SceneObject& panel, std::function<bool()> handler) {
+    BackTarget& target = panel.addComponent<BackTarget>();
+    target.onBack = std::move(handler);
+    return target;
+}
+
+BackTarget& UiBuild::onBack(SceneObject& panel, SceneObject* target, const std::string& action) {
+    Ref<SceneObject> receiver(target);
+    return onBack(panel, [receiver, action] {
+        SceneObject* object = receiver.get();
+        if (!object || !object->sendMessage(action))
+            log().error("Back: no operation '" + action + "' to close " +
+                        std::string(object ? object->path() : "a panel") + " with");
+        return true;
+    });
 }
 
 }  // namespace engine

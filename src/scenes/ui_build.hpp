@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/math.hpp"
+#include "engine/ui/back_target.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -44,6 +46,10 @@ class UiBuild {
     /// A button with a centred caption.
     Button& textButton(SceneObject& parent, const std::string& name, Rect at, const std::string& caption,
                        SceneObject* target, const std::string& action, Color color);
+    /// While `panel` is shown, Back answers it by `handler` (true: taken; see BackTarget).
+    BackTarget& onBack(SceneObject& panel, std::function<bool()> handler);
+    /// While `panel` is shown, Back sends `action` to `target` and is taken.
+    BackTarget& onBack(SceneObject& panel, SceneObject* target, const std::string& action);
 
   private:
     Engine& engine_;

@@ -63,6 +63,11 @@ class ChangeColorCamera : public Component {
         isZoomIn = false;
         isZoomOut = false;
     }
+    /// Starts the level-entry zoom afresh (a level entry, a retry, a snail run): every other view-size
+    /// animation of the game over and the map stops, and the view settles on the entry size within a second.
+    void startEntryZoom();
+    /// The entry zoom has run its full second (it holds the entry size from then on).
+    bool entrySettled() const { return timeZoomIn >= 1; }
 
     /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).
     void SwitchColor(int colorStr);

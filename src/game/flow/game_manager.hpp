@@ -58,6 +58,8 @@ class GameManager : public SoundBase {
 
   private:
     void LoadBTStore();
+    /// The in-level screen is up (a level is being played, or its game-over card shows).
+    bool playingLevel() const;
 
     Vec3 pos;
 };
