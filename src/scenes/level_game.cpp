@@ -46,6 +46,8 @@ namespace {
 using namespace palette;
 
 constexpr int kPages = 12;
+// Behind the main menu and the options.
+constexpr Color kMenuBackdrop{0.12f, 0.14f, 0.24f, 1};
 constexpr int kButtonsPerPage = 12;
 
 /// Everything the builders below hand to each other.
@@ -273,7 +275,8 @@ void buildMap(Parts& p) {
 
     // The main menu and the options, over the level panel.
     SceneObject& mainMenu = ui.stretched(map, "MenuMain");
-    ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
+    // Opaque: the map's header (its own title, the best level, the diamonds) stays hidden behind the menu.
+    ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(mainMenu, "Title", {0, 300, 1080, 200}, "arrowdash", 150, kWhite).bold = true;
     ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", &menuObject, "BackToLevelPanel", kGo);
     ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &menuObject, "NextToOptions",
@@ -292,7 +295,7 @@ void buildMap(Parts& p) {
     ui.onBack(mainMenu, menuBack);
 
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
-    ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
+    ui.image(options, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
     Button& soundSwitch =
         ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
@@ -319,6 +322,8 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card =
         ui.image(panel, "Card", {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+    // The card grows from and shrinks to its centre (the panel animation scales it).
+    card.getComponent<RectTransform>()->movePivotKeepingRect({0.5f, 0.5f});
     p.screens->GameOverText = &ui.label(card, "Title", {180, 40, 500, 140}, "Game Over", 96, kInk);
     p.screens->GameOverText->bold = true;
     // The run just ended: level, score, diamonds.
@@ -361,6 +366,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     for (const char* name : names) {
         SceneObject& sub =
             ui.image(panel, name, {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+        sub.getComponent<RectTransform>()->movePivotKeepingRect({0.5f, 0.5f});
         p.screens->stateGameOVer.emplace_back(&sub);
     }
 }

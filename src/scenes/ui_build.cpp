@@ -57,7 +57,11 @@ Button& UiBuild::textButton(SceneObject& parent, const std::string& name, Rect a
                             SceneObject* target, const std::string& action, Color color) {
     Button& made = button(parent, name, at, "Button", target, action, color);
     Text& text = label(made.object(), "Text", {0, 0, at.w, at.h}, caption, at.h * 0.42f);
-    text.object().getComponent<RectTransform>()->stretch();
+    // The caption keeps clear of the button's rounded ends (a long one shrinks instead).
+    RectTransform& rect = *text.object().getComponent<RectTransform>();
+    rect.stretch();
+    rect.pivot = {0.5f, 0.5f};
+    rect.sizeDelta = {-2 * at.h * kCaptionEndMargin, 0};
     text.bold = true;
     return made;
 }

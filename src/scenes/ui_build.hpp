@@ -23,6 +23,9 @@ inline constexpr Color kAlert{0.90f, 0.36f, 0.36f, 1};
 }  // namespace palette
 class SceneObject;
 
+/// How far a text button's caption keeps from each rounded end, as a fraction of the button's height.
+inline constexpr float kCaptionEndMargin = 0.3f;
+
 /// Small builders for the screens assembled in code. Rects are canvas pixels (1080 × 1920, y down) inside
 /// the parent's rect, given by their top-left corner and size.
 class UiBuild {
