@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "autoplay/entry_view.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
@@ -301,6 +302,7 @@ std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = completedLevelsCounted(engine)) return fault;
     if (auto fault = countsNotNegative(engine)) return fault;
     if (auto fault = levelLabels(engine)) return fault;
+    if (auto fault = entryViewSettled(engine)) return fault;
     if (auto fault = buttonsPressable(engine)) return fault;
     if (auto fault = labelsFit(engine)) return fault;
     return std::nullopt;

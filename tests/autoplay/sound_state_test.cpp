@@ -5,8 +5,10 @@
 
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
+#include "engine/camera.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "scenes/ui_build.hpp"
@@ -65,6 +67,14 @@ const BrokenState kBrokenStates[] = {
     {"level-past-last",
      [](Engine&) { UIManager::_instance->levelText->setText("<size=22>Level</size>\n145/144"); }},
     {"error-logged", [](Engine&) { log().error("a resource is missing"); }},
+    // The entry zoom stopped in its first second, the view left at the game-over close-up.
+    {"entry-view",
+     [](Engine& e) {
+         ChangeColorCamera& colors = *ChangeColorCamera::_instance.get();
+         colors.zoomIn = false;
+         colors.timeZoomIn = 0.1f;
+         mainCamera(e)->setSize(3.0f);
+     }},
 };
 
 class BrokenStateTest : public SoundStateTest, public ::testing::WithParamInterface<BrokenState> {};

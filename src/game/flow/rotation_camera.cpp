@@ -99,7 +99,7 @@ void RotationCamera::update() {
                 isZoomOut = true;
             }
             // The player's own zoom takes over the view from the entry zoom.
-            if (colors && (isZoomin || isZoomOut)) colors->zoomIn = false;
+            if (colors && (isZoomin || isZoomOut)) colors->handOverEntryZoom();
             return;
         }
         case names::kCameraCounterClockwise:
