@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/math.hpp"
 #include "engine/ui/back_target.hpp"
 #include "engine/ui/widgets.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
