@@ -42,11 +42,13 @@ class WindowTest : public ::testing::Test {
 
     fs::path data() const { return dir.path() / "data"; }
     /// Starts the windowed game on the display for `seconds`, with its error output kept in the data folder.
+    /// In the sanitizer build the leak check is off for it: the X11, D-Bus and GL client libraries keep
+    /// allocations to the end (the game's own code is leak-checked by the headless runs).
     pid_t startGame(double seconds) {
         fs::create_directories(data());
-        return x.spawn("exec env SDL_AUDIODRIVER=dummy " + std::string(ARROWDASH_BINARY) + " --quit-after " +
-                       std::to_string(seconds) + " --data-dir " + data().string() + " 2>" +
-                       (data() / "err.txt").string());
+        return x.spawn("exec env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                       std::string(ARROWDASH_BINARY) + " --quit-after " + std::to_string(seconds) +
+                       " --data-dir " + data().string() + " 2>" + (data() / "err.txt").string());
     }
     /// The game window's client area on the screen, once it has stopped moving.
     Box clientArea(const std::string& window) {
