@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "autoplay/entry_view.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
@@ -343,6 +344,7 @@ std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = silentWhileOff(engine)) return fault;
     if (auto fault = runStartsAtZero(engine)) return fault;
     if (auto fault = levelLabels(engine)) return fault;
+    if (auto fault = entryViewSettled(engine)) return fault;
     if (auto fault = buttonsPressable(engine)) return fault;
     if (auto fault = labelsFit(engine)) return fault;
     return std::nullopt;

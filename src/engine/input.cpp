@@ -86,6 +86,7 @@ void Input::endFrame() {
     confirm_ = false;
     confirmOrTap_ = false;
     pause_ = false;
+    gamepadLost_ = false;
 }
 
 bool Input::isKeyName(std::string_view name) {

@@ -6,8 +6,10 @@
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
 #include "engine/audio.hpp"
+#include "engine/camera.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/ui_manager.hpp"
@@ -82,6 +84,14 @@ const BrokenState kBrokenStates[] = {
          sound.OnOfFBX();
          // A play the back end keeps for the resume, as a plain pause would.
          audio(e).backend().play(voice, *sound._diamonSound, 1, "SoundManager");
+     }},
+    // The entry zoom stopped in its first second, the view left at the game-over close-up.
+    {"entry-view",
+     [](Engine& e) {
+         ChangeColorCamera& colors = *ChangeColorCamera::_instance.get();
+         colors.zoomIn = false;
+         colors.timeZoomIn = 0.1f;
+         mainCamera(e)->setSize(3.0f);
      }},
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,14 +23,20 @@ using test::ProgramRun;
 using test::runProgram;
 using test::TempDir;
 
-// Counts taps and Back presses seen by its every-frame call.
+// Counts taps, Back presses and held frames seen by its every-frame call, and where the pointer went.
 class InputProbe : public Component {
   public:
-    int taps = 0, backs = 0, frames = 0;
+    int taps = 0, backs = 0, frames = 0, held = 0, releases = 0;
+    std::vector<Vec2> path;
     void update() override {
         ++frames;
         if (engine().input().pointerDown()) ++taps;
         if (engine().input().keyDown("Escape")) ++backs;
+        if (engine().input().pointerUp()) ++releases;
+        if (engine().input().pointerHeld()) {
+            ++held;
+            path.push_back(engine().input().pointerPosition());
+        }
     }
 };
 
@@ -50,6 +57,21 @@ TEST_F(ScriptTest, InputCommandsRunFramesWithThatInput) {
     EXPECT_EQ(probe.taps, 2);
     EXPECT_EQ(probe.backs, 1);
     EXPECT_EQ(engine.input().pointerPosition(), (Vec2{100, 200}));
+}
+
+// A drag holds the pointer down from its start, moves it in even steps to its end, and lets go.
+TEST_F(ScriptTest, DragHoldsThePointerAlongTheWayAndLetsGo) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    ASSERT_FALSE(run("drag 100 200 500 200 4\nframes 1\n"));
+    EXPECT_EQ(probe.taps, 1);
+    EXPECT_EQ(probe.held, 5);
+    EXPECT_EQ(probe.releases, 1);
+    ASSERT_EQ(probe.path.size(), 5u);
+    EXPECT_EQ(probe.path.front(), (Vec2{100, 200}));
+    EXPECT_EQ(probe.path[2], (Vec2{300, 200}));
+    EXPECT_EQ(probe.path.back(), (Vec2{500, 200}));
+    for (const char* bad : {"drag 1 2 3\n", "drag 1 2 3 x\n", "drag 1 2 3 4 0\n", "drag 1 2 3 4 601\n"})
+        EXPECT_TRUE(run(bad)) << bad;
 }
 
 TEST_F(ScriptTest, PressSelectsTheButtonAndRunsItsListeners) {

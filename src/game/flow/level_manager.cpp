@@ -144,6 +144,10 @@ void LevelManager::SelectlevelMax() {
 
 void LevelManager::enterLevel(int number) {
     stopEntry();
+    // Whatever the last screen left on the camera (the game-over close-up, a tap that stopped the map's
+    // zoom), the run starts on the entry view.
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->startEntryZoom();
+    if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopZooms();
     if (deactivePanelValue == 1) {
         show(HelpPanel.get(), false);
     } else {
