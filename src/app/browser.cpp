@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "engine/engine.hpp"
+#include "engine/frame_clock.hpp"
 #include "engine/log.hpp"
 #include "engine/script.hpp"
 #include "services/network.hpp"
@@ -44,6 +46,10 @@ constexpr double kLongestFrameSeconds = 0.25;
 WindowedGame* game = nullptr;  // lives as long as the page
 double lastFrame = 0;
 bool drawnOnce = false;
+// The page's animation frames come at the display's refresh, which the browser does not tell: the frames
+// show it, and each frame counts as the whole refreshes it stood for.
+FrameClock frameClock;
+RefreshEstimate refresh;
 
 // Commits the settings (a flush that writes saves the folder too) and saves the folder in any case.
 void saveAll() {
@@ -56,7 +62,9 @@ void runFrame() {
     double seconds = now - lastFrame;
     if (seconds > kLongestFrameSeconds) seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
     lastFrame = now;
-    if (!game->step(static_cast<float>(seconds))) {
+    refresh.note(seconds);
+    if (std::abs(refresh.hz() - frameClock.refreshRate()) > 0.5) frameClock.setRefreshRate(refresh.hz());
+    if (!game->step(static_cast<float>(frameClock.advance(seconds)))) {
         // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
         saveAll();
         emscripten_cancel_main_loop();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/script.hpp"
 #include "game/rules/names.hpp"
 
 namespace engine {
@@ -29,6 +30,8 @@ struct AppOptions {
     long monkeySteps = 0;
     /// Worker processes for --autoplay; unset: one per core.
     std::optional<int> jobs;
+    /// The display rate the headless runner's frames pretend (--display-hz): frames of 1/N seconds.
+    int displayHz = ScriptRunner::kDefaultDisplayHz;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.
