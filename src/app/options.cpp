@@ -15,8 +15,9 @@ const std::string& usage() {
             "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
             "                 [--monkey STEPS] [--display-hz N]\n"
             "  --headless          run with no window and no audio device, 60 frames per game second\n"
-            "  --display-hz N      headless frames of 1/N s, as on a display of N Hz (default 60; 10 to\n"
-            "                      1000); the game runs at the same speed, its motion drawn per frame\n"
+            "  --display-hz N      headless: frames of 1/N s, as on a display of N Hz (default 60; 10 to\n"
+            "                      1000; the game runs at the same speed); in the window: the display's\n"
+            "                      rate where the display does not say (the frame cap without vsync)\n"
             "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
             "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
             "                      folder beside the program: assets/ or ../share/arrowdash)\n"
@@ -195,10 +196,8 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
         error = "--jobs above 1 needs the progress in memory: with --data-dir the levels share one store";
         return std::nullopt;
     }
-    if (options.displayHz != ScriptRunner::kDefaultDisplayHz && (!options.headless || options.autoplay)) {
-        error =
-            "--display-hz is for headless scripts and the monkey (the window follows its display, and "
-            "--autoplay checks the levels at 60)";
+    if (options.displayHz && options.autoplay) {
+        error = "--display-hz is not for --autoplay: the campaign check plays at 60 frames a second";
         return std::nullopt;
     }
     if (!options.script.empty() && !options.headless) {

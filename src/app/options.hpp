@@ -30,8 +30,9 @@ struct AppOptions {
     long monkeySteps = 0;
     /// Worker processes for --autoplay; unset: one per core.
     std::optional<int> jobs;
-    /// The display rate the headless runner's frames pretend (--display-hz): frames of 1/N seconds.
-    int displayHz = ScriptRunner::kDefaultDisplayHz;
+    /// --display-hz: the display rate the headless runner's frames pretend (frames of 1/N seconds; 60 when
+    /// unset); in the window, the display's rate where the display does not say.
+    std::optional<int> displayHz;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.

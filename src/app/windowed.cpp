@@ -110,13 +110,15 @@ struct WindowedGame::Parts {
     FrameClock clock;
     RefreshEstimate estimate;
     int displayHz = 0;  // the display's own word, 0 when it gives none
+    int givenHz = 0;    // the command line's word for a display that gives none
     bool vsyncPaces = false;
     int framesSeen = 0;
     int shortFrames = 0;
     Uint64 lastFrame = 0;
     Uint64 presented = 0;
 
-    explicit Parts(const AppOptions& options) : engine(engineOptions(options, /*headless=*/false)) {}
+    explicit Parts(const AppOptions& options)
+        : engine(engineOptions(options, /*headless=*/false)), givenHz(options.displayHz.value_or(0)) {}
 };
 
 WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<Parts>(options)) {
@@ -179,6 +181,7 @@ double WindowedGame::presentedAt() const {
 double WindowedGame::frameRate() const {
     const Parts& p = *parts_;
     if (p.displayHz > 0) return p.displayHz;
+    if (p.givenHz > 0) return p.givenHz;
     // Frames the loop caps itself would only measure the cap.
     if (p.vsyncPaces && p.estimate.hz() > 0) return p.estimate.hz();
     return p.engine.time().targetFrameRate();
