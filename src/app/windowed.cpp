@@ -142,6 +142,10 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
     p.vsyncPaces = p.window.vsync();
     p.displayHz = p.window.refreshRate();
     p.clock.setRefreshRate(frameRate());
+    log().info(p.vsyncPaces ? "frames: the vertical sync paces them (display " +
+                                  (p.displayHz > 0 ? std::to_string(p.displayHz) + " Hz)" : "rate not given)")
+                            : "frames: no vertical sync, capped at " +
+                                  std::to_string(static_cast<int>(std::lround(frameRate()))) + " a second");
     p.lastFrame = SDL_GetPerformanceCounter();
     ok_ = true;
 }
