@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
@@ -19,6 +20,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/parts/follow_camera.hpp"
 #include "game/rules/progress.hpp"
 
 namespace engine {
@@ -133,6 +135,31 @@ std::optional<Fault> runners(Engine& engine) {
     if (!running.empty() && levels && levels->Canvas2 && levels->Canvas2->visible())
         return Fault{"runner-behind-map", running[0]->object().path() + " runs while the level map is shown"};
     return std::nullopt;
+}
+
+/// The character the camera follows is drawn in the view wherever the game has it well inside. Both are
+/// drawn between their physics states, less than a step from where they stand; a drawing gone astray (an
+/// offset left from another object, a teleport drawn from the old place) shows as a runner off the screen.
+/// (While the camera glides back to a new character, the game itself has it outside the view for a moment.)
+std::optional<Fault> runnerDrawnInView(Engine& engine) {
+    const FollowCamera* follow = FollowCamera::_instance.get();
+    const PlayerController* player = PlayerController::_instance.get();
+    const Camera* camera = mainCamera(engine);
+    if (!follow || !player || !camera || !follow->isFollow || follow->target.get() != &player->object() ||
+        &follow->object() != &camera->object() || player->object().destroyRequested())
+        return std::nullopt;
+    const auto inside = [](Vec2 v, float margin) {
+        return v.x >= margin && v.x <= 1 - margin && v.y >= margin && v.y <= 1 - margin;
+    };
+    if (!inside(camera->worldToViewport(player->transform().position()), 0.1f)) return std::nullopt;
+    const MotionInterpolation& motion = engine.motion();
+    const Vec2 drawn = camera->worldToViewport(motion.drawnPosition(player->object()) -
+                                               motion.drawnOffset(camera->object()));
+    if (inside(drawn, 0)) return std::nullopt;
+    std::ostringstream where;
+    where << player->object().path() << " is drawn at (" << drawn.x << ", " << drawn.y
+          << ") of the view, which the game has it well inside";
+    return Fault{"runner-drawn-off-screen", where.str()};
 }
 
 /// Whether `panel` is on the screen.
@@ -295,6 +322,7 @@ void SoundStateCheck::beforeCommand(Engine& engine, std::string_view line) {
 std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = errorsLogged()) return fault;
     if (auto fault = runners(engine)) return fault;
+    if (auto fault = runnerDrawnInView(engine)) return fault;
     if (auto fault = gameTimeRuns(engine)) return fault;
     if (auto fault = characterChoice(engine)) return fault;
     if (auto fault = progressForward(engine)) return fault;

@@ -8,6 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/flow/character_manager.hpp"
+#include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "scenes/ui_build.hpp"
 #include "support/game_scene.hpp"
@@ -43,6 +44,23 @@ class SoundStateTest : public test::GameTest {
     SoundStateCheck check{nullptr};
 };
 
+/// Jumps the runner far aside at the end of every physics step and back before the every-frame calls: the
+/// game (the camera included) keeps it where it was, but the step's motion, drawn between steps, is the jump.
+class Jolt : public EngineSystem {
+  public:
+    void fixedStep(float) override { move(30); }
+    void beforeUpdate() override { move(-away_); }
+
+  private:
+    void move(float by) {
+        if (PlayerController* player = PlayerController::_instance.get()) {
+            player->transform().translateWorld({by, 0, 0});
+            away_ += by;
+        }
+    }
+    float away_ = 0;
+};
+
 struct BrokenState {
     const char* fault;
     std::function<void(Engine&)> breakIt;
@@ -65,6 +83,11 @@ const BrokenState kBrokenStates[] = {
     {"level-past-last",
      [](Engine&) { UIManager::_instance->levelText->setText("<size=22>Level</size>\n145/144"); }},
     {"error-logged", [](Engine&) { log().error("a resource is missing"); }},
+    {"runner-drawn-off-screen",
+     [](Engine& e) {
+         e.addSystem(std::make_unique<Jolt>());
+         e.frame(1.0f / 60);  // its first steps
+     }},
 };
 
 class BrokenStateTest : public SoundStateTest, public ::testing::WithParamInterface<BrokenState> {};
