@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "engine/engine.hpp"
 #include "engine/frame_clock.hpp"
 #include "engine/log.hpp"
+#include "engine/scene_object.hpp"
 #include "engine/script.hpp"
 #include "services/network.hpp"
 
@@ -57,22 +59,25 @@ void saveAll() {
     pageSaveDataFolder();
 }
 
-void runFrame() {
-    const double now = emscripten_get_now() / 1000.0;
+// One animation frame. `timeMs` is the frame's time as the browser gives it to every callback of the frame:
+// on the display's refresh, unlike the clock read inside the callback, which wobbles with the page's work.
+EM_BOOL runFrame(double timeMs, void* /*unused*/) {
+    const double now = timeMs / 1000.0;
     double seconds = now - lastFrame;
-    if (seconds > kLongestFrameSeconds) seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
+    if (seconds > kLongestFrameSeconds || seconds < 0)
+        seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
     lastFrame = now;
     refresh.note(seconds);
     if (std::abs(refresh.hz() - frameClock.refreshRate()) > 0.5) frameClock.setRefreshRate(refresh.hz());
     if (!game->step(static_cast<float>(frameClock.advance(seconds)))) {
         // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
         saveAll();
-        emscripten_cancel_main_loop();
         pageGameEnded();
-        return;
+        return EM_FALSE;
     }
     if (!drawnOnce) pageFirstFrame();
     drawnOnce = true;
+    return EM_TRUE;
 }
 
 }  // namespace
@@ -92,8 +97,8 @@ int runBrowser(const AppOptions& options) {
         if (stage == SettingsStore::CommitStage::Committed) pageSaveDataFolder();
     });
     lastFrame = emscripten_get_now() / 1000.0;
-    // The browser paces the frames (requestAnimationFrame); main returns to it here and never resumes.
-    emscripten_set_main_loop(runFrame, 0, 1);
+    // The browser paces the frames (requestAnimationFrame); main returns to it here, and the page runs on.
+    emscripten_request_animation_frame_loop(runFrame, nullptr);
     return 0;
 }
 
@@ -106,9 +111,9 @@ EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
     if (engine::game) engine::saveAll();
 }
 
-/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
-/// "dump scene [PATH]" and "dump log" answer as the headless runner's script does. The text stays valid
-/// until the next call.
+/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "drawn PATH"
+/// where that object is drawn and where it stands; "dump prefs", "dump scene [PATH]" and "dump log" answer
+/// as the headless runner's script does. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     static std::string answer;
     if (!engine::game) return "";
@@ -122,6 +127,20 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
                                 {"timeScale", time.timeScale()},
                                 {"scene", engine.activeSceneName()}}
                      .dump();
+    } else if (line.rfind("drawn ", 0) == 0) {
+        // Where an object is drawn this frame (between its physics states) and where the game has it.
+        const engine::SceneObject* object = engine.scene().findPath(line.substr(6));
+        if (!object) {
+            answer = nlohmann::json{{"error", "no object at '" + line.substr(6) + "'"}}.dump();
+        } else {
+            const engine::Vec3 drawn = engine.motion().drawnPosition(*object);
+            const engine::Vec3 standing = object->transform().position();
+            answer = nlohmann::json{{"drawn", {drawn.x, drawn.y, drawn.z}},
+                                    {"position", {standing.x, standing.y, standing.z}},
+                                    {"frame", engine.time().frameCount()},
+                                    {"time", engine.time().time()}}
+                         .dump();
+        }
     } else if (line.rfind("dump ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);

@@ -112,7 +112,7 @@ struct WindowedGame::Parts {
     int displayHz = 0;  // the display's own word, 0 when it gives none
     int givenHz = 0;    // the command line's word for a display that gives none
     bool vsyncPaces = false;
-    int framesSeen = 0;
+    long framesSeen = 0;
     int shortFrames = 0;
     Uint64 lastFrame = 0;
     Uint64 presented = 0;
@@ -193,12 +193,11 @@ double WindowedGame::frameRate() const {
 
 void WindowedGame::noteFrame(double measured) {
     Parts& p = *parts_;
-    if (p.framesSeen < kFramesToTrustVsync) {
-        ++p.framesSeen;
-        if (measured < kNoDisplayFrame && ++p.shortFrames == kShortFramesToDoubt && p.vsyncPaces) {
-            log().warning("the vertical sync does not wait here: frames are capped at the display's rate");
-            p.vsyncPaces = false;
-        }
+    ++p.framesSeen;
+    if (p.framesSeen <= kFramesToTrustVsync && measured < kNoDisplayFrame &&
+        ++p.shortFrames == kShortFramesToDoubt && p.vsyncPaces) {
+        log().warning("the vertical sync does not wait here: frames are capped at the display's rate");
+        p.vsyncPaces = false;
     }
     if (!away()) p.estimate.note(measured);
     if (p.framesSeen % kFramesPerRateCheck == 0) p.displayHz = p.window.refreshRate();
