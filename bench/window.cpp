@@ -1,14 +1,17 @@
-// Input latency in the real window: from a tap's input event to the first presented frame that shows it.
-// The game opens its own window (it needs a display: under Xvfb, run a window manager such as openbox too),
-// enters level 1 and is played by Space-key taps sent as SDL events from another thread, each at a random
-// moment of a frame once the look-ahead line meets an arrow tile that turns the runner. The time of each
-// event is taken against the time each frame was presented (SDL_RenderPresent returned):
-//   TapToTurnDrawn  the runner drawn turned (its picture's angle), the effect a player sees first;
-//   TapToPathDrawn  the runner drawn moving the new way (drawn between physics states, so up to a step
+// The game in its real window (it needs a display: under Xvfb, run a window manager such as openbox too),
+// level 1 entered from the map, measured against the times its frames were presented (SDL_RenderPresent
+// returned):
+//   FramesDrawn     a second into level 1, where the runner goes straight, the drawn camera's step of each
+//                   presented frame against the time between presents: even motion shows as the same step
+//                   each frame (none repeating one before) at the game's speed.
+//   TapToTurnDrawn  taps sent as Space-key SDL events from another thread, each at a random moment of a frame
+//                   once the look-ahead line meets an arrow tile that turns the runner: the time from the
+//                   event to the first presented frame that draws the runner turned (its picture's angle),
+//                   and to the one that draws its path bent (drawn between physics states, up to a step
 //                   later).
-// Each iteration is one tap; the table after the run gives the mean and the worst case beside the bound of
-// one frame plus one physics step. ARROWDASH_DISPLAY_HZ=N names the display's rate where the display does not
-// (with SDL_RENDER_VSYNC=0 it is the frame cap): other rates on a virtual display.
+// The table after the run gives the figures beside the bound of one frame plus one physics step.
+// ARROWDASH_DISPLAY_HZ=N names the display's rate where the display does not (with SDL_RENDER_VSYNC=0 it is
+// the frame cap): other rates on a virtual display.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -66,7 +69,7 @@ class WindowRun {
   public:
     WindowRun() {
         log().setEcho(false);
-        char folder[] = "/tmp/arrowdash-latency-XXXXXX";
+        char folder[] = "/tmp/arrowdash-window-XXXXXX";
         if (!mkdtemp(folder)) return;
         dataDir_ = folder;
         AppOptions options;
@@ -114,6 +117,24 @@ class WindowRun {
             return measure(engine, *player, heading, toTurn, toPath);
         }
         return false;
+    }
+
+    /// Level 1 entered afresh, the camera given a second of game time to take the runner's pace, then the
+    /// frames of the next `seconds`: when each was presented and where the camera was drawn.
+    bool straightRun(double seconds, std::vector<double>& presented, std::vector<float>& cameraY) {
+        if (!enter()) return false;
+        Engine& engine = game_->engine();
+        const double from = engine.time().time() + 1.0;
+        while (engine.time().time() < from)
+            if (!frame()) return false;
+        while (engine.time().time() < from + seconds) {
+            if (!frame() || gameOver()) return false;
+            const Camera* camera = mainCamera(engine);
+            if (!camera) return false;
+            presented.push_back(game_->presentedAt());
+            cameraY.push_back(engine.motion().drawnPosition(camera->object()).y);
+        }
+        return true;
     }
 
   private:
@@ -214,6 +235,8 @@ class WindowRun {
 
 struct Figures {
     std::vector<double> turn, path;
+    std::vector<double> intervals;  // between presents
+    std::vector<double> steps;      // of the drawn camera, world units
     double frame = 0;
 };
 
@@ -221,6 +244,29 @@ Figures& figures() {
     static Figures f;
     return f;
 }
+
+void BM_FramesDrawn(benchmark::State& state) {
+    WindowRun run;
+    if (!run.ok()) {
+        state.SkipWithError("no window: the game needs a display (DISPLAY, with a window manager)");
+        return;
+    }
+    Figures& f = figures();
+    for (auto _ : state) {
+        std::vector<double> presented;
+        std::vector<float> cameraY;
+        if (!run.straightRun(0.8, presented, cameraY)) {
+            state.SkipWithError("level 1 did not run straight");
+            return;
+        }
+        for (size_t i = 1; i < presented.size(); ++i) {
+            f.intervals.push_back(presented[i] - presented[i - 1]);
+            f.steps.push_back(cameraY[i] - cameraY[i - 1]);
+        }
+        state.SetIterationTime(presented.back() - presented.front());
+    }
+}
+BENCHMARK(BM_FramesDrawn)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TapToTurnDrawn(benchmark::State& state) {
     WindowRun run;
@@ -249,6 +295,23 @@ struct Summary {
     Summary() { figures(); }  // made first, so it outlives this
     ~Summary() {
         const Figures& f = figures();
+        if (!f.steps.empty()) {
+            const auto [low, high] = std::minmax_element(f.steps.begin(), f.steps.end());
+            const auto [shortest, longest] = std::minmax_element(f.intervals.begin(), f.intervals.end());
+            double distance = 0, seconds = 0;
+            for (double s : f.steps) distance += s;
+            for (double s : f.intervals) seconds += s;
+            int repeats = 0;
+            for (double s : f.steps) repeats += s <= 0.25 * distance / f.steps.size();
+            // Pixels of a 960-pixel-high screen under the level's view, 8.64 units high.
+            const double pixels = 960 / 8.64;
+            std::printf(
+                "\n%zu frames presented %.1f to %.1f ms apart; the drawn camera moved %.2f to %.2f px a "
+                "frame "
+                "(largest / smallest %.2f), %d repeated; %.2f units a second\n",
+                f.steps.size(), *shortest * 1e3, *longest * 1e3, *low * pixels, *high * pixels,
+                *low > 0 ? *high / *low : 0.0, repeats, distance / seconds);
+        }
         if (f.turn.empty()) return;
         auto line = [&](const char* what, std::vector<double> v) {
             std::sort(v.begin(), v.end());
