@@ -175,6 +175,10 @@ bool WindowedGame::step(float seconds) {
         p.engine.frame(seconds);
     p.renderer->present();
     p.presented = SDL_GetPerformanceCounter();
+    if (!presented_) {
+        presented_ = true;
+        log().info("window: first frame presented");
+    }
     return true;
 }
 

@@ -143,6 +143,10 @@ std::string playAlone(const EngineMaker& makeEngine, int level) {
 
 }  // namespace
 
+bool enterLevelFromMap(Engine& engine, int level) {
+    return CampaignRun(engine).enterFromMap(level);
+}
+
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {
     const auto started = std::chrono::steady_clock::now();
     CampaignRun campaign(engine);

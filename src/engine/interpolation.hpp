@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 #include "engine/object.hpp"
 
 namespace engine {
