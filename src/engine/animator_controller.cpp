@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content_limits.hpp"
+#include "engine/json_fields.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/sprite.hpp"
@@ -53,15 +54,9 @@ int AnimatorController::findParameter(std::string_view name) const {
 
 namespace {
 
-// The string at `key`, or `fallback` when it is absent or not a string (nlohmann's value() would throw).
-std::string stringOr(const nlohmann::json& json, const char* key, std::string fallback) {
-    auto it = json.find(key);
-    return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 // Finite and within ±1e6, so every float read of it is exact enough and defined.
 bool isNumber(const nlohmann::json& v) {
-    return v.is_number() && !refuseQuantity(v.get<double>(), Quantity::Number);
+    return jsonNumber(v).has_value();
 }
 
 const char* propertyName(AnimProperty p) {
@@ -126,7 +121,7 @@ class AnimatorControllerReader {
             error(at, "defined twice");
             return;
         }
-        const std::string type = stringOr(json, "type", "bool");
+        const std::string type = jsonString(json, "type", "bool");
         if (type == "trigger") {
             p.kind = AnimParameter::Kind::Trigger;
         } else if (type != "bool") {
@@ -150,7 +145,7 @@ class AnimatorControllerReader {
             return;
         }
         AnimLayer layer;
-        layer.name = stringOr(json, "name", "Layer" + std::to_string(index));
+        layer.name = jsonString(json, "name", "Layer" + std::to_string(index));
         where = "layer '" + layer.name + "'";
         if (auto states = json.find("states"); states != json.end() && states->is_array()) {
             for (size_t i = 0; i < states->size(); ++i) state((*states)[i], i, where, layer);
@@ -342,8 +337,8 @@ class AnimatorControllerReader {
             error(where, "a transition must be an object");
             return;
         }
-        const std::string from = stringOr(json, "from", "");
-        const std::string to = stringOr(json, "to", "");
+        const std::string from = jsonString(json, "from", "");
+        const std::string to = jsonString(json, "to", "");
         where += " (" + from + " -> " + to + ")";
         AnimTransition t;
         if (from != "Any") {

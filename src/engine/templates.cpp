@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.hpp"
+#include "engine/json_fields.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 
@@ -11,9 +12,7 @@ namespace engine {
 // ---- FieldReader ----
 
 const nlohmann::json* FieldReader::raw(std::string_view key) const {
-    if (!fields_.is_object()) return nullptr;
-    auto it = fields_.find(key);
-    return it == fields_.end() ? nullptr : &*it;
+    return jsonField(fields_, key);
 }
 
 bool FieldReader::has(std::string_view key) const {
@@ -36,11 +35,13 @@ float FieldReader::number(std::string_view key, float fallback, Quantity quantit
         error("field '" + std::string(key) + "' must be a number");
         return fallback;
     }
-    if (auto why = refuseQuantity(v->get<double>(), quantity)) {
-        refuse(key, *why);
+    std::string why;
+    const std::optional<double> x = jsonNumber(*v, quantity, &why);
+    if (!x) {
+        refuse(key, why);
         return fallback;
     }
-    return static_cast<float>(v->get<double>());
+    return static_cast<float>(*x);
 }
 
 int FieldReader::integer(std::string_view key, int fallback) const {
@@ -131,15 +132,9 @@ Vec3 FieldReader::vec3(std::string_view key, Vec3 fallback, Quantity quantity) c
 Color FieldReader::color(std::string_view key, Color fallback) const {
     const auto* v = raw(key);
     if (!v) return fallback;
-    if (!numberList(*v, 3, 4)) {
-        error("field '" + std::string(key) + "' must be [r, g, b] or [r, g, b, a]");
-        return fallback;
-    }
-    if (auto why = refuseList(*v, Quantity::Number)) {
-        refuse(key, *why);
-        return fallback;
-    }
-    return {item(*v, 0, 0), item(*v, 1, 0), item(*v, 2, 0), item(*v, 3, 1.0f)};
+    if (const std::optional<Color> c = jsonColor(*v)) return *c;
+    error("field '" + std::string(key) + "' must be " + std::string(kColorShape));
+    return fallback;
 }
 
 SceneObject* FieldReader::object(std::string_view key) const {
