@@ -140,7 +140,8 @@ std::optional<Fault> runners(Engine& engine) {
 /// The character the camera follows is drawn in the view wherever the game has it well inside. Both are
 /// drawn between their physics states, less than a step from where they stand; a drawing gone astray (an
 /// offset left from another object, a teleport drawn from the old place) shows as a runner off the screen.
-/// (While the camera glides back to a new character, the game itself has it outside the view for a moment.)
+/// (While the camera glides back to a new character, the game itself has it outside the view for a moment;
+/// while the camera moves fast, a glide to the map or back, it is drawn up to a long step behind.)
 std::optional<Fault> runnerDrawnInView(Engine& engine) {
     const FollowCamera* follow = FollowCamera::_instance.get();
     const PlayerController* player = PlayerController::_instance.get();
@@ -153,6 +154,7 @@ std::optional<Fault> runnerDrawnInView(Engine& engine) {
     };
     if (!inside(camera->worldToViewport(player->transform().position()), 0.1f)) return std::nullopt;
     const MotionInterpolation& motion = engine.motion();
+    if (motion.drawnOffset(camera->object()).length() > 0.05f * 2 * camera->size()) return std::nullopt;
     const Vec2 drawn = camera->worldToViewport(motion.drawnPosition(player->object()) -
                                                motion.drawnOffset(camera->object()));
     if (inside(drawn, 0)) return std::nullopt;
