@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/vec.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
