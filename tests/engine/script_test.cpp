@@ -74,6 +74,26 @@ TEST_F(ScriptTest, DragHoldsThePointerAlongTheWayAndLetsGo) {
         EXPECT_TRUE(run(bad)) << bad;
 }
 
+TEST_F(ScriptTest, FramesAreOneDisplayRefreshAndWaitsCoverTheSameTimeAtEveryRate) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    int frames = 0;
+    double seconds = 0;
+    for (const int hz : {60, 144, 90}) {
+        SCOPED_TRACE(hz);
+        runner.setDisplayRate(hz);
+        ASSERT_FALSE(run("wait 1\nframes 3\n"));
+        EXPECT_EQ(probe.frames - frames, hz + 3);
+        EXPECT_NEAR(engine.time().time() - seconds, 1 + 3.0 / hz, 1e-4);
+        frames = probe.frames;
+        seconds = engine.time().time();
+    }
+    // One day of game time is the most a line may ask for, at any rate.
+    runner.setDisplayRate(144);
+    EXPECT_TRUE(run("frames " + std::to_string(24L * 3600 * 144 + 1) + "\n"));
+    runner.setDisplayRate(5000);
+    EXPECT_EQ(runner.displayRate(), ScriptRunner::kMaxDisplayHz);
+}
+
 TEST_F(ScriptTest, PressSelectsTheButtonAndRunsItsListeners) {
     SceneObject& map = engine.scene().create("Map");
     SceneObject& level = engine.scene().create("7", &map);
@@ -211,7 +231,11 @@ TEST(HeadlessProgram, ScriptsThatCannotBeUsedAndAnEmptyDataFolderAreRefused) {
           {data + " --script " + (dir.path() / "none.txt").string(), "No such file or directory", false},
           {data + " --script /nonexistent", "No such file or directory", false},
           {data + " --script /dev/zero", "script line 1: the line is longer than 1 MiB", true},
-          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false}}) {
+          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false},
+          {data + " --display-hz 0", "--display-hz needs a whole number", false},
+          {data + " --display-hz 1001", "--display-hz needs a whole number", false},
+          {data + " --display-hz 60Hz", "--display-hz needs a whole number", false},
+          {data + " --display-hz 144 --autoplay", "--display-hz is not for --autoplay", false}}) {
         SCOPED_TRACE(c.args);
         std::filesystem::remove_all(folder);
         EXPECT_EQ(runWith(c.args, dir), 2);
