@@ -129,6 +129,8 @@ void BoardGameServices::networkLoop() {
             bool more = true, wait = false;
             while (more && !wait) {
                 if (!ensureAccount(http, false)) {
+                    // No account and no server: the reports wait; their completions say so now.
+                    deliver([this] { failWaitingReports(); });
                     wait = true;
                     break;
                 }
@@ -203,13 +205,7 @@ bool BoardGameServices::sendOne(BoardHttp& http) {
         return false;
     }
     if (!finalAnswer(reply.status)) {
-        deliver([this, id] {
-            if (auto found = waitingReports_.find(id); found != waitingReports_.end()) {
-                Completion done = std::move(found->second);
-                waitingReports_.erase(found);
-                if (done) done(false);
-            }
-        });
+        deliver([this] { failWaitingReports(); });
         return false;
     }
     const bool accepted = reply.status >= 200 && reply.status < 300;
@@ -229,6 +225,13 @@ bool BoardGameServices::sendOne(BoardHttp& http) {
 
 // ---------------------------------------------------------------------------------------------------------
 // The main thread.
+
+void BoardGameServices::failWaitingReports() {
+    std::map<int64_t, Completion> failed;
+    failed.swap(waitingReports_);
+    for (auto& [id, done] : failed)
+        if (done) done(false);
+}
 
 void BoardGameServices::authenticate(Completion done) {
     if (!activated_) {

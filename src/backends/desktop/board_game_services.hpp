@@ -78,6 +78,8 @@ class BoardGameServices : public GameServices {
     bool sendOne(BoardHttp& http);
     void deliver(std::function<void()> onMain);
     void addItem(std::string_view kind, std::string body, Completion done);
+    /// The server cannot take the waiting reports now: each completion hears it (the items stay).
+    void failWaitingReports();
 
     void buildScreen();
     void fillScreen(bool reached, std::vector<BoardScreenRow> top, std::vector<BoardScreenRow> mine);
