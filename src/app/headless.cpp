@@ -222,6 +222,7 @@ int runCampaignCheck(const AppOptions& options) {
 int runHeadless(const AppOptions& options) {
     if (options.autoplay) return runCampaignCheck(options);
     if (options.monkeySteps > 0) return runMonkeyFrom(options);
+    if (!options.replay.empty()) return runReplayCheck(options);
 
     HeadlessGame game(options);
     if (!game.ready()) return 2;

@@ -13,7 +13,7 @@ const std::string& usage() {
         std::string(
             "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
             "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
-            "                 [--monkey STEPS]\n"
+            "                 [--monkey STEPS] [--replay FILE|DIR]\n"
             "  --headless          run with no window and no audio device, 60 frames per game second\n"
             "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
             "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
@@ -32,7 +32,11 @@ const std::string& usage() {
         "                      played in one run on that store, so N must be 1\n"
         "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
         "                      the store in --data-dir), check the game after each, and on a fault\n"
-        "                      write a replay script beside the data folder; exit status 1 on a fault\n";
+        "                      write a replay script beside the data folder; exit status 1 on a fault\n"
+        "  --replay FILE|DIR   play a recorded run again (every .json replay in DIR) and print one JSON\n"
+        "                      line each; exit status 0 when each outcome matches the recorded one, 1\n"
+        "                      when one differs, 2 when one cannot be read or is of another format\n"
+        "                      version or other content (headless only)\n";
     return text;
 }
 
@@ -148,6 +152,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                 error = "--monkey needs a number of steps of at least 1, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--replay") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--replay needs a replay file or a folder of them";
+                return std::nullopt;
+            }
+            options.replay = *v;
         } else if (arg == "--jobs") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -170,6 +182,11 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty())) {
         error = "--monkey needs --headless, without --autoplay or --script";
+        return std::nullopt;
+    }
+    if (!options.replay.empty() &&
+        (!options.headless || options.autoplay || options.monkeySteps > 0 || !options.script.empty())) {
+        error = "--replay needs --headless, without --autoplay, --monkey or --script";
         return std::nullopt;
     }
     if (options.jobs && !options.autoplay) {

@@ -116,6 +116,7 @@ void Engine::physicsSteps() {
             break;
         }
         time_.setInFixedStep(true);
+        time_.countStep();
         scene_->runFixedUpdates();
         forEachSystem([](EngineSystem& s) { s.fixedStep(Time::kFixedStep); });
         time_.setInFixedStep(false);
@@ -141,6 +142,12 @@ void Engine::pausedFrame() {
 }
 
 void Engine::frame(float unscaledSeconds) {
+    inFrame_ = true;
+    frameBody(unscaledSeconds);
+    inFrame_ = false;
+}
+
+void Engine::frameBody(float unscaledSeconds) {
     time_.beginFrame(unscaledSeconds);
     if (time_.paused()) {
         pausedFrame();

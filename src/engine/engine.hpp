@@ -134,6 +134,11 @@ class Engine {
     /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
     /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
     int physicsStepsIn(float unscaledSeconds) const;
+    /// Drops the part of a physics step that has built up: the next step comes a whole step of game time
+    /// from now. A recorded run starts so, so that its frames and steps fall the same way on every replay.
+    void alignPhysicsClock() { physicsClock_ = 0; }
+    /// True while `frame` runs (false between frames, where a script or a test presses buttons).
+    bool inFrame() const { return inFrame_; }
     /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
@@ -141,6 +146,7 @@ class Engine {
     bool quitRequested() const { return quitRequested_; }
 
   private:
+    void frameBody(float unscaledSeconds);
     void physicsSteps();
     void pausedFrame();
     /// Calls `call` on every system; by index, since a call may create another system.
@@ -166,6 +172,7 @@ class Engine {
     std::function<void()> draw_;
     double physicsClock_ = 0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "scenes/scenes.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "game/flow/replay_shelf.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/rules/progress.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
@@ -16,6 +19,13 @@ void registerGame(Engine& engine) {
     registerPlayerComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);
     engine.registerScene("Menu", buildMenu);
+    // Made before any frame, so no system is added while the systems run.
+    RunRecorder& recorder = runRecorder(engine);
+    // Runs are kept beside the progress; a store in memory keeps none.
+    if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty()) {
+        auto shelf = std::make_shared<ReplayShelf>(data);
+        recorder.setSink([shelf](const Replay& replay) { shelf->keep(replay); });
+    }
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "game/flow/menu_scripts.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/rotation_camera.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/scroll_snap_rect.hpp"
@@ -140,6 +141,7 @@ void LevelManager::SelectlevelMax() {
 
 void LevelManager::enterLevel(int number) {
     stopEntry();
+    runRecorder(engine()).beginRun(number);
     if (deactivePanelValue == 1) {
         show(HelpPanel.get(), false);
     } else {
@@ -175,6 +177,7 @@ void LevelManager::LoadMapLevel() {
     UIManager* ui = UIManager::_instance.get();
     // Nothing of the level may go on behind the map: no step of the entry, no retry, no character.
     stopEntry();
+    runRecorder(engine()).left();
     if (HelpPanel && HelpPanel->activeSelf()) {
         show(HelpPanel.get(), false);
         engine().time().setTimeScale(1);
