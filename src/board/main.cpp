@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     }
     if (options->assets.empty()) options->assets = defaultAssets(argv[0]);
     if (options->checkWorker) {
+        // The engines that play replays keep everything to themselves: no board client of their own.
+        unsetenv("ARROWDASH_BOARD_SERVER");
         const fs::path assets = options->assets;
         return serveChecks(3, [&](std::string_view replay) { return playReplay(replay, assets); });
     }

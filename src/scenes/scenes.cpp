@@ -5,6 +5,7 @@
 #include "game/flow/replay_shelf.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/progress.hpp"
+#include "services/game_services.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
 #include "scenes/menu.hpp"
@@ -21,11 +22,15 @@ void registerGame(Engine& engine) {
     engine.registerScene("Menu", buildMenu);
     // Made before any frame, so no system is added while the systems run.
     RunRecorder& recorder = runRecorder(engine);
-    // Runs are kept beside the progress; a store in memory keeps none.
-    if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty()) {
-        auto shelf = std::make_shared<ReplayShelf>(data);
-        recorder.setSink([shelf](const Replay& replay) { shelf->keep(replay); });
-    }
+    // Runs are kept beside the progress (a store in memory keeps none), and each run that finished a level
+    // goes to the game services, for a board that proves scores by playing them.
+    std::shared_ptr<ReplayShelf> shelf;
+    if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty())
+        shelf = std::make_shared<ReplayShelf>(data);
+    recorder.setSink([shelf, &engine](const Replay& replay) {
+        if (shelf) shelf->keep(replay);
+        if (!replay.outcome.levels.empty()) gameServices(engine).submitRun(replayFileText(replay));
+    });
 }
 
 }  // namespace engine

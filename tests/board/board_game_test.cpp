@@ -1,0 +1,192 @@
+// A real game against the real board server: level 1 played by the autoplay player, the run handed to the
+// board, played again by the server's workers, and booked; a server killed while runs are on their way.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <functional>
+#include <thread>
+
+#include "autoplay/campaign_check.hpp"
+#include "autoplay/replay_player.hpp"
+#include "backends/desktop/board_game_services.hpp"
+#include "backends/desktop/desktop_services.hpp"
+#include "board/secrets.hpp"
+#include "board_fixture.hpp"
+#include "board_process.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "scenes/scenes.hpp"
+#include "services/game_services.hpp"
+
+namespace engine::test {
+namespace {
+
+using nlohmann::json;
+
+template <class Done>
+bool frameUntil(Engine& engine, Done done, int seconds = 30) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        engine.frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+/// The game as a player has it, with the board server `url` in place of the settings' address.
+std::unique_ptr<Engine> gameOn(const std::string& url, const std::filesystem::path& dataDir) {
+    ::setenv("ARROWDASH_BOARD_SERVER", url.c_str(), 1);
+    Engine::Options options;
+    options.dataDir = dataDir;
+    auto engine = std::make_unique<Engine>(options);
+    installDesktopServices(*engine);
+    ::unsetenv("ARROWDASH_BOARD_SERVER");
+    registerGame(*engine);
+    engine->loadSceneNow("LevelGame");
+    return engine;
+}
+
+BoardGameServices& boardOf(Engine& engine) {
+    return dynamic_cast<BoardGameServices&>(gameServices(engine));
+}
+
+/// Plays level 1 to its finish and goes back to the map with the in-level back button: one ended run.
+void playLevelOneAndLeave(Engine& engine) {
+    std::ostringstream report;
+    ASSERT_TRUE(checkCampaign(engine, 1, 1, report)) << report.str();
+    SceneObject* back = engine.scene().find("LevelCanvas/Back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->getComponent<Button>()->press());
+    engine.frame(1.0f / 60);
+}
+
+json get(const BoardProcess& server, const std::string& path) {
+    auto c = server.client();
+    auto r = c.Get(path);
+    return r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
+}
+
+TEST(BoardGame, LevelOnePlayedInTheGameIsProvenAndBookedOnTheBoard) {
+    BoardDatabase db("sqlite", 1);
+    BoardProcess server({"--data-dir", db.dir().path().string(), "--workers", "2", "--threads", "4"});
+    ASSERT_TRUE(server.running());
+    TempDir game;
+    auto engine = gameOn(server.url(), game.path());
+    BoardGameServices& board = boardOf(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.authenticated(); })) << "no sign-in";
+    playLevelOneAndLeave(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; })) << "the run was not acknowledged";
+
+    const json highest = get(server, "/v1/boards/highest");
+    ASSERT_EQ(highest["rows"].size(), 1u) << highest.dump();
+    EXPECT_EQ(highest["rows"][0]["account"], board.account());
+    EXPECT_EQ(get(server, "/v1/boards/highest?assisted=1")["rows"].size(), 0u);
+    EXPECT_EQ(highest["rows"][0]["value"], 2);
+    const json diamonds = get(server, "/v1/boards/diamonds-1");
+    ASSERT_EQ(diamonds["rows"].size(), 1u);
+    EXPECT_EQ(diamonds["rows"][0]["value"], 15);
+    EXPECT_GT(get(server, "/v1/boards/score-1")["rows"][0]["value"].get<int>(), 0);
+
+    engine.reset();  // one engine at a time
+
+    // The replay behind the entry is there to fetch, and plays again to the same run.
+    auto c = server.client();
+    const std::string hash = highest["rows"][0]["replay"];
+    auto replay = c.Get("/v1/replays/" + hash);
+    ASSERT_TRUE(replay);
+    ASSERT_EQ(replay->status, 200);
+    EXPECT_EQ(board::sha256Hex(replay->body), hash);
+    const EngineMaker makeEngine = [] {
+        auto e = std::make_unique<Engine>(Engine::Options{});
+        installDesktopServices(*e);
+        registerGame(*e);
+        return e;
+    };
+    EXPECT_EQ(verifyReplay(replay->body, makeEngine).status, ReplayVerdict::Status::Match);
+}
+
+TEST(BoardGame, ForgedAndEditedRunsAreRefusedAndStoreNothing) {
+    BoardDatabase db("sqlite", 1);
+    BoardProcess server({"--data-dir", db.dir().path().string(), "--workers", "2", "--threads", "4"});
+    ASSERT_TRUE(server.running());
+    std::string original;
+    {
+        TempDir game;
+        auto engine = gameOn(server.url(), game.path());
+        BoardGameServices& board = boardOf(*engine);
+        ASSERT_TRUE(frameUntil(*engine, [&] { return board.authenticated(); }));
+        playLevelOneAndLeave(*engine);
+        ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; }));
+        const json highest = get(server, "/v1/boards/highest");
+        ASSERT_EQ(highest["rows"].size(), 1u);
+        auto c = server.client();
+        auto r = c.Get("/v1/replays/" + highest["rows"][0]["replay"].get<std::string>());
+        ASSERT_TRUE(r);
+        original = r->body;
+    }
+    const ReplayRead read = readReplay(original);
+    ASSERT_TRUE(read.replay) << read.error;
+    ASSERT_FALSE(read.replay->taps.empty());
+
+    auto c = server.client();
+    auto made = c.Post("/v1/accounts", "{}", "application/json");
+    ASSERT_TRUE(made);
+    const json cheater = json::parse(made->body);
+    const httplib::Headers auth{{"Authorization", "Bearer " + cheater["account"].get<std::string>() + "." +
+                                                      cheater["token"].get<std::string>()}};
+    struct Forgery {
+        const char* what;
+        std::function<void(Replay&)> edit;
+        int status;
+        const char* error;
+    };
+    const Forgery forgeries[] = {
+        {"recorded on other content", [](Replay& r) { r.content = "0123456789abcdef"; }, 422, "unknown_content"},
+        {"a forged score", [](Replay& r) { r.outcome.score += 500; }, 422, "outcome_differs"},
+        {"forged diamonds", [](Replay& r) { r.outcome.levels[0].diamonds -= 1; }, 422, "outcome_differs"},
+        {"a level it never finished", [](Replay& r) { r.outcome.levels.push_back({2, 20, 20}); }, 422,
+         "outcome_differs"},
+        {"taps edited out", [](Replay& r) { r.taps.resize(r.taps.size() / 2); }, 422, "outcome_differs"},
+        {"a sped-up run (every tap and the end earlier)",
+         [](Replay& r) {
+             for (RunMoment& t : r.taps) t.step = t.step * 3 / 4;
+             for (RunPress& p : r.presses) p.at.step = p.at.step * 3 / 4;
+             r.outcome.endStep = r.outcome.endStep * 3 / 4;
+         },
+         422, "outcome_differs"},
+        {"another format version", [](Replay& r) { r.version = 99; }, 400, "malformed_replay"},
+    };
+    const int64_t replays = db.count("replays"), entries = db.count("entries"), finishes = db.count("finishes");
+    for (const Forgery& f : forgeries) {
+        Replay forged = *read.replay;
+        f.edit(forged);
+        auto r = c.Post("/v1/runs", auth, writeReplay(forged), "application/octet-stream");
+        ASSERT_TRUE(r) << f.what;
+        EXPECT_EQ(r->status, f.status) << f.what << ": " << r->body;
+        EXPECT_EQ(json::parse(r->body, nullptr, false).value("error", ""), f.error) << f.what << ": " << r->body;
+    }
+    for (const std::string& broken : {original.substr(0, original.size() / 2), original + "}", std::string("{}")}) {
+        auto r = c.Post("/v1/runs", auth, broken, "application/octet-stream");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 400) << r->body;
+    }
+    // The true run, uploaded by someone else than the player who ran it.
+    auto stolen = c.Post("/v1/runs", auth, original, "application/octet-stream");
+    ASSERT_TRUE(stolen);
+    EXPECT_EQ(stolen->status, 409);
+    EXPECT_EQ(json::parse(stolen->body, nullptr, false).value("error", ""), "replay_taken");
+    EXPECT_EQ(db.count("replays"), replays);
+    EXPECT_EQ(db.count("entries"), entries);
+    EXPECT_EQ(db.count("finishes"), finishes);
+    EXPECT_EQ(get(server, "/v1/boards/highest")["rows"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine::test
