@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <functional>
+#include <signal.h>
 #include <thread>
 
 #include "autoplay/campaign_check.hpp"
@@ -186,6 +187,45 @@ TEST(BoardGame, ForgedAndEditedRunsAreRefusedAndStoreNothing) {
     EXPECT_EQ(db.count("entries"), entries);
     EXPECT_EQ(db.count("finishes"), finishes);
     EXPECT_EQ(get(server, "/v1/boards/highest")["rows"].size(), 1u);
+}
+
+TEST(BoardGame, AServerKilledDuringAnUploadLosesNothingAndBooksOnce) {
+    // A fixed port, so the game finds the server again where it was.
+    constexpr int kPort = 8392;
+    BoardDatabase db("sqlite", 1);
+    const std::vector<std::string> args{"--data-dir", db.dir().path().string(), "--workers", "1", "--threads", "4"};
+    auto server = std::make_unique<BoardProcess>(args, kPort);
+    ASSERT_TRUE(server->running());
+    TempDir game;
+    auto engine = gameOn(server->url(), game.path());
+    BoardGameServices& board = boardOf(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.authenticated(); }));
+    playLevelOneAndLeave(*engine);
+    // The run is on its way (or being played by the worker) when the server dies.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    server->stop(SIGKILL);
+    server = std::make_unique<BoardProcess>(args, kPort);
+    ASSERT_TRUE(server->running());
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; })) << "the run never got through";
+    EXPECT_EQ(db.count("replays"), 1);
+    const json highest = get(*server, "/v1/boards/highest");
+    ASSERT_EQ(highest["rows"].size(), 1u);
+    EXPECT_EQ(highest["rows"][0]["value"], 2);
+
+    // An answer lost on the way back: the device sends the same run again, and it is booked once.
+    const std::string hash = highest["rows"][0]["replay"];
+    auto c = server->client();
+    auto replay = c.Get("/v1/replays/" + hash);
+    ASSERT_TRUE(replay);
+    auto db2 = board::openSqlite(game.path() / BoardOutbox::kFileName);
+    const board::SqlResult kept = db2->run("SELECT account, token FROM account");
+    ASSERT_EQ(kept.rows.size(), 1u);
+    const httplib::Headers auth{{"Authorization", "Bearer " + kept.text(0, 0) + "." + kept.text(0, 1)}};
+    auto again = c.Post("/v1/runs", auth, replay->body, "application/octet-stream");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(json::parse(again->body, nullptr, false).value("booked", true), false);
+    EXPECT_EQ(db.count("replays"), 1);
 }
 
 }  // namespace

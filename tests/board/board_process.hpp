@@ -16,10 +16,10 @@ namespace engine::test {
 
 class BoardProcess {
   public:
-    /// Starts `arrowdash-board ARGS --port 0` and waits for the line that names its port.
-    explicit BoardProcess(std::vector<std::string> args) {
+    /// Starts `arrowdash-board ARGS --port PORT` (0: a free one) and waits for the line that names its port.
+    explicit BoardProcess(std::vector<std::string> args, int port = 0) {
         args.insert(args.begin(), ARROWDASH_BOARD_BINARY);
-        args.insert(args.end(), {"--port", "0", "--assets", ARROWDASH_ASSETS_DIR});
+        args.insert(args.end(), {"--port", std::to_string(port), "--assets", ARROWDASH_ASSETS_DIR});
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
