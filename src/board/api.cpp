@@ -69,6 +69,7 @@ bool validBoardName(std::string_view name) {
 BoardApi::BoardApi(BoardStore& store, RunChecker& checker, const RateLimits& limits)
     : store_(store),
       checker_(checker),
+      cache_(store, kBoardMaxAge),
       byAddress_(limits.addressPerSecond, limits.addressBurst),
       byAccount_(limits.accountPerSecond, limits.accountBurst),
       signups_(limits.signupsPerSecond, limits.signupsBurst),
@@ -134,7 +135,7 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
                               "a name has 3 to 20 letters, digits, spaces, '-', '_' or '.', and starts and ends with "
                               "a letter or digit");
             case NameChange::Taken: return refuse(409, "name_taken", "another player has that name");
-            case NameChange::Done: break;
+            case NameChange::Done: cache_.clear(); break;
         }
         return answer(200, {{"account", who}, {"name", wanted}});
     }
@@ -194,6 +195,7 @@ ApiResponse BoardApi::uploadRun(const std::string& account, const ApiRequest& re
         case Verdict::Kind::Proven: break;
     }
     const Booking booking = store_.book(account, hash, request.body, verdict.run, now);
+    if (booking == Booking::Booked) cache_.clear();
     if (booking == Booking::SomeoneElses)
         return refuse(409, "replay_taken", "this replay is already booked by another account");
     json levels = json::array();
@@ -225,7 +227,7 @@ ApiResponse BoardApi::board(const ApiRequest& request, std::string_view name, co
             neighbours = *k;
         }
         body["account"] = *mine;
-        body["rows"] = rowsJson(store_.around(key, *mine, static_cast<int>(neighbours)));
+        body["rows"] = rowsJson(cache_.around(key, *mine, static_cast<int>(neighbours)));
         return answer(200, body);
     }
     int64_t count = 50;
@@ -234,7 +236,7 @@ ApiResponse BoardApi::board(const ApiRequest& request, std::string_view name, co
         if (!n) return refuse(400, "bad_query", "top is 1 to 100");
         count = *n;
     }
-    body["rows"] = rowsJson(store_.top(key, static_cast<int>(count)));
+    body["rows"] = rowsJson(cache_.top(key, static_cast<int>(count)));
     return answer(200, body);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_cache.hpp"
 #include "board/board_store.hpp"
 #include "board/rate_limit.hpp"
 #include "board/run_checker.hpp"
@@ -48,6 +49,9 @@ class BoardApi {
     static constexpr int kMaxTop = 100;
     static constexpr int kMaxNeighbours = 10;
 
+    /// How long a board read from the database answers reads (this server's bookings show at once).
+    static constexpr std::chrono::milliseconds kBoardMaxAge{1000};
+
     BoardApi(BoardStore& store, RunChecker& checker, const RateLimits& limits = {});
 
     /// Answers one request; `now` is the time in seconds since 1970. Never throws.
@@ -62,6 +66,7 @@ class BoardApi {
 
     BoardStore& store_;
     RunChecker& checker_;
+    BoardCache cache_;
     RateLimiter byAddress_, byAccount_, signups_, runs_;
 };
 

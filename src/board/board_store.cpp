@@ -93,24 +93,33 @@ int64_t BoardStore::chainFromLevelOne(std::vector<int64_t> levels) {
 }
 
 Credentials BoardStore::createAccount(int64_t now) {
-    Credentials made{"a" + randomHex(12), randomHex(32), {}};
-    return transaction(pool_, [&](Database& db) {
-        // A generated name that nobody holds yet; after a few tries the number grows.
-        for (int attempt = 0;; ++attempt) {
-            const std::string digits = randomCode(attempt < 4 ? 4 : 6);
-            std::string name = "Runner ";
-            for (char c : digits) name += static_cast<char>('0' + static_cast<unsigned char>(c) % 10);
-            if (db.run("SELECT 1 FROM accounts WHERE name_key = $1", {V::string(lowercase(name))}).rows.empty()) {
-                made.name = name;
-                break;
-            }
+    // Another server may give the same generated name away between the check and the write: try again.
+    for (int round = 0;; ++round) {
+        Credentials made{"a" + randomHex(12), randomHex(32), {}};
+        try {
+            return transaction(pool_, [&](Database& db) {
+                // A generated name that nobody holds yet; after a few tries the number grows.
+                for (int attempt = 0;; ++attempt) {
+                    const std::string digits = randomCode(attempt < 4 ? 4 : 6);
+                    std::string name = "Runner ";
+                    for (char c : digits) name += static_cast<char>('0' + static_cast<unsigned char>(c) % 10);
+                    if (db.run("SELECT 1 FROM accounts WHERE name_key = $1", {V::string(lowercase(name))})
+                            .rows.empty()) {
+                        made.name = name;
+                        break;
+                    }
+                }
+                db.run("INSERT INTO accounts(id, name, name_key, created) VALUES($1, $2, $3, $4)",
+                       {V::string(made.account), V::string(made.name), V::string(lowercase(made.name)),
+                        V::integer(now)});
+                db.run("INSERT INTO tokens(hash, account) VALUES($1, $2)",
+                       {V::string(sha256Hex(made.token)), V::string(made.account)});
+                return made;
+            });
+        } catch (const DatabaseError&) {
+            if (round >= 4) throw;
         }
-        db.run("INSERT INTO accounts(id, name, name_key, created) VALUES($1, $2, $3, $4)",
-               {V::string(made.account), V::string(made.name), V::string(lowercase(made.name)), V::integer(now)});
-        db.run("INSERT INTO tokens(hash, account) VALUES($1, $2)",
-               {V::string(sha256Hex(made.token)), V::string(made.account)});
-        return made;
-    });
+    }
 }
 
 std::optional<std::string> BoardStore::authenticate(std::string_view account, std::string_view token) {
@@ -234,20 +243,61 @@ std::vector<BoardRow> BoardStore::top(const BoardKey& board, int count) {
 
 std::vector<BoardRow> BoardStore::around(const BoardKey& board, std::string_view account, int neighbours) {
     ConnectionPool::Lease db = pool_.borrow();
-    const SqlResult mine = db->run("SELECT value, at FROM entries WHERE board = $1 AND assisted = $2 AND account = $3",
-                                   {V::string(board.name), V::integer(board.assisted), V::string(std::string(account))});
+    const std::string who(account);
+    const SqlResult mine = db->run(
+        "SELECT e.value, e.at, a.name, e.replay FROM entries e JOIN accounts a ON a.id = e.account "
+        "WHERE e.board = $1 AND e.assisted = $2 AND e.account = $3",
+        {V::string(board.name), V::integer(board.assisted), V::string(who)});
     if (mine.rows.empty()) return {};
     const int64_t value = mine.integer(0, 0), at = mine.integer(0, 1);
-    const SqlResult better = db->run(
-        "SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND (value > $3 OR (value = $3 AND "
-        "(at < $4 OR (at = $4 AND account < $5))))",
-        {V::string(board.name), V::integer(board.assisted), V::integer(value), V::integer(at),
-         V::string(std::string(account))});
-    const int64_t rank = better.integer(0, 0) + 1;
-    const int64_t first = std::max<int64_t>(1, rank - neighbours);
-    return rowsOf(db->run(kTop, {V::string(board.name), V::integer(board.assisted),
-                                 V::integer(rank - first + 1 + neighbours), V::integer(first - 1)}),
-                  first);
+    // Every query below is a range of the rank index (ties go to the earlier entry, then the account), so
+    // none reads more of the board than it returns, except the counts.
+    // PostgreSQL wants each statement's parameters exactly: the board with the value (and the limit), or the
+    // board with the whole position (and the limit).
+    const std::vector<SqlValue> byValue{V::string(board.name), V::integer(board.assisted), V::integer(value)};
+    std::vector<SqlValue> byPlace = byValue;
+    byPlace.push_back(V::integer(at));
+    byPlace.push_back(V::string(who));
+    auto limited = [&](std::vector<SqlValue> params) {
+        params.push_back(V::integer(neighbours));
+        return params;
+    };
+    constexpr const char* kRows = "SELECT e.account, a.name, e.value, e.replay FROM entries e "
+                                  "JOIN accounts a ON a.id = e.account WHERE e.board = $1 AND e.assisted = $2 AND ";
+    const int64_t better =
+        db->run("SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND value > $3", byValue).integer(0, 0) +
+        db->run("SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND value = $3 AND "
+                "(at, account) < ($4, $5)",
+                byPlace)
+            .integer(0, 0);
+    auto rowsFrom = [](const SqlResult& r) {
+        std::vector<BoardRow> rows;
+        for (size_t i = 0; i < r.rows.size(); ++i)
+            rows.push_back({0, r.text(i, 0), r.text(i, 1), r.integer(i, 2), r.text(i, 3)});
+        return rows;
+    };
+    auto nearest = [&](const char* sameValue, const char* otherValues) {
+        std::vector<BoardRow> rows = rowsFrom(db->run(std::string(kRows) + sameValue, limited(byPlace)));
+        for (BoardRow& r : rowsFrom(db->run(std::string(kRows) + otherValues, limited(byValue))))
+            rows.push_back(std::move(r));
+        rows.resize(std::min(rows.size(), static_cast<size_t>(neighbours)));
+        return rows;
+    };
+    // Above: the nearest first (the same value and earlier, then the higher values from the lowest up);
+    // below likewise.
+    const std::vector<BoardRow> above =
+        nearest("e.value = $3 AND (e.at, e.account) < ($4, $5) ORDER BY e.at DESC, e.account DESC LIMIT $6",
+                "e.value > $3 ORDER BY e.value, e.at DESC, e.account DESC LIMIT $4");
+    const std::vector<BoardRow> below =
+        nearest("e.value = $3 AND (e.at, e.account) > ($4, $5) ORDER BY e.at, e.account LIMIT $6",
+                "e.value < $3 ORDER BY e.value DESC, e.at, e.account LIMIT $4");
+
+    std::vector<BoardRow> rows(above.rbegin(), above.rend());
+    rows.push_back({0, who, mine.text(0, 2), value, mine.text(0, 3)});
+    rows.insert(rows.end(), below.begin(), below.end());
+    const int64_t first = better + 1 - static_cast<int64_t>(above.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].rank = first + static_cast<int64_t>(i);
+    return rows;
 }
 
 std::optional<std::string> BoardStore::replay(std::string_view hash) {

@@ -28,6 +28,8 @@ bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<v
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_payload_max_length(BoardApi::kMaxBody);
     server.set_keep_alive_max_count(10000);
+    // Answers are small: sent at once, not held back for more (40 ms per answer otherwise).
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_default_headers({{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
