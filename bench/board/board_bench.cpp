@@ -156,6 +156,8 @@ struct Account {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::min(30.0, std::atof(argv[1]))) : 5.0;
+    // BENCH_BOARD_JUDGE_ONLY: the one-core figure alone (for a profiler).
+    const bool judgeOnly = std::getenv("BENCH_BOARD_JUDGE_ONLY") != nullptr;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     // The machine is shared: the load stays within a few cores.
     const int workers = std::max(1, std::min(4, cores / 3));
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
     const double judgeSeconds = std::chrono::duration<double>(Clock::now() - j0).count();
     const double perCore = judged / judgeSeconds;
     std::printf("one core, in process: %d level runs in %.2f s: %.1f runs/s\n", judged, judgeSeconds, perCore);
+    if (judgeOnly) return 0;
 
     test::PostgresCluster pg(5441);
     if (!pg.ok()) {

@@ -6,6 +6,7 @@
 #include "backends/desktop/desktop_services.hpp"
 #include "engine/engine.hpp"
 #include "engine/resources.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "scenes/scenes.hpp"
 
 namespace engine::board {
@@ -51,6 +52,8 @@ Verdict ReplayJudge::judge(std::string_view text) {
         auto engine = std::make_unique<Engine>(judgeOptions(assets_));
         installDesktopServices(*engine);
         registerGame(*engine);
+        // Hashing the content again for every replay would cost as much as playing it.
+        runRecorder(*engine).knownContent(content_);
         return engine;
     };
     const ReplayVerdict played = engine::playReplay(*read.replay, makeEngine);
