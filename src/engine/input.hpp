@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/math.hpp"
 
@@ -71,6 +72,10 @@ class Input {
     void moveFocus(FocusMove move) { focusMove_ = move; }
     /// Clears the went-down / went-up state once the frame has used it.
     void endFrame();
+    /// For a text field that has the keyboard: hands over the keys that went down this frame and takes
+    /// back what they would have done (a tap from Space, Enter's confirm, P's pause, a focus move), so
+    /// nothing else in the frame sees them.
+    std::vector<std::string> takeKeysDown();
 
     /// Lower case, with "back", "esc" and "ac back" as names for "escape" and "enter" for "return".
     static std::string canonicalKey(std::string_view name);

@@ -22,6 +22,8 @@
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "game/parts/erase_dialog.hpp"
 #include "scenes/scenes.hpp"
 #include "services/game_services.hpp"
 
@@ -226,6 +228,49 @@ TEST(BoardGame, AServerKilledDuringAnUploadLosesNothingAndBooksOnce) {
     EXPECT_EQ(again->status, 200) << again->body;
     EXPECT_EQ(json::parse(again->body, nullptr, false).value("booked", true), false);
     EXPECT_EQ(db.count("replays"), 1);
+}
+
+TEST(BoardGame, TheBoardScreenListsTheTopAndTakesATypedNameWithoutTheGameSeeingTheKeys) {
+    BoardDatabase db("sqlite", 1);
+    BoardProcess server({"--data-dir", db.dir().path().string(), "--workers", "1", "--threads", "4"});
+    ASSERT_TRUE(server.running());
+    TempDir game;
+    auto engine = gameOn(server.url(), game.path());
+    BoardGameServices& board = boardOf(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.authenticated(); }));
+    playLevelOneAndLeave(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; }));
+
+    // The main menu's leaderboard button opens the screen; the player's row is marked.
+    for (const char* path : {"MapCanvas/MenuLevel/MenuButton", "MapCanvas/MenuMain/Leaderboard"}) {
+        SceneObject* button = engine->scene().find(path);
+        ASSERT_NE(button, nullptr) << path;
+        ASSERT_TRUE(button->getComponent<Button>()->press()) << path;
+        engine->frame(1.0f / 60);
+    }
+    const std::string card = std::string(BoardGameServices::kScreenName) + "/Card/";
+    ASSERT_TRUE(frameUntil(*engine, [&] { return engine->scene().find(card + "Rows/Mine") != nullptr; }));
+    auto text = [&](const std::string& path) {
+        SceneObject* o = engine->scene().find(card + path);
+        return o ? o->getComponent<Text>()->text() : std::string("(none)");
+    };
+    EXPECT_EQ(text("Status"), "Highest level");
+    EXPECT_EQ(text("Rows/Mine/Rank"), "1.");
+    EXPECT_EQ(text("Rows/Mine/Value"), "2");
+
+    // Typing a name: A (the erase key) and Space (a tap) go to the name, not to the game.
+    ASSERT_TRUE(engine->scene().find(card + "Rename")->getComponent<Button>()->press());
+    engine->frame(1.0f / 60);
+    for (const char* key : {"a", "d", "a", "space", "r", "u", "n", "s", "backspace", "return"}) {
+        engine->input().pressKey(key);
+        engine->frame(1.0f / 60);
+    }
+    EraseDialog* erase = EraseDialog::_instance.get();
+    ASSERT_NE(erase, nullptr);
+    EXPECT_FALSE(erase->isOpen()) << "the erase question came up";
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.playerName() == "Ada Run"; })) << text("Hint");
+    EXPECT_EQ(text("Me"), "You: Ada Run");
+    EXPECT_EQ(get(server, "/v1/boards/highest")["rows"][0]["name"], "Ada Run");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "engine/log.hpp"
@@ -98,6 +99,12 @@ void BoardGameServices::deliver(std::function<void()> onMain) {
 
 void BoardGameServices::beforeUpdate() {
     GameServices::beforeUpdate();
+    if (editing_) {
+        if (!screen_.get())
+            editing_ = false;
+        else if (std::vector<std::string> keys = engine().input().takeKeysDown(); !keys.empty())
+            editName(keys);
+    }
     std::vector<std::function<void()>> due;
     {
         std::lock_guard lock(mutex_);
@@ -325,6 +332,7 @@ void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
                 name_ = name;
             }
             fillScreen(reached, std::move(rows), std::move(mine));
+            if (!editing_) showName("");
         };
     });
 }
@@ -334,8 +342,12 @@ void BoardGameServices::buildScreen() {
     SceneObject& root = overlay::root(engine(), kScreenName, kScreenSortOrder);
     screen_ = &root;
     overlay::block(root, "Shade", {0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight}, kShade);
-    SceneObject& card = overlay::block(root, "Card", {90, 180, 900, 1560}, kCard);
-    card.getComponent<Image>()->setSpriteName("Panel");
+    // The game's rounded card, taller than its sprite: rounded ends of the sprite at its own proportions,
+    // a plain middle between them (inside the sprite's soft edge).
+    SceneObject& card = overlay::panel(root, "Card", {90, 180, 900, 1560});
+    overlay::block(card, "Top", {0, 0, 900, 900}, kCard).getComponent<Image>()->setSpriteName("Panel");
+    overlay::block(card, "Bottom", {0, 660, 900, 900}, kCard).getComponent<Image>()->setSpriteName("Panel");
+    overlay::block(card, "Middle", {6, 300, 888, 960}, kCard);
     overlay::label(card, "Title", {0, 40, 900, 120}, "Leaderboard", 80, kInk).bold = true;
     overlay::label(card, "Status", {0, 160, 900, 70}, "Loading…", 44, kInk);
     overlay::panel(card, "Rows", {40, 240, 820, 1000});
@@ -343,8 +355,66 @@ void BoardGameServices::buildScreen() {
     overlay::button(card, "Previous", {40, 1280, 200, 120}, "<", kButton, [this] { showPage(page_ - 1); });
     overlay::button(card, "Next", {660, 1280, 200, 120}, ">", kButton, [this] { showPage(page_ + 1); });
     overlay::button(card, "Close", {280, 1280, 340, 120}, "Close", kAccent, [this, self] {
+        editing_ = false;
         if (SceneObject* o = self.get()) engine().scene().destroy(o);
     });
+    Text& me = overlay::label(card, "Me", {60, 1420, 540, 100}, "", 44, kInk);
+    me.richText = false;
+    me.horizontal = HorizontalAlign::Left;
+    overlay::button(card, "Rename", {620, 1420, 240, 100}, "Rename", kButton, [this] {
+        if (account_.empty()) return;
+        editing_ = true;
+        draft_.clear();
+        showName("Type a name, Enter keeps it, Escape cancels");
+    });
+    overlay::label(card, "Hint", {0, 1515, 900, 40}, "", 30, kInk);
+    editing_ = false;
+    showName("");
+}
+
+void BoardGameServices::showName(const std::string& hint) {
+    SceneObject* root = screen_.get();
+    if (!root) return;
+    if (SceneObject* me = root->find("Card/Me"))
+        me->getComponent<Text>()->setText(editing_ ? draft_ + "_"
+                                          : account_.empty() ? "Not signed in"
+                                                             : "You: " + name_);
+    if (SceneObject* h = root->find("Card/Hint")) h->getComponent<Text>()->setText(hint);
+}
+
+void BoardGameServices::editName(const std::vector<std::string>& keys) {
+    constexpr size_t kMaxName = 20;
+    for (const std::string& key : keys) {
+        if (key == "escape") {
+            editing_ = false;
+            showName("");
+            return;
+        }
+        if (key == "return" || key == "keypad enter") {
+            editing_ = false;
+            std::string wanted = draft_;
+            while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+            showName("Saving…");
+            Ref<SceneObject> screen = screen_;
+            rename(wanted, [this, screen](bool ok, std::string message) {
+                if (screen.get()) showName(ok ? "Saved" : message);
+            });
+            return;
+        }
+        if (key == "backspace") {
+            if (!draft_.empty()) draft_.pop_back();
+        } else if (draft_.size() < kMaxName) {
+            // Keys come without case: each word starts with a capital.
+            const bool wordStart = draft_.empty() || draft_.back() == ' ';
+            if (key == "space" && !wordStart)
+                draft_ += ' ';
+            else if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
+                draft_ += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : key[0];
+            else if (key == "-" || key == "." || key == "_")
+                draft_ += key;
+        }
+    }
+    showName("Type a name, Enter keeps it, Escape cancels");
 }
 
 void BoardGameServices::fillScreen(bool reached, std::vector<BoardScreenRow> top, std::vector<BoardScreenRow> mine) {

@@ -82,6 +82,10 @@ class BoardGameServices : public GameServices {
     void failWaitingReports();
 
     void buildScreen();
+    /// The player's name line at the foot of the screen, with `hint` under it.
+    void showName(const std::string& hint);
+    /// Name editing: the keys typed while the screen has the keyboard.
+    void editName(const std::vector<std::string>& keys);
     void fillScreen(bool reached, std::vector<BoardScreenRow> top, std::vector<BoardScreenRow> mine);
     void showPage(int page);
 
@@ -106,6 +110,8 @@ class BoardGameServices : public GameServices {
     Ref<SceneObject> screen_;
     std::vector<BoardScreenRow> shownRows_;
     int page_ = 0;
+    bool editing_ = false;
+    std::string draft_;
 
     std::thread thread_;
 };
