@@ -115,6 +115,11 @@ std::optional<Options> parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
     std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::cerr << kUsage;
