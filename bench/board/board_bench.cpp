@@ -72,8 +72,9 @@ Server startServer(const std::string& url, int workers) {
         ::close(out[0]);
         ::close(out[1]);
         const std::string w = std::to_string(workers);
-        ::execl(ARROWDASH_BOARD_BINARY, ARROWDASH_BOARD_BINARY, "--database", url.c_str(), "--port", "0", "--workers",
-                w.c_str(), "--threads", "48", "--rate-scale", "100000", "--assets", ARROWDASH_ASSETS_DIR, nullptr);
+        ::execl(ARROWDASH_BOARD_BINARY, ARROWDASH_BOARD_BINARY, "--database", url.c_str(), "--port", "0",
+                "--workers", w.c_str(), "--threads", "48", "--rate-scale", "100000", "--assets",
+                ARROWDASH_ASSETS_DIR, nullptr);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
     }
     const double judgeSeconds = std::chrono::duration<double>(Clock::now() - j0).count();
     const double perCore = judged / judgeSeconds;
-    std::printf("one core, in process: %d level runs in %.2f s: %.1f runs/s\n", judged, judgeSeconds, perCore);
+    std::printf("one core, in process: %d level runs in %.2f s: %.1f runs/s\n", judged, judgeSeconds,
+                perCore);
     if (judgeOnly) return 0;
 
     test::PostgresCluster pg(5441);
@@ -206,7 +208,8 @@ int main(int argc, char** argv) {
                     const board::Credentials c = store.createAccount(i);
                     board::ProvenRun run;
                     for (int l = 1; l <= 1 + i % 60; ++l) run.finished.push_back({l, 100 + i % 997, i % 20});
-                    store.book(c.account, board::sha256Hex("seed" + std::to_string(i)), "seed", run, 1000 + i);
+                    store.book(c.account, board::sha256Hex("seed" + std::to_string(i)), "seed", run,
+                               1000 + i);
                     std::lock_guard lock(m);
                     accounts.push_back({c.account, "Bearer " + c.account + "." + c.token});
                 }
@@ -247,13 +250,15 @@ int main(int argc, char** argv) {
             const httplib::Result r =
                 n % 2 == 0 ? c.Get("/v1/boards/highest?top=50")
                            : c.Get("/v1/boards/highest/me?neighbours=3",
-                                   {{"Authorization", accounts[static_cast<size_t>(i * 97 + n) % accounts.size()].bearer}});
+                                   {{"Authorization",
+                                     accounts[static_cast<size_t>(i * 97 + n) % accounts.size()].bearer}});
             return r && r->status == 200;
         });
         for (Server& s : running) stopServer(s);
-        std::printf("%d server(s): runs %.1f/s (%lld failed), reads %.0f/s p50 %.2f ms p99 %.2f ms (%lld failed)\n",
-                    servers, row.runs.perSecond(), static_cast<long long>(row.runs.failed), row.reads.perSecond(),
-                    row.reads.p50, row.reads.p99, static_cast<long long>(row.reads.failed));
+        std::printf(
+            "%d server(s): runs %.1f/s (%lld failed), reads %.0f/s p50 %.2f ms p99 %.2f ms (%lld failed)\n",
+            servers, row.runs.perSecond(), static_cast<long long>(row.runs.failed), row.reads.perSecond(),
+            row.reads.p50, row.reads.p99, static_cast<long long>(row.reads.failed));
         rows.push_back(row);
     }
 

@@ -34,7 +34,8 @@ bool validAccountId(std::string_view id) {
 std::optional<int64_t> number(std::string_view text, int64_t low, int64_t high) {
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
     return value;
 }
 
@@ -48,7 +49,10 @@ std::optional<json> objectBody(const std::string& body) {
 json rowsJson(const std::vector<BoardRow>& rows) {
     json list = json::array();
     for (const BoardRow& r : rows)
-        list.push_back({{"rank", r.rank}, {"account", r.account}, {"name", r.name}, {"value", r.value},
+        list.push_back({{"rank", r.rank},
+                        {"account", r.account},
+                        {"name", r.name},
+                        {"value", r.value},
                         {"replay", r.replay}});
     return list;
 }
@@ -62,7 +66,8 @@ json credentialsJson(const Credentials& c) {
 bool validBoardName(std::string_view name) {
     if (name == "highest") return true;
     for (std::string_view prefix : {std::string_view("score-"), std::string_view("diamonds-")})
-        if (name.starts_with(prefix)) return number(name.substr(prefix.size()), 1, progress::kLevelCount).has_value();
+        if (name.starts_with(prefix))
+            return number(name.substr(prefix.size()), 1, progress::kLevelCount).has_value();
     return false;
 }
 
@@ -92,21 +97,25 @@ ApiResponse BoardApi::handle(const ApiRequest& request, int64_t now) {
 
 ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
     const std::string_view path = request.path, method = request.method;
-    if (method == "GET" && (path == "/" || path == "/index.html")) return {200, "text/html; charset=utf-8", boardPage()};
+    if (method == "GET" && (path == "/" || path == "/index.html"))
+        return {200, "text/html; charset=utf-8", boardPage()};
     if (method == "GET" && path == "/v1/health") return answer(200, {{"ok", true}});
     if (method == "POST" && path == "/v1/accounts") return createAccount(request, now);
     if (method == "POST" && path == "/v1/sessions") return redeemCode(request, now);
     if (method == "GET" && path.starts_with("/v1/replays/")) {
         const std::string_view hash = path.substr(12);
-        if (hash.size() != 64 || !isHex(hash)) return refuse(400, "bad_replay_id", "a replay is named by its 64-hex hash");
+        if (hash.size() != 64 || !isHex(hash))
+            return refuse(400, "bad_replay_id", "a replay is named by its 64-hex hash");
         std::optional<std::string> body = store_.replay(hash);
         if (!body) return refuse(404, "no_such_replay", "no board entry rests on that replay");
         return {200, "application/octet-stream", std::move(*body)};
     }
     const bool boardPath = path.starts_with("/v1/boards/");
-    if (method == "GET" && boardPath && !path.ends_with("/me")) return board(request, path.substr(11), nullptr);
+    if (method == "GET" && boardPath && !path.ends_with("/me"))
+        return board(request, path.substr(11), nullptr);
 
-    const bool signedIn = path.starts_with("/v1/me") || path == "/v1/runs" || (boardPath && path.ends_with("/me"));
+    const bool signedIn =
+        path.starts_with("/v1/me") || path == "/v1/runs" || (boardPath && path.ends_with("/me"));
     if (!signedIn) return refuse(404, "not_found", "no such path");
 
     // Signed in: "Bearer <account>.<token>".
@@ -114,11 +123,13 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
     if (!auth.starts_with("Bearer ")) return refuse(401, "no_token", "this needs the account's token");
     const std::string_view credentials = auth.substr(7);
     const size_t dot = credentials.find('.');
-    const std::string_view account = credentials.substr(0, dot), token = dot == std::string_view::npos ? "" : credentials.substr(dot + 1);
+    const std::string_view account = credentials.substr(0, dot),
+                           token = dot == std::string_view::npos ? "" : credentials.substr(dot + 1);
     if (!validAccountId(account) || token.size() != 64 || !isHex(token))
         return refuse(401, "bad_token", "the account or token is not valid");
     const std::string who(account);
-    if (!byAccount_.allow(who)) return refuse(429, "rate_limited", "too many requests for this account; try again shortly");
+    if (!byAccount_.allow(who))
+        return refuse(429, "rate_limited", "too many requests for this account; try again shortly");
     const std::optional<std::string> name = store_.authenticate(account, token);
     if (!name) return refuse(401, "bad_token", "the account or token is not valid");
 
@@ -131,16 +142,21 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
         const std::string wanted = (*body)["name"].get<std::string>();
         switch (store_.setName(who, wanted)) {
             case NameChange::Invalid:
-                return refuse(400, "invalid_name",
-                              "a name has 3 to 20 letters, digits, spaces, '-', '_' or '.', and starts and ends with "
-                              "a letter or digit");
-            case NameChange::Taken: return refuse(409, "name_taken", "another player has that name");
-            case NameChange::Done: cache_.clear(); break;
+                return refuse(
+                    400, "invalid_name",
+                    "a name has 3 to 20 letters, digits, spaces, '-', '_' or '.', and starts and ends with "
+                    "a letter or digit");
+            case NameChange::Taken:
+                return refuse(409, "name_taken", "another player has that name");
+            case NameChange::Done:
+                cache_.clear();
+                break;
         }
         return answer(200, {{"account", who}, {"name", wanted}});
     }
     if (method == "POST" && path == "/v1/me/code")
-        return answer(201, {{"code", store_.issueCode(who, now)}, {"expiresIn", BoardStore::kCodeLifetimeSeconds}});
+        return answer(
+            201, {{"code", store_.issueCode(who, now)}, {"expiresIn", BoardStore::kCodeLifetimeSeconds}});
     if (method == "POST" && path == "/v1/me/highest") {
         // The game's own report of its highest level: answered with what the board holds as proven; only
         // replays are booked.
@@ -180,19 +196,24 @@ ApiResponse BoardApi::redeemCode(const ApiRequest& request, int64_t now) {
 }
 
 ApiResponse BoardApi::uploadRun(const std::string& account, const ApiRequest& request, int64_t now) {
-    if (!runs_.allow(account)) return refuse(429, "rate_limited", "too many runs for this account; try again shortly");
+    if (!runs_.allow(account))
+        return refuse(429, "rate_limited", "too many runs for this account; try again shortly");
     if (request.body.empty()) return refuse(400, "malformed", "the body must be a replay");
     const std::string hash = sha256Hex(request.body);
     const Verdict verdict = checker_.check(request.body);
     switch (verdict.kind) {
-        case Verdict::Kind::Malformed: return refuse(400, "malformed_replay", "not a replay: " + verdict.why);
+        case Verdict::Kind::Malformed:
+            return refuse(400, "malformed_replay", "not a replay: " + verdict.why);
         case Verdict::Kind::UnknownContent:
-            return refuse(422, "unknown_content", "the replay was recorded on level content this board does not know");
+            return refuse(422, "unknown_content",
+                          "the replay was recorded on level content this board does not know");
         case Verdict::Kind::ClaimMismatch:
-            return refuse(422, "outcome_differs", "the engine played the replay to another outcome: " + verdict.why);
+            return refuse(422, "outcome_differs",
+                          "the engine played the replay to another outcome: " + verdict.why);
         case Verdict::Kind::Unavailable:
             return refuse(503, "checker_unavailable", "the replay could not be played now; try again later");
-        case Verdict::Kind::Proven: break;
+        case Verdict::Kind::Proven:
+            break;
     }
     const Booking booking = store_.book(account, hash, request.body, verdict.run, now);
     if (booking == Booking::Booked) cache_.clear();
@@ -201,16 +222,16 @@ ApiResponse BoardApi::uploadRun(const std::string& account, const ApiRequest& re
     json levels = json::array();
     for (const LevelResult& l : verdict.run.finished)
         levels.push_back({{"level", l.level}, {"score", l.score}, {"diamonds", l.diamonds}});
-    return answer(booking == Booking::Booked ? 201 : 200,
-                  {{"replay", hash},
-                   {"booked", booking == Booking::Booked},
-                   {"assisted", verdict.run.assisted},
-                   {"finished", levels},
-                   {"highest", store_.highest(account)}});
+    return answer(booking == Booking::Booked ? 201 : 200, {{"replay", hash},
+                                                           {"booked", booking == Booking::Booked},
+                                                           {"assisted", verdict.run.assisted},
+                                                           {"finished", levels},
+                                                           {"highest", store_.highest(account)}});
 }
 
 ApiResponse BoardApi::board(const ApiRequest& request, std::string_view name, const std::string* mine) {
-    if (!validBoardName(name)) return refuse(404, "no_such_board", "boards are highest, score-N and diamonds-N");
+    if (!validBoardName(name))
+        return refuse(404, "no_such_board", "boards are highest, score-N and diamonds-N");
     bool assisted = false;
     if (auto a = request.query.find("assisted"); a != request.query.end()) {
         const std::optional<int64_t> flag = number(a->second, 0, 1);

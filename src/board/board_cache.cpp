@@ -57,10 +57,12 @@ std::vector<BoardRow> BoardCache::top(const BoardKey& board, int count) {
 std::vector<BoardRow> BoardCache::around(const BoardKey& board, std::string_view account, int neighbours) {
     const std::shared_ptr<const Snapshot> s = snapshot(board);
     const auto found = s->place.find(std::string(account));
-    if (found == s->place.end()) return s->whole ? std::vector<BoardRow>{} : store_.around(board, account, neighbours);
+    if (found == s->place.end())
+        return s->whole ? std::vector<BoardRow>{} : store_.around(board, account, neighbours);
     const size_t at = found->second, k = static_cast<size_t>(std::max(neighbours, 0));
     const size_t first = at >= k ? at - k : 0, last = std::min(s->rows.size(), at + k + 1);
-    return {s->rows.begin() + static_cast<std::ptrdiff_t>(first), s->rows.begin() + static_cast<std::ptrdiff_t>(last)};
+    return {s->rows.begin() + static_cast<std::ptrdiff_t>(first),
+            s->rows.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
 }  // namespace engine::board

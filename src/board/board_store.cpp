@@ -16,13 +16,19 @@ std::string schemaSql(SqlDialect dialect) {
     const std::string blob = dialect == SqlDialect::Postgres ? "BYTEA" : "BLOB";
     return "CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, name TEXT NOT NULL, "
            "name_key TEXT NOT NULL UNIQUE, created BIGINT NOT NULL);"
-           "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, account TEXT NOT NULL REFERENCES accounts(id));"
+           "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, account TEXT NOT NULL REFERENCES "
+           "accounts(id));"
            "CREATE INDEX IF NOT EXISTS tokens_account ON tokens(account);"
-           "CREATE TABLE IF NOT EXISTS codes(hash TEXT PRIMARY KEY, account TEXT NOT NULL REFERENCES accounts(id), "
+           "CREATE TABLE IF NOT EXISTS codes(hash TEXT PRIMARY KEY, account TEXT NOT NULL REFERENCES "
+           "accounts(id), "
            "expires BIGINT NOT NULL);"
-           "CREATE TABLE IF NOT EXISTS replays(hash TEXT PRIMARY KEY, account TEXT NOT NULL REFERENCES accounts(id), "
-           "body " + blob + " NOT NULL, booked BIGINT NOT NULL);"
-           "CREATE TABLE IF NOT EXISTS finishes(account TEXT NOT NULL REFERENCES accounts(id), level BIGINT NOT NULL, "
+           "CREATE TABLE IF NOT EXISTS replays(hash TEXT PRIMARY KEY, account TEXT NOT NULL REFERENCES "
+           "accounts(id), "
+           "body " +
+           blob +
+           " NOT NULL, booked BIGINT NOT NULL);"
+           "CREATE TABLE IF NOT EXISTS finishes(account TEXT NOT NULL REFERENCES accounts(id), level BIGINT "
+           "NOT NULL, "
            "assisted BIGINT NOT NULL, PRIMARY KEY(account, level, assisted));"
            "CREATE TABLE IF NOT EXISTS entries(board TEXT NOT NULL, assisted BIGINT NOT NULL, "
            "account TEXT NOT NULL REFERENCES accounts(id), value BIGINT NOT NULL, replay TEXT NOT NULL, "
@@ -175,7 +181,8 @@ std::optional<Credentials> BoardStore::redeemCode(std::string_view code, int64_t
     const std::string hash = sha256Hex(code);
     return transaction(pool_, [&](Database& db) -> std::optional<Credentials> {
         const SqlResult found = db.run(
-            "SELECT c.account, c.expires, a.name FROM codes c JOIN accounts a ON a.id = c.account WHERE c.hash = $1",
+            "SELECT c.account, c.expires, a.name FROM codes c JOIN accounts a ON a.id = c.account WHERE "
+            "c.hash = $1",
             {V::string(hash)});
         if (found.rows.empty()) return std::nullopt;
         // One use, whether in time or not.
@@ -190,11 +197,13 @@ std::optional<Credentials> BoardStore::redeemCode(std::string_view code, int64_t
 
 void BoardStore::upsertEntry(Database& db, const BoardKey& board, std::string_view account, int64_t value,
                              std::string_view replay, int64_t now) {
-    db.run("INSERT INTO entries(board, assisted, account, value, replay, at) VALUES($1, $2, $3, $4, $5, $6) "
-           "ON CONFLICT(board, assisted, account) DO UPDATE SET value = excluded.value, replay = excluded.replay, "
-           "at = excluded.at WHERE excluded.value > entries.value",
-           {V::string(board.name), V::integer(board.assisted), V::string(std::string(account)), V::integer(value),
-            V::string(std::string(replay)), V::integer(now)});
+    db.run(
+        "INSERT INTO entries(board, assisted, account, value, replay, at) VALUES($1, $2, $3, $4, $5, $6) "
+        "ON CONFLICT(board, assisted, account) DO UPDATE SET value = excluded.value, replay = "
+        "excluded.replay, "
+        "at = excluded.at WHERE excluded.value > entries.value",
+        {V::string(board.name), V::integer(board.assisted), V::string(std::string(account)),
+         V::integer(value), V::string(std::string(replay)), V::integer(now)});
 }
 
 Booking BoardStore::book(std::string_view account, std::string_view replayHash, std::string_view replay,
@@ -204,12 +213,14 @@ Booking BoardStore::book(std::string_view account, std::string_view replayHash, 
         // Bookings of one account follow each other, so each sees the finishes of the one before.
         if (db.dialect() == SqlDialect::Postgres)
             db.run("SELECT id FROM accounts WHERE id = $1 FOR UPDATE", {V::string(who)});
-        const SqlResult stored =
-            db.run("INSERT INTO replays(hash, account, body, booked) VALUES($1, $2, $3, $4) ON CONFLICT(hash) DO NOTHING",
-                   {V::string(hash), V::string(who), V::blob(std::string(replay)), V::integer(now)});
+        const SqlResult stored = db.run(
+            "INSERT INTO replays(hash, account, body, booked) VALUES($1, $2, $3, $4) ON CONFLICT(hash) DO "
+            "NOTHING",
+            {V::string(hash), V::string(who), V::blob(std::string(replay)), V::integer(now)});
         if (stored.changed == 0) {
             const SqlResult owner = db.run("SELECT account FROM replays WHERE hash = $1", {V::string(hash)});
-            return !owner.rows.empty() && owner.text(0, 0) == who ? Booking::AlreadyYours : Booking::SomeoneElses;
+            return !owner.rows.empty() && owner.text(0, 0) == who ? Booking::AlreadyYours
+                                                                  : Booking::SomeoneElses;
         }
         for (const LevelResult& level : run.finished) {
             db.run("INSERT INTO finishes(account, level, assisted) VALUES($1, $2, $3) ON CONFLICT DO NOTHING",
@@ -237,8 +248,9 @@ Booking BoardStore::book(std::string_view account, std::string_view replayHash, 
 
 std::vector<BoardRow> BoardStore::top(const BoardKey& board, int count) {
     ConnectionPool::Lease db = pool_.borrow();
-    return rowsOf(db->run(kTop, {V::string(board.name), V::integer(board.assisted), V::integer(count), V::integer(0)}),
-                  1);
+    return rowsOf(
+        db->run(kTop, {V::string(board.name), V::integer(board.assisted), V::integer(count), V::integer(0)}),
+        1);
 }
 
 std::vector<BoardRow> BoardStore::around(const BoardKey& board, std::string_view account, int neighbours) {
@@ -262,13 +274,16 @@ std::vector<BoardRow> BoardStore::around(const BoardKey& board, std::string_view
         params.push_back(V::integer(neighbours));
         return params;
     };
-    constexpr const char* kRows = "SELECT e.account, a.name, e.value, e.replay FROM entries e "
-                                  "JOIN accounts a ON a.id = e.account WHERE e.board = $1 AND e.assisted = $2 AND ";
+    constexpr const char* kRows =
+        "SELECT e.account, a.name, e.value, e.replay FROM entries e "
+        "JOIN accounts a ON a.id = e.account WHERE e.board = $1 AND e.assisted = $2 AND ";
     const int64_t better =
-        db->run("SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND value > $3", byValue).integer(0, 0) +
-        db->run("SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND value = $3 AND "
-                "(at, account) < ($4, $5)",
-                byPlace)
+        db->run("SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND value > $3", byValue)
+            .integer(0, 0) +
+        db->run(
+              "SELECT COUNT(*) FROM entries WHERE board = $1 AND assisted = $2 AND value = $3 AND "
+              "(at, account) < ($4, $5)",
+              byPlace)
             .integer(0, 0);
     auto rowsFrom = [](const SqlResult& r) {
         std::vector<BoardRow> rows;
@@ -302,15 +317,17 @@ std::vector<BoardRow> BoardStore::around(const BoardKey& board, std::string_view
 
 std::optional<std::string> BoardStore::replay(std::string_view hash) {
     ConnectionPool::Lease db = pool_.borrow();
-    const SqlResult found = db->run("SELECT body FROM replays WHERE hash = $1", {V::string(std::string(hash))});
+    const SqlResult found =
+        db->run("SELECT body FROM replays WHERE hash = $1", {V::string(std::string(hash))});
     if (found.rows.empty()) return std::nullopt;
     return found.text(0, 0);
 }
 
 int64_t BoardStore::highest(std::string_view account) {
     ConnectionPool::Lease db = pool_.borrow();
-    const SqlResult found = db->run("SELECT value FROM entries WHERE board = 'highest' AND assisted = 0 AND account = $1",
-                                    {V::string(std::string(account))});
+    const SqlResult found =
+        db->run("SELECT value FROM entries WHERE board = 'highest' AND assisted = 0 AND account = $1",
+                {V::string(std::string(account))});
     return found.rows.empty() ? 1 : found.integer(0, 0);
 }
 

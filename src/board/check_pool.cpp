@@ -28,11 +28,16 @@ constexpr uint32_t kMaxMessage = 64 * 1024 * 1024;
 
 const char* kindName(Verdict::Kind kind) {
     switch (kind) {
-        case Verdict::Kind::Proven: return "proven";
-        case Verdict::Kind::Malformed: return "malformed";
-        case Verdict::Kind::UnknownContent: return "unknown_content";
-        case Verdict::Kind::ClaimMismatch: return "claim_mismatch";
-        case Verdict::Kind::Unavailable: return "unavailable";
+        case Verdict::Kind::Proven:
+            return "proven";
+        case Verdict::Kind::Malformed:
+            return "malformed";
+        case Verdict::Kind::UnknownContent:
+            return "unknown_content";
+        case Verdict::Kind::ClaimMismatch:
+            return "claim_mismatch";
+        case Verdict::Kind::Unavailable:
+            return "unavailable";
     }
     return "malformed";
 }
@@ -52,7 +57,8 @@ bool writeAll(int fd, const char* data, size_t size) {
 bool readAll(int fd, char* data, size_t size, Clock::time_point deadline) {
     while (size > 0) {
         if (deadline != Clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return false;
             pollfd p{fd, POLLIN, 0};
             const int ready = ::poll(&p, 1, static_cast<int>(left));
@@ -151,7 +157,8 @@ CheckPool::Worker CheckPool::spawn() {
     ::close(pair[1]);
     if (rc != 0) {
         ::close(pair[0]);
-        throw std::runtime_error("cannot start a replay worker " + program_.string() + ": " + std::strerror(rc));
+        throw std::runtime_error("cannot start a replay worker " + program_.string() + ": " +
+                                 std::strerror(rc));
     }
     return {pid, pair[0]};
 }

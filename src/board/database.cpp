@@ -31,7 +31,8 @@ class SqliteDatabase : public Database {
   public:
     explicit SqliteDatabase(const std::filesystem::path& file) {
         const std::string name = file.empty() ? ":memory:" : file.string();
-        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(name.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close_v2(db_);
@@ -106,12 +107,15 @@ class SqliteDatabase : public Database {
         auto found = statements_.find(sql);
         if (found != statements_.end()) return found->second;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
             fail("prepare");
         statements_.emplace(sql, statement);
         return statement;
     }
-    [[noreturn]] void fail(const char* step) { throw DatabaseError(std::string(step) + ": " + sqlite3_errmsg(db_)); }
+    [[noreturn]] void fail(const char* step) {
+        throw DatabaseError(std::string(step) + ": " + sqlite3_errmsg(db_));
+    }
 
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
@@ -132,7 +136,8 @@ std::string decodeBytea(const char* text, size_t size) {
     };
     std::string bytes;
     bytes.reserve((size - 2) / 2);
-    for (size_t i = 2; i + 1 < size; i += 2) bytes += static_cast<char>(nibble(text[i]) * 16 + nibble(text[i + 1]));
+    for (size_t i = 2; i + 1 < size; i += 2)
+        bytes += static_cast<char>(nibble(text[i]) * 16 + nibble(text[i + 1]));
     return bytes;
 }
 

@@ -162,9 +162,9 @@ int main(int argc, char** argv) {
         CheckPool checker("/proc/self/exe", {"--check-worker", "--assets", options->assets.string()}, workers,
                           std::chrono::seconds(20));
         RateLimits limits;
-        for (double* rate : {&limits.addressPerSecond, &limits.addressBurst, &limits.accountPerSecond,
-                             &limits.accountBurst, &limits.signupsPerSecond, &limits.signupsBurst,
-                             &limits.runsPerSecond, &limits.runsBurst})
+        for (double* rate :
+             {&limits.addressPerSecond, &limits.addressBurst, &limits.accountPerSecond, &limits.accountBurst,
+              &limits.signupsPerSecond, &limits.signupsBurst, &limits.runsPerSecond, &limits.runsBurst})
             *rate *= options->rateScale;
         BoardApi api(store, checker, limits);
 

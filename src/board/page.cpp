@@ -47,7 +47,7 @@ const std::string& boardPage() {
       <button data-kind="score">Best score</button>
       <button data-kind="diamonds">Most diamonds</button>
       <select id="level" aria-label="Level" hidden></select>
-      <button id="assisted" aria-pressed="false">With snails</button>
+      <button id="assisted" aria-pressed="false">Assisted</button>
     </div>
     <h2 id="title">Highest level</h2>
     <ol id="rows"></ol>
@@ -63,7 +63,7 @@ for (let n = 1; n <= 144; ++n) level.add(new Option("Level " + n, String(n)));
 function boardName() { return state.kind === "highest" ? "highest" : state.kind + "-" + state.level; }
 function title() {
   const what = { highest: "Highest level", score: "Best score", diamonds: "Most diamonds" }[state.kind];
-  return (state.kind === "highest" ? what : what + ", level " + state.level) + (state.assisted ? " (with snails)" : "");
+  return (state.kind === "highest" ? what : what + ", level " + state.level) + (state.assisted ? " (assisted)" : "");
 }
 async function load() {
   document.getElementById("title").textContent = title();

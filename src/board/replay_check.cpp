@@ -44,7 +44,8 @@ Verdict ReplayJudge::judge(std::string_view text) {
     // The content is checked before anything is played: the board knows one content, its own.
     const ReplayRead read = readReplay(text, std::string_view(content_));
     if (!read.replay) {
-        verdict.kind = read.refusal == ReplayRefusal::Content ? Verdict::Kind::UnknownContent : Verdict::Kind::Malformed;
+        verdict.kind =
+            read.refusal == ReplayRefusal::Content ? Verdict::Kind::UnknownContent : Verdict::Kind::Malformed;
         verdict.why = read.error;
         return verdict;
     }
@@ -67,8 +68,8 @@ Verdict ReplayJudge::judge(std::string_view text) {
             verdict.why = played.difference;
             break;
         case ReplayVerdict::Status::Refused:
-            verdict.kind =
-                played.refusal == ReplayRefusal::Content ? Verdict::Kind::UnknownContent : Verdict::Kind::Malformed;
+            verdict.kind = played.refusal == ReplayRefusal::Content ? Verdict::Kind::UnknownContent
+                                                                    : Verdict::Kind::Malformed;
             verdict.why = played.difference;
             break;
     }

@@ -5,12 +5,12 @@
 #include "game/flow/replay_shelf.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/progress.hpp"
-#include "services/game_services.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
 #include "scenes/menu.hpp"
 #include "scenes/player_components.hpp"
 #include "scenes/service_components.hpp"
+#include "services/game_services.hpp"
 
 namespace engine {
 

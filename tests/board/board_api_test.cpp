@@ -121,12 +121,14 @@ TEST_P(BoardApiTest, ForgedAndBrokenRequestsAreRefusedAndStoreNothing) {
         {"run without a token", "POST", "/v1/runs", "", "replay", 401, "no_token"},
         {"name: not JSON", "PUT", "/v1/me/name", a.bearer(), "{name:", 400, "malformed"},
         {"name: not a string", "PUT", "/v1/me/name", a.bearer(), R"({"name":7})", 400, "malformed"},
-        {"name: mark-up", "PUT", "/v1/me/name", a.bearer(), R"({"name":"<script>x</script>"})", 400, "invalid_name"},
+        {"name: mark-up", "PUT", "/v1/me/name", a.bearer(), R"({"name":"<script>x</script>"})", 400,
+         "invalid_name"},
         {"name: taken", "PUT", "/v1/me/name", a.bearer(), json{{"name", b.name}}.dump(), 409, "name_taken"},
         {"run: empty", "POST", "/v1/runs", a.bearer(), "", 400, "malformed"},
         {"run: not a replay", "POST", "/v1/runs", a.bearer(), "\x01\x02garbage", 400, "malformed_replay"},
         {"run: too large", "POST", "/v1/runs", a.bearer(), std::string(300 * 1024, 'x'), 413, "too_large"},
-        {"highest: not a number", "POST", "/v1/me/highest", a.bearer(), R"({"level":"12"})", 400, "malformed"},
+        {"highest: not a number", "POST", "/v1/me/highest", a.bearer(), R"({"level":"12"})", 400,
+         "malformed"},
         {"code: unknown", "POST", "/v1/sessions", "", R"({"code":"ABCDEFGH"})", 401, "bad_code"},
         {"code: wrong shape", "POST", "/v1/sessions", "", R"({"code":["x"]})", 400, "malformed"},
         {"board: unknown", "GET", "/v1/boards/score-0", "", "", 404, "no_such_board"},
@@ -145,9 +147,9 @@ TEST_P(BoardApiTest, ForgedAndBrokenRequestsAreRefusedAndStoreNothing) {
     for (const Case& k : cases) {
         httplib::Headers headers;
         if (!k.authorization.empty()) headers.emplace("Authorization", k.authorization);
-        httplib::Result r = k.method == "GET"    ? c.Get(k.path, headers)
-                            : k.method == "PUT"  ? c.Put(k.path, headers, k.body, "application/json")
-                                                 : c.Post(k.path, headers, k.body, "application/json");
+        httplib::Result r = k.method == "GET"   ? c.Get(k.path, headers)
+                            : k.method == "PUT" ? c.Put(k.path, headers, k.body, "application/json")
+                                                : c.Post(k.path, headers, k.body, "application/json");
         ASSERT_TRUE(r) << k.what;
         EXPECT_EQ(r->status, k.status) << k.what << ": " << r->body;
         EXPECT_EQ(bodyOf(r).value("error", ""), k.error) << k.what << ": " << r->body;
@@ -167,7 +169,9 @@ TEST_P(BoardApiTest, RateLimitsHoldPerAddressAndPerAccount) {
     BoardProcess server(serverArgs({"--rate-scale", "0.1", "--trusted-proxy", "127.0.0.1"}));
     ASSERT_TRUE(server.running());
     httplib::Client c = server.client();
-    auto from = [](const std::string& address) { return httplib::Headers{{"X-Forwarded-For", "10.0.0.9, " + address}}; };
+    auto from = [](const std::string& address) {
+        return httplib::Headers{{"X-Forwarded-For", "10.0.0.9, " + address}};
+    };
 
     // New accounts: one address gets its burst, then waits; another address is not held back.
     int made = 0, refused = 0;
@@ -222,7 +226,8 @@ TEST(BoardServers, SeveralProcessesOnOnePostgresServeOneBoard) {
     httplib::Client one = first.client(), two = second.client();
     const Account a = signUp(one);
     // What one server wrote, the other reads: the database is the only state.
-    auto renamed = two.Put("/v1/me/name", {{"Authorization", a.bearer()}}, R"({"name":"Both Ways"})", "application/json");
+    auto renamed = two.Put("/v1/me/name", {{"Authorization", a.bearer()}}, R"({"name":"Both Ways"})",
+                           "application/json");
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->status, 200);
     EXPECT_EQ(bodyOf(one.Get("/v1/me", {{"Authorization", a.bearer()}}))["name"], "Both Ways");

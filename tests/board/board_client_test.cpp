@@ -85,7 +85,8 @@ TEST(BoardClient, TheScreenSaysOfflineWhenTheServerCannotBeReached) {
     BoardGameServices& services = install(engine, kNowhere, dir.path() / BoardOutbox::kFileName);
     services.showLeaderboardUI("local-highest-lvl1");
     const std::string status = std::string(BoardGameServices::kScreenName) + "/Card/Status";
-    ASSERT_TRUE(frameUntil(engine, [&] { return textOf(engine, status) == "offline"; })) << textOf(engine, status);
+    ASSERT_TRUE(frameUntil(engine, [&] { return textOf(engine, status) == "offline"; }))
+        << textOf(engine, status);
 }
 
 TEST(BoardClient, ARenameIsCheckedByTheServer) {
@@ -93,7 +94,8 @@ TEST(BoardClient, ARenameIsCheckedByTheServer) {
     BoardProcess server({"--data-dir", db.dir().path().string(), "--workers", "1", "--threads", "4"});
     ASSERT_TRUE(server.running());
     Engine engine({});
-    BoardGameServices& services = install(engine, server.url(), db.dir().path() / "game" / BoardOutbox::kFileName);
+    BoardGameServices& services =
+        install(engine, server.url(), db.dir().path() / "game" / BoardOutbox::kFileName);
     struct Case {
         std::string name;
         bool ok;

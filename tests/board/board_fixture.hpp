@@ -32,7 +32,8 @@ class BoardDatabase {
                                                             connections);
         } else {
             const auto file = dir_.path() / "board.sqlite3";
-            pool_ = std::make_unique<board::ConnectionPool>([file] { return board::openSqlite(file); }, connections);
+            pool_ = std::make_unique<board::ConnectionPool>([file] { return board::openSqlite(file); },
+                                                            connections);
         }
         store_ = std::make_unique<board::BoardStore>(*pool_);
     }
@@ -56,7 +57,7 @@ class BoardDatabase {
     std::unique_ptr<board::BoardStore> store_;
 };
 
-#define REQUIRE_DATABASE(database)                                                                \
+#define REQUIRE_DATABASE(database) \
     if (!(database).ok()) FAIL() << "PostgreSQL is not available: " << postgres().problem()
 
 }  // namespace engine::test

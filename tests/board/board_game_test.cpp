@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <functional>
-#include <signal.h>
+#include <sstream>
 #include <thread>
 
 #include "autoplay/campaign_check.hpp"
@@ -24,6 +24,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
 #include "services/game_services.hpp"
 
@@ -84,6 +85,9 @@ TEST(BoardGame, LevelOnePlayedInTheGameIsProvenAndBookedOnTheBoard) {
     auto engine = gameOn(server.url(), game.path());
     BoardGameServices& board = boardOf(*engine);
     ASSERT_TRUE(frameUntil(*engine, [&] { return board.authenticated(); })) << "no sign-in";
+    // The first sign-in's reward.
+    ASSERT_TRUE(frameUntil(*engine, [&] { return engine->settings().hasKey(progress::kFBCharacter); }));
+    EXPECT_EQ(engine->settings().getInt(progress::kFBCharacter), 1);
     playLevelOneAndLeave(*engine);
     ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; })) << "the run was not acknowledged";
 
@@ -151,11 +155,15 @@ TEST(BoardGame, ForgedAndEditedRunsAreRefusedAndStoreNothing) {
         const char* error;
     };
     const Forgery forgeries[] = {
-        {"recorded on other content", [](Replay& r) { r.content = "0123456789abcdef"; }, 422, "unknown_content"},
+        {"recorded on other content", [](Replay& r) { r.content = "0123456789abcdef"; }, 422,
+         "unknown_content"},
         {"a forged score", [](Replay& r) { r.outcome.score += 500; }, 422, "outcome_differs"},
         {"forged diamonds", [](Replay& r) { r.outcome.levels[0].diamonds -= 1; }, 422, "outcome_differs"},
-        {"a level it never finished", [](Replay& r) { r.outcome.levels.push_back({2, 20, 20}); }, 422,
-         "outcome_differs"},
+        {"a level it never finished",
+         [](Replay& r) {
+             r.outcome.levels.push_back({2, 20, 20});
+         },
+         422, "outcome_differs"},
         {"taps edited out", [](Replay& r) { r.taps.resize(r.taps.size() / 2); }, 422, "outcome_differs"},
         {"a sped-up run (every tap and the end earlier)",
          [](Replay& r) {
@@ -166,16 +174,19 @@ TEST(BoardGame, ForgedAndEditedRunsAreRefusedAndStoreNothing) {
          422, "outcome_differs"},
         {"another format version", [](Replay& r) { r.version = 99; }, 400, "malformed_replay"},
     };
-    const int64_t replays = db.count("replays"), entries = db.count("entries"), finishes = db.count("finishes");
+    const int64_t replays = db.count("replays"), entries = db.count("entries"),
+                  finishes = db.count("finishes");
     for (const Forgery& f : forgeries) {
         Replay forged = *read.replay;
         f.edit(forged);
         auto r = c.Post("/v1/runs", auth, writeReplay(forged), "application/octet-stream");
         ASSERT_TRUE(r) << f.what;
         EXPECT_EQ(r->status, f.status) << f.what << ": " << r->body;
-        EXPECT_EQ(json::parse(r->body, nullptr, false).value("error", ""), f.error) << f.what << ": " << r->body;
+        EXPECT_EQ(json::parse(r->body, nullptr, false).value("error", ""), f.error)
+            << f.what << ": " << r->body;
     }
-    for (const std::string& broken : {original.substr(0, original.size() / 2), original + "}", std::string("{}")}) {
+    for (const std::string& broken :
+         {original.substr(0, original.size() / 2), original + "}", std::string("{}")}) {
         auto r = c.Post("/v1/runs", auth, broken, "application/octet-stream");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 400) << r->body;
@@ -195,7 +206,8 @@ TEST(BoardGame, AServerKilledDuringAnUploadLosesNothingAndBooksOnce) {
     // A fixed port, so the game finds the server again where it was.
     constexpr int kPort = 8392;
     BoardDatabase db("sqlite", 1);
-    const std::vector<std::string> args{"--data-dir", db.dir().path().string(), "--workers", "1", "--threads", "4"};
+    const std::vector<std::string> args{"--data-dir", db.dir().path().string(), "--workers", "1", "--threads",
+                                        "4"};
     auto server = std::make_unique<BoardProcess>(args, kPort);
     ASSERT_TRUE(server->running());
     TempDir game;

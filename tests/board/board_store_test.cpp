@@ -14,12 +14,14 @@ using namespace board;
 class BoardStoreTest : public ::testing::TestWithParam<std::string> {
   protected:
     BoardDatabase db{GetParam()};
-    static ProvenRun finished(std::vector<int> levels, bool assisted = false, int64_t score = 100, int diamonds = 5) {
+    static ProvenRun finished(std::vector<int> levels, bool assisted = false, int64_t score = 100,
+                              int diamonds = 5) {
         ProvenRun run{{}, assisted};
         for (int l : levels) run.finished.push_back({l, score, diamonds});
         return run;
     }
-    Booking book(const Credentials& who, const std::string& replay, const ProvenRun& run, int64_t now = 1000) {
+    Booking book(const Credentials& who, const std::string& replay, const ProvenRun& run,
+                 int64_t now = 1000) {
         return db.store().book(who.account, sha256Hex(replay), replay, run, now);
     }
 };
@@ -56,12 +58,12 @@ TEST_P(BoardStoreTest, NamesAreBoundedAndUniqueWhateverTheCase) {
     const Case cases[] = {
         {"Zoe", NameChange::Done},
         {"Zoe Runs Fast 2027", NameChange::Done},
-        {"Zo", NameChange::Invalid},                     // too short
+        {"Zo", NameChange::Invalid},  // too short
         {"A name far too long to fit", NameChange::Invalid},
-        {" Zoe", NameChange::Invalid},                   // starts with a space
-        {"Zoe  Fast", NameChange::Invalid},              // two spaces
-        {"Zoe<b>", NameChange::Invalid},                 // mark-up
-        {"Zo\xc3\xa9", NameChange::Invalid},             // beyond ASCII
+        {" Zoe", NameChange::Invalid},        // starts with a space
+        {"Zoe  Fast", NameChange::Invalid},   // two spaces
+        {"Zoe<b>", NameChange::Invalid},      // mark-up
+        {"Zo\xc3\xa9", NameChange::Invalid},  // beyond ASCII
         {"Robert'); DROP TABLE accounts;--", NameChange::Invalid},
         {std::string("Zo\0e", 4), NameChange::Invalid},
     };
@@ -90,7 +92,8 @@ TEST_P(BoardStoreTest, ACodeSignsInOnAnotherDeviceOnceAndInTime) {
     // A code past its lifetime does nothing, and a new code replaces the old one.
     const std::string late = db.store().issueCode(a.account, 200);
     EXPECT_FALSE(db.store().redeemCode(late, 200 + BoardStore::kCodeLifetimeSeconds + 1));
-    const std::string first = db.store().issueCode(a.account, 300), replaced = db.store().issueCode(a.account, 301);
+    const std::string first = db.store().issueCode(a.account, 300),
+                      replaced = db.store().issueCode(a.account, 301);
     EXPECT_FALSE(db.store().redeemCode(first, 302));
     EXPECT_TRUE(db.store().redeemCode(replaced, 302));
 }
@@ -135,7 +138,8 @@ TEST_P(BoardStoreTest, AReplayIsBookedOnceAndBelongsToItsFirstAccount) {
 
 TEST_P(BoardStoreTest, BoardsKeepTheBestRankInOrderAndKeepAssistedRunsApart) {
     REQUIRE_DATABASE(db);
-    const Credentials a = db.store().createAccount(1), b = db.store().createAccount(2), c = db.store().createAccount(3);
+    const Credentials a = db.store().createAccount(1), b = db.store().createAccount(2),
+                      c = db.store().createAccount(3);
     // Binary bytes survive both databases.
     const std::string binary("\x00\x01\xff replay", 10);
     book(a, binary, finished({1}, false, 300, 4), 10);

@@ -17,7 +17,9 @@ namespace {
 
 class InProcessCheck : public board::RunChecker {
   public:
-    board::Verdict check(std::string_view replay) override { return board::playReplay(replay, shippedAssetsDir()); }
+    board::Verdict check(std::string_view replay) override {
+        return board::playReplay(replay, shippedAssetsDir());
+    }
 };
 
 struct Board {

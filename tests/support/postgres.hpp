@@ -41,7 +41,8 @@ class PostgresCluster {
         // The shell writes the tools' output (as this user); the server writes its own log (as its user).
         const std::string data = (dir_ / "data").string(), log = (dir_ / "tools.log").string(),
                           serverLog = (dir_ / "server.log").string();
-        if (!shell(asUser_ + (bin / "initdb").string() + " -A trust -U board -D " + data + " >" + log + " 2>&1")) {
+        if (!shell(asUser_ + (bin / "initdb").string() + " -A trust -U board -D " + data + " >" + log +
+                   " 2>&1")) {
             problem_ = "initdb failed (see " + log + ")";
             return;
         }
@@ -49,8 +50,8 @@ class PostgresCluster {
             const std::string options = "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(port) +
                                         " -c unix_socket_directories=" + dir_.string() +
                                         " -c fsync=off -c max_connections=300";
-            if (shell(asUser_ + (bin / "pg_ctl").string() + " -D " + data + " -l " + serverLog + " -w -t 30 -o '" +
-                      options + "' start >/dev/null 2>&1")) {
+            if (shell(asUser_ + (bin / "pg_ctl").string() + " -D " + data + " -l " + serverLog +
+                      " -w -t 30 -o '" + options + "' start >/dev/null 2>&1")) {
                 port_ = port;
                 break;
             }

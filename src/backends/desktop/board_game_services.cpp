@@ -47,8 +47,8 @@ std::vector<BoardScreenRow> rowsOf(const std::optional<json>& body) {
 
 // Answers after which an item is done with: acknowledged, or refused for good (it would be refused again).
 bool finalAnswer(long status) {
-    return (status >= 200 && status < 300) || (status >= 400 && status < 500 && status != 401 && status != 408 &&
-                                               status != 429);
+    return (status >= 200 && status < 300) ||
+           (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429);
 }
 
 std::string errorCode(const std::string& body) {
@@ -152,8 +152,10 @@ void BoardGameServices::networkLoop() {
             }
             lock.lock();
             if (wait) {
-                retrySeconds_ = retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kLastRetrySeconds);
-                nextTry = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(retrySeconds_ * 1000));
+                retrySeconds_ =
+                    retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kLastRetrySeconds);
+                nextTry =
+                    Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(retrySeconds_ * 1000));
             } else if (!more) {
                 retrySeconds_ = 0;
                 nextTry = Clock::time_point::max();
@@ -195,7 +197,8 @@ bool BoardGameServices::ensureAccount(BoardHttp& http, bool verify) {
         return false;
     signedIn_ = {(*body)["account"].get<std::string>(), (*body)["token"].get<std::string>(),
                  (*body)["name"].get<std::string>()};
-    if (!outbox_.saveAccount(signedIn_)) log().error("board: the new account could not be kept on this device");
+    if (!outbox_.saveAccount(signedIn_))
+        log().error("board: the new account could not be kept on this device");
     return true;
 }
 
@@ -203,8 +206,9 @@ bool BoardGameServices::sendOne(BoardHttp& http) {
     const std::optional<BoardOutbox::Item> item = outbox_.first();
     if (!item) return true;
     const bool run = item->kind == "run";
-    const BoardReply reply = run ? http.request("POST", "/v1/runs", item->body, bearer(signedIn_), "application/octet-stream")
-                                 : http.request("POST", "/v1/me/highest", item->body, bearer(signedIn_));
+    const BoardReply reply =
+        run ? http.request("POST", "/v1/runs", item->body, bearer(signedIn_), "application/octet-stream")
+            : http.request("POST", "/v1/me/highest", item->body, bearer(signedIn_));
     const int64_t id = item->id;
     if (reply.status == 401) {
         // The token is refused: the next round checks the account and signs up again if it is gone.
@@ -288,11 +292,13 @@ void BoardGameServices::submitRun(std::string replay) {
 }
 
 void BoardGameServices::rename(std::string name, std::function<void(bool, std::string)> done) {
-    post([this, name = std::move(name), done = std::move(done)](BoardHttp& http) mutable -> std::function<void()> {
+    post([this, name = std::move(name),
+          done = std::move(done)](BoardHttp& http) mutable -> std::function<void()> {
         bool ok = false;
         std::string message = "offline";
         if (ensureAccount(http, false)) {
-            const BoardReply reply = http.request("PUT", "/v1/me/name", json{{"name", name}}.dump(), bearer(signedIn_));
+            const BoardReply reply =
+                http.request("PUT", "/v1/me/name", json{{"name", name}}.dump(), bearer(signedIn_));
             const std::optional<json> body = parseObject(reply.body);
             ok = reply.status == 200;
             if (ok) {
@@ -320,7 +326,8 @@ void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
         const BoardReply top = http.request("GET", "/v1/boards/highest?top=" + std::to_string(kTopRows));
         std::vector<BoardScreenRow> mine;
         if (top.status == 200 && ensureAccount(http, false)) {
-            const BoardReply around = http.request("GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_));
+            const BoardReply around =
+                http.request("GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_));
             if (around.status == 200) mine = rowsOf(parseObject(around.body));
         }
         const bool reached = top.status == 200;
@@ -376,7 +383,7 @@ void BoardGameServices::showName(const std::string& hint) {
     SceneObject* root = screen_.get();
     if (!root) return;
     if (SceneObject* me = root->find("Card/Me"))
-        me->getComponent<Text>()->setText(editing_ ? draft_ + "_"
+        me->getComponent<Text>()->setText(editing_           ? draft_ + "_"
                                           : account_.empty() ? "Not signed in"
                                                              : "You: " + name_);
     if (SceneObject* h = root->find("Card/Hint")) h->getComponent<Text>()->setText(hint);
@@ -409,7 +416,8 @@ void BoardGameServices::editName(const std::vector<std::string>& keys) {
             if (key == "space" && !wordStart)
                 draft_ += ' ';
             else if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
-                draft_ += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : key[0];
+                draft_ +=
+                    wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : key[0];
             else if (key == "-" || key == "." || key == "_")
                 draft_ += key;
         }
@@ -417,7 +425,8 @@ void BoardGameServices::editName(const std::vector<std::string>& keys) {
     showName("Type a name, Enter keeps it, Escape cancels");
 }
 
-void BoardGameServices::fillScreen(bool reached, std::vector<BoardScreenRow> top, std::vector<BoardScreenRow> mine) {
+void BoardGameServices::fillScreen(bool reached, std::vector<BoardScreenRow> top,
+                                   std::vector<BoardScreenRow> mine) {
     SceneObject* root = screen_.get();
     if (!root) return;
     SceneObject* status = root->find("Card/Status");
@@ -454,13 +463,16 @@ void BoardGameServices::showPage(int page) {
         if (index >= shownRows_.size()) break;
         const BoardScreenRow& row = shownRows_[index];
         const bool mineRow = row.account == account_;
-        SceneObject& line = overlay::block(*rows, mineRow ? "Mine" : "Row", {0, i * kRowHeight, 820, kRowHeight - 8},
-                                           mineRow ? kAccent : (i % 2 ? kCard : kStripe));
-        overlay::label(line, "Rank", {0, 0, 130, kRowHeight - 8}, std::to_string(row.rank) + ".", 44, kInk).bold = true;
+        SceneObject& line =
+            overlay::block(*rows, mineRow ? "Mine" : "Row", {0, i * kRowHeight, 820, kRowHeight - 8},
+                           mineRow ? kAccent : (i % 2 ? kCard : kStripe));
+        overlay::label(line, "Rank", {0, 0, 130, kRowHeight - 8}, std::to_string(row.rank) + ".", 44, kInk)
+            .bold = true;
         Text& name = overlay::label(line, "Name", {140, 0, 520, kRowHeight - 8}, row.name, 44, kInk);
         name.richText = false;  // names are shown as they are
         name.horizontal = HorizontalAlign::Left;
-        overlay::label(line, "Value", {660, 0, 150, kRowHeight - 8}, std::to_string(row.value), 44, kInk).bold = true;
+        overlay::label(line, "Value", {660, 0, 150, kRowHeight - 8}, std::to_string(row.value), 44, kInk)
+            .bold = true;
     }
 }
 

@@ -27,7 +27,8 @@ class BoardHttp {
 
     /// `authorization` is the header's value ("Bearer …"), sent only when not empty and never logged.
     BoardReply request(std::string_view method, std::string_view path, std::string_view body = {},
-                       std::string_view authorization = {}, std::string_view contentType = "application/json");
+                       std::string_view authorization = {},
+                       std::string_view contentType = "application/json");
 
   private:
     std::string server_;

@@ -20,7 +20,8 @@ constexpr const char* kCreate =
     "body BLOB NOT NULL);";
 
 bool bindText(sqlite3_stmt* s, int index, std::string_view text) {
-    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 }  // namespace
@@ -65,22 +66,23 @@ std::optional<BoardAccount> BoardOutbox::account() {
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
     SqliteStatement s;
-    if (sqlite3_prepare_v2(db_, "SELECT account, token, name FROM account WHERE id = 1", -1, &s.handle, nullptr) !=
-            SQLITE_OK ||
+    if (sqlite3_prepare_v2(db_, "SELECT account, token, name FROM account WHERE id = 1", -1, &s.handle,
+                           nullptr) != SQLITE_OK ||
         sqlite3_step(s.handle) != SQLITE_ROW)
         return std::nullopt;
-    return BoardAccount{sqliteColumnText(s.handle, 0), sqliteColumnText(s.handle, 1), sqliteColumnText(s.handle, 2)};
+    return BoardAccount{sqliteColumnText(s.handle, 0), sqliteColumnText(s.handle, 1),
+                        sqliteColumnText(s.handle, 2)};
 }
 
 bool BoardOutbox::saveAccount(const BoardAccount& account) {
     std::lock_guard lock(mutex_);
     if (!db_) return false;
     SqliteStatement s;
-    const bool ok =
-        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO account(id, account, token, name) VALUES(1, ?1, ?2, ?3)", -1,
-                           &s.handle, nullptr) == SQLITE_OK &&
-        bindText(s.handle, 1, account.account) && bindText(s.handle, 2, account.token) &&
-        bindText(s.handle, 3, account.name) && sqlite3_step(s.handle) == SQLITE_DONE;
+    const bool ok = sqlite3_prepare_v2(
+                        db_, "INSERT OR REPLACE INTO account(id, account, token, name) VALUES(1, ?1, ?2, ?3)",
+                        -1, &s.handle, nullptr) == SQLITE_OK &&
+                    bindText(s.handle, 1, account.account) && bindText(s.handle, 2, account.token) &&
+                    bindText(s.handle, 3, account.name) && sqlite3_step(s.handle) == SQLITE_DONE;
     if (!ok) log().error(std::string("board: cannot keep the account: ") + sqlite3_errmsg(db_));
     return ok;
 }
@@ -94,11 +96,11 @@ std::optional<int64_t> BoardOutbox::add(std::string_view kind, std::string_view 
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
     SqliteStatement s;
-    const bool ok = sqlite3_prepare_v2(db_, "INSERT INTO outbox(kind, body) VALUES(?1, ?2)", -1, &s.handle, nullptr) ==
-                        SQLITE_OK &&
+    const bool ok = sqlite3_prepare_v2(db_, "INSERT INTO outbox(kind, body) VALUES(?1, ?2)", -1, &s.handle,
+                                       nullptr) == SQLITE_OK &&
                     bindText(s.handle, 1, kind) &&
-                    sqlite3_bind_blob(s.handle, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT) ==
-                        SQLITE_OK &&
+                    sqlite3_bind_blob(s.handle, 2, body.data(), static_cast<int>(body.size()),
+                                      SQLITE_TRANSIENT) == SQLITE_OK &&
                     sqlite3_step(s.handle) == SQLITE_DONE;
     if (!ok) {
         log().error(std::string("board: cannot keep a report to send: ") + sqlite3_errmsg(db_));
@@ -111,8 +113,8 @@ std::optional<BoardOutbox::Item> BoardOutbox::first() {
     std::lock_guard lock(mutex_);
     if (!db_) return std::nullopt;
     SqliteStatement s;
-    if (sqlite3_prepare_v2(db_, "SELECT id, kind, body FROM outbox ORDER BY id LIMIT 1", -1, &s.handle, nullptr) !=
-            SQLITE_OK ||
+    if (sqlite3_prepare_v2(db_, "SELECT id, kind, body FROM outbox ORDER BY id LIMIT 1", -1, &s.handle,
+                           nullptr) != SQLITE_OK ||
         sqlite3_step(s.handle) != SQLITE_ROW)
         return std::nullopt;
     const void* bytes = sqlite3_column_blob(s.handle, 2);

@@ -17,9 +17,7 @@ namespace engine {
 void installDesktopServices(Engine& engine) {
     installBackEnd<AdService>(engine, std::make_unique<HouseAds>(engine), "ads");
     const std::filesystem::path& dir = engine.options().dataDir;
-    auto inData = [&](std::string_view name) {
-        return dir.empty() ? std::filesystem::path{} : dir / name;
-    };
+    auto inData = [&](std::string_view name) { return dir.empty() ? std::filesystem::path{} : dir / name; };
     // A board server in the settings: sign-in and the leaderboard are online; none: kept on this device.
     // ARROWDASH_BOARD_SERVER points a copy of the game elsewhere without editing its settings.
     const char* override = std::getenv("ARROWDASH_BOARD_SERVER");
