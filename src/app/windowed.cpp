@@ -143,6 +143,10 @@ bool WindowedGame::step(float seconds) {
     else
         p.engine.frame(seconds);
     p.renderer->present();
+    if (!presented_) {
+        presented_ = true;
+        log().info("window: first frame presented");
+    }
     return true;
 }
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/math.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

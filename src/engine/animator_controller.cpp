@@ -7,6 +7,7 @@
 
 #include "engine/content_limits.hpp"
 #include "engine/log.hpp"
+#include "engine/math.hpp"
 #include "engine/sprite.hpp"
 
 namespace engine {

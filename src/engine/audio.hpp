@@ -64,8 +64,11 @@ class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
 
-    /// Prepares `clip` so its first play does not wait for the disk; false when it cannot be played.
+    /// Loads `clip` so it can play at once; false when it cannot be played.
     virtual bool load(const AudioClip& clip) = 0;
+    /// Says `clip` may be played: a back end that decodes sounds may do it now or in the frames to come (a
+    /// play before then loads it at once). The default loads it now.
+    virtual void prepare(const AudioClip& clip) { load(clip); }
     /// Plays `clip` (which must outlive the sound, as library clips do) from the start on `voice` at `volume`
     /// (0..1, clamped); `source` names who plays it.
     void play(int voice, const AudioClip& clip, float volume, std::string_view source);

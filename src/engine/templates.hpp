@@ -9,8 +9,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/content_limits.hpp"
-#include "engine/math.hpp"
 #include "engine/resources.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

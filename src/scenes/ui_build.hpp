@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/math.hpp"
 #include "engine/ui/widgets.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

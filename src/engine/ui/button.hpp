@@ -6,8 +6,8 @@
 
 #include "engine/component.hpp"
 #include "engine/engine.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

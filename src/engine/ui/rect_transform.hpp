@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/sound_base.hpp"
 
 namespace engine {

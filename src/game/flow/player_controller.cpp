@@ -8,12 +8,12 @@
 #include "engine/engine.hpp"
 #include "engine/layers.hpp"
 #include "engine/log.hpp"
-#include "engine/math.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite_renderer.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "engine/vec.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/game_manager.hpp"
@@ -69,14 +69,10 @@ void releaseCameraTurn(Animator& animCam) {
     if (animCam.isName("Left")) animCam.setBool("Left", false);
 }
 
-void show(const Ref<SceneObject>& object, bool visible) {
-    if (object) object->setActive(visible);
-}
-
 }  // namespace
 
 void PlayerController::reportOnce(std::string_view key, std::string_view message) {
-    if (_reported.insert(std::string(key)).second)
+    if (reported_.first(key))
         log().error("PlayerController on '" + object().path() + "': " + std::string(message));
 }
 

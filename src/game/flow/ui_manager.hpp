@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/sound_base.hpp"
 
 namespace engine {

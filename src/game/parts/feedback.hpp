@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/feedback_tuning.hpp"
 #include "game/parts/particle_pool.hpp"
 

@@ -110,6 +110,25 @@ TEST_F(MixerAudioTest, UnreadableSamplesAreLoggedNotPlayed) {
     EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
 }
 
+// Sounds said to be playable are decoded one a frame, not all at the start; one played before its turn is
+// decoded then, and a broken one is told when its turn comes.
+TEST_F(MixerAudioTest, PreparedSoundsAreDecodedOneAFrameOrWhenPlayed) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    test::writeFile(assets_ / "sounds" / "Broken.wav", "RIFF and then nothing a mixer could use");
+    const AudioClip broken{"Broken", assets_ / "sounds" / "Broken.wav", 1, {}};
+    mixer->prepare(clip_);
+    mixer->prepare(broken);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u) << "nothing is decoded yet";
+    mixer->play(0, clip_, 1, "Player/Voice");
+    EXPECT_EQ(Mix_Playing(0), 1) << "a play does not wait for its turn";
+    mixer->advance(1 / 60.f);  // the played one is skipped: the broken one's turn
+    EXPECT_TRUE(log().contains("sound 'Broken'"));
+    mixer->advance(1 / 60.f);
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+}
+
 TEST_F(MixerAudioTest, SourcesPlayThroughTheDeviceInAnEngine) {
     useDriver("dummy");
     Engine::Options options;
