@@ -51,9 +51,11 @@ bool finalAnswer(long status) {
            (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429);
 }
 
-std::string errorCode(const std::string& body) {
+// "code: message" of a refusal, for the log.
+std::string refusalOf(const std::string& body) {
     const std::optional<json> parsed = parseObject(body);
-    return parsed ? parsed->value("error", "refused") : "refused";
+    if (!parsed) return "refused";
+    return parsed->value("error", "refused") + ": " + parsed->value("message", "");
 }
 
 }  // namespace
@@ -222,7 +224,7 @@ bool BoardGameServices::sendOne(BoardHttp& http) {
     const bool accepted = reply.status >= 200 && reply.status < 300;
     if (!accepted)
         log().warning(std::string("board: the server refused a ") + (run ? "run" : "level report") + " (" +
-                      std::to_string(reply.status) + " " + errorCode(reply.body) + "); it is not sent again");
+                      std::to_string(reply.status) + " " + refusalOf(reply.body) + "); it is not sent again");
     outbox_.remove(id);
     deliver([this, id, accepted] {
         if (auto found = waitingReports_.find(id); found != waitingReports_.end()) {
