@@ -182,12 +182,12 @@ bool BoardGameServices::ensureAccount(BoardHttp& http, bool verify) {
         if (me.status == 200) {
             if (const std::optional<json> body = parseObject(me.body); body && (*body)["name"].is_string()) {
                 signedIn_.name = (*body)["name"].get<std::string>();
-                outbox_.saveAccount(signedIn_);
+                keepAccount();
             }
             return true;
         }
         // The server no longer knows this account (its board was reset): start a new one.
-        log().warning("board: the server refused this device's account; signing up again");
+        logOnMain("board: the server refused this device's account; signing up again");
         outbox_.forgetAccount();
         signedIn_ = {};
     }
@@ -199,9 +199,17 @@ bool BoardGameServices::ensureAccount(BoardHttp& http, bool verify) {
         return false;
     signedIn_ = {(*body)["account"].get<std::string>(), (*body)["token"].get<std::string>(),
                  (*body)["name"].get<std::string>()};
-    if (!outbox_.saveAccount(signedIn_))
-        log().error("board: the new account could not be kept on this device");
+    keepAccount();
     return true;
+}
+
+void BoardGameServices::logOnMain(std::string line) {
+    // The engine's log belongs to the main thread.
+    deliver([line = std::move(line)] { log().warning(line); });
+}
+
+void BoardGameServices::keepAccount() {
+    if (!outbox_.saveAccount(signedIn_)) logOnMain("board: the account could not be kept on this device");
 }
 
 bool BoardGameServices::sendOne(BoardHttp& http) {
@@ -223,8 +231,8 @@ bool BoardGameServices::sendOne(BoardHttp& http) {
     }
     const bool accepted = reply.status >= 200 && reply.status < 300;
     if (!accepted)
-        log().warning(std::string("board: the server refused a ") + (run ? "run" : "level report") + " (" +
-                      std::to_string(reply.status) + " " + refusalOf(reply.body) + "); it is not sent again");
+        logOnMain(std::string("board: the server refused a ") + (run ? "run" : "level report") + " (" +
+                  std::to_string(reply.status) + " " + refusalOf(reply.body) + "); it is not sent again");
     outbox_.remove(id);
     deliver([this, id, accepted] {
         if (auto found = waitingReports_.find(id); found != waitingReports_.end()) {
@@ -305,7 +313,7 @@ void BoardGameServices::rename(std::string name, std::function<void(bool, std::s
             ok = reply.status == 200;
             if (ok) {
                 signedIn_.name = name;
-                outbox_.saveAccount(signedIn_);
+                keepAccount();
                 message = name;
             } else if (reply.reached() && body) {
                 message = body->value("message", "refused");

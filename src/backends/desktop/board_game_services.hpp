@@ -77,6 +77,10 @@ class BoardGameServices : public GameServices {
     /// Sends the oldest waiting item; false when it must wait (no answer, busy server).
     bool sendOne(BoardHttp& http);
     void deliver(std::function<void()> onMain);
+    /// From the network thread: a warning for the log, written on the main thread.
+    void logOnMain(std::string line);
+    /// From the network thread: keeps `signedIn_` in the outbox file (a failure is logged).
+    void keepAccount();
     void addItem(std::string_view kind, std::string body, Completion done);
     /// The server cannot take the waiting reports now: each completion hears it (the items stay).
     void failWaitingReports();

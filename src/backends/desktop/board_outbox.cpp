@@ -83,13 +83,12 @@ bool BoardOutbox::saveAccount(const BoardAccount& account) {
                         -1, &s.handle, nullptr) == SQLITE_OK &&
                     bindText(s.handle, 1, account.account) && bindText(s.handle, 2, account.token) &&
                     bindText(s.handle, 3, account.name) && sqlite3_step(s.handle) == SQLITE_DONE;
-    if (!ok) log().error(std::string("board: cannot keep the account: ") + sqlite3_errmsg(db_));
     return ok;
 }
 
 bool BoardOutbox::forgetAccount() {
     std::lock_guard lock(mutex_);
-    return exec("DELETE FROM account");
+    return db_ && sqlite3_exec(db_, "DELETE FROM account", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::optional<int64_t> BoardOutbox::add(std::string_view kind, std::string_view body) {

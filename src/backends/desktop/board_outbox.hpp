@@ -21,7 +21,8 @@ struct BoardAccount {
 /// What waits to be sent to the board server, kept in `<data dir>/board-outbox.sqlite3` (in memory without
 /// a data folder) until the server acknowledges it: each add is committed before it returns, so neither a
 /// lost network nor a killed game loses a report or a replay. Also keeps the device's account (the file is
-/// readable by its owner alone). Thread-safe.
+/// readable by its owner alone). Thread-safe; only the constructor and `add` write to the log (the main
+/// thread's), the rest answers false or nothing.
 class BoardOutbox {
   public:
     static constexpr std::string_view kFileName = "board-outbox.sqlite3";
