@@ -223,6 +223,7 @@ int runCampaignCheck(const AppOptions& options) {
 int runHeadless(const AppOptions& options) {
     if (options.autoplay) return runCampaignCheck(options);
     if (options.monkeySteps > 0) return runMonkeyFrom(options);
+    if (!options.replay.empty()) return runReplayCheck(options);
 
     // A script that cannot be read is refused before the game starts, so nothing is created for it.
     std::ifstream file;

@@ -14,7 +14,7 @@ const std::string& usage() {
         std::string(
             "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
             "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
-            "                 [--monkey STEPS] [--display-hz N]\n"
+            "                 [--monkey STEPS] [--display-hz N] [--replay FILE|DIR]\n"
             "  --headless          run with no window and no audio device, 60 frames per game second\n"
             "  --display-hz N      headless: frames of 1/N s, as on a display of N Hz (default 60; 10 to\n"
             "                      1000; the game runs at the same speed); in the window: the display's\n"
@@ -36,7 +36,11 @@ const std::string& usage() {
         "                      played in one run on that store, so N must be 1\n"
         "  --monkey STEPS      play STEPS random steps from a random progress drawn from --seed (or from\n"
         "                      the store in --data-dir), check the game after each, and on a fault\n"
-        "                      write a replay script beside the data folder; exit status 1 on a fault\n";
+        "                      write a replay script beside the data folder; exit status 1 on a fault\n"
+        "  --replay FILE|DIR   play a recorded run again (every .json replay in DIR) and print one JSON\n"
+        "                      line each; exit status 0 when each outcome matches the recorded one, 1\n"
+        "                      when one differs, 2 when one cannot be read or is of another format\n"
+        "                      version or other content (headless only)\n";
     return text;
 }
 
@@ -175,6 +179,14 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                 return std::nullopt;
             }
             options.displayHz = hz;
+        } else if (arg == "--replay") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--replay needs a replay file or a folder of them";
+                return std::nullopt;
+            }
+            options.replay = *v;
         } else if (arg == "--jobs") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -197,6 +209,11 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty())) {
         error = "--monkey needs --headless, without --autoplay or --script";
+        return std::nullopt;
+    }
+    if (!options.replay.empty() &&
+        (!options.headless || options.autoplay || options.monkeySteps > 0 || !options.script.empty())) {
+        error = "--replay needs --headless, without --autoplay, --monkey or --script";
         return std::nullopt;
     }
     if (options.jobs && !options.autoplay) {

@@ -129,6 +129,7 @@ void Engine::physicsSteps() {
         }
         motion_.beginStep();
         time_.setInFixedStep(true);
+        time_.countStep();
         scene_->runFixedUpdates();
         forEachSystem([](EngineSystem& s) { s.fixedStep(Time::kFixedStep); });
         time_.setInFixedStep(false);
@@ -155,6 +156,12 @@ void Engine::pausedFrame() {
 }
 
 void Engine::frame(float unscaledSeconds) {
+    inFrame_ = true;
+    frameBody(unscaledSeconds);
+    inFrame_ = false;
+}
+
+void Engine::frameBody(float unscaledSeconds) {
     time_.beginFrame(unscaledSeconds);
     if (time_.paused()) {
         pausedFrame();

@@ -154,6 +154,11 @@ class Engine {
     /// Sets that phase (clamped into [0, kFixedStep)), between frames: a check can play a level from each
     /// phase the frames can meet the steps in.
     void setPhysicsPhase(double seconds);
+    /// Drops the part of a physics step that has built up: the next step comes a whole step of game time
+    /// from now. A recorded run starts so, so that its frames and steps fall the same way on every replay.
+    void alignPhysicsClock() { physicsClock_ = 0; }
+    /// True while `frame` runs (false between frames, where a script or a test presses buttons).
+    bool inFrame() const { return inFrame_; }
     /// Draws the frame (step 11 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
@@ -161,6 +166,7 @@ class Engine {
     bool quitRequested() const { return quitRequested_; }
 
   private:
+    void frameBody(float unscaledSeconds);
     void physicsSteps();
     void pausedFrame();
     /// Calls `call` on every system; by index, since a call may create another system.
@@ -195,6 +201,7 @@ class Engine {
     std::function<void()> draw_;
     double physicsClock_ = 0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;
 };
 
 }  // namespace engine

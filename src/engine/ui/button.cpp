@@ -24,7 +24,9 @@ void Button::addActionListener(SceneObject* target, std::string action) {
 
 bool Button::press() {
     if (!isActiveAndEnabled() || !interactable) return false;
-    eventSystem(engine()).setSelected(&object());
+    EventSystem& events = eventSystem(engine());
+    events.setSelected(&object());
+    events.notifyPress(object());
     // Copy: a listener may change the listeners or destroy this button.
     auto listeners = listeners_;
     for (auto& listener : listeners) listener();

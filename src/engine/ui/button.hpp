@@ -18,9 +18,17 @@ class EventSystem : public EngineSystem {
   public:
     SceneObject* selected() const { return selected_.get(); }
     void setSelected(SceneObject* object) { selected_ = object; }
+    /// Called with each pressed button's object, before its listeners run (a run recorder notes presses).
+    void setPressObserver(std::function<void(SceneObject&)> observer) {
+        pressObserver_ = std::move(observer);
+    }
+    void notifyPress(SceneObject& pressed) {
+        if (pressObserver_) pressObserver_(pressed);
+    }
 
   private:
     Ref<SceneObject> selected_;
+    std::function<void(SceneObject&)> pressObserver_;
 };
 
 /// A pressable widget: when pressed it becomes the event system's selected object and its listeners run.
