@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class Button;
 class Engine;
 
 /// Physics steps at 50 a second while frames come at 60: the six frames of a 0.1-second cycle meet the steps
@@ -13,12 +14,17 @@ class Engine;
 inline constexpr int kPhysicsPhases = 6;
 
 /// Enters `level` from the level map as a player would: opens it on the grid, pages the map to it and
-/// presses its button (the help panel counts as seen); with `phase` from 0 to kPhysicsPhases - 1 the press comes on that frame of the physics
-/// cycle (counted from a frame that runs no step). False when the level cannot be entered.
+/// presses its button (the help panel counts as seen); with `phase` from 0 to kPhysicsPhases - 1 the press
+/// comes on that frame of the physics cycle (counted from a frame that runs no step). False when the level
+/// cannot be entered.
 bool enterLevelFromMap(Engine& engine, int level, int phase = -1);
 
 /// Lets frames pass until the next one is frame `phase` of the physics cycle (see kPhysicsPhases).
 void waitForPhysicsPhase(Engine& engine, int phase);
+
+/// The button of `level` on the level map, once the map is paged to it with its arrows as a player would
+/// (frames run meanwhile); nullptr when the map or the level is not there.
+Button* levelButtonOnMap(Engine& engine, int level);
 
 /// Plays levels `first` to `last` from the level map with the autoplay player, in one run that flows from
 /// each finish into the next level, and prints one line per level (finished or died, diamonds taken of the

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "autoplay/entry_view.hpp"
 #include "engine/audio.hpp"
+#include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
@@ -22,6 +24,7 @@
 #include "game/flow/player_controller.hpp"
 #include "game/parts/assist.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/parts/follow_camera.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/sound.hpp"
 #include "game/rules/progress.hpp"
@@ -139,6 +142,33 @@ std::optional<Fault> runners(Engine& engine) {
     if (!running.empty() && levels && levels->Canvas2 && levels->Canvas2->visible())
         return Fault{"runner-behind-map", running[0]->object().path() + " runs while the level map is shown"};
     return std::nullopt;
+}
+
+/// The character the camera follows is drawn in the view wherever the game has it well inside. Both are
+/// drawn between their physics states, less than a step from where they stand; a drawing gone astray (an
+/// offset left from another object, a teleport drawn from the old place) shows as a runner off the screen.
+/// (While the camera glides back to a new character, the game itself has it outside the view for a moment;
+/// while the camera moves fast, a glide to the map or back, it is drawn up to a long step behind.)
+std::optional<Fault> runnerDrawnInView(Engine& engine) {
+    const FollowCamera* follow = FollowCamera::_instance.get();
+    const PlayerController* player = PlayerController::_instance.get();
+    const Camera* camera = mainCamera(engine);
+    if (!follow || !player || !camera || !follow->isFollow || follow->target.get() != &player->object() ||
+        &follow->object() != &camera->object() || player->object().destroyRequested())
+        return std::nullopt;
+    const auto inside = [](Vec2 v, float margin) {
+        return v.x >= margin && v.x <= 1 - margin && v.y >= margin && v.y <= 1 - margin;
+    };
+    if (!inside(camera->worldToViewport(player->transform().position()), 0.1f)) return std::nullopt;
+    const MotionInterpolation& motion = engine.motion();
+    if (motion.drawnOffset(camera->object()).length() > 0.05f * 2 * camera->size()) return std::nullopt;
+    const Vec2 drawn = camera->worldToViewport(motion.drawnPosition(player->object()) -
+                                               motion.drawnOffset(camera->object()));
+    if (inside(drawn, 0)) return std::nullopt;
+    std::ostringstream where;
+    where << player->object().path() << " is drawn at (" << drawn.x << ", " << drawn.y
+          << ") of the view, which the game has it well inside";
+    return Fault{"runner-drawn-off-screen", where.str()};
 }
 
 /// Whether `panel` is on the screen.
@@ -343,6 +373,7 @@ void SoundStateCheck::beforeCommand(Engine& engine, std::string_view line) {
 std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = errorsLogged()) return fault;
     if (auto fault = runners(engine)) return fault;
+    if (auto fault = runnerDrawnInView(engine)) return fault;
     if (auto fault = gameTimeRuns(engine)) return fault;
     if (auto fault = characterChoice(engine)) return fault;
     if (auto fault = progressForward(engine)) return fault;
@@ -352,6 +383,7 @@ std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = silentWhileOff(engine)) return fault;
     if (auto fault = runStartsAtZero(engine)) return fault;
     if (auto fault = levelLabels(engine)) return fault;
+    if (auto fault = entryViewSettled(engine)) return fault;
     if (auto fault = buttonsPressable(engine)) return fault;
     if (auto fault = labelsFit(engine)) return fault;
     return std::nullopt;

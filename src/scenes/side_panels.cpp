@@ -63,7 +63,10 @@ void buildSnailFaces(UiBuild& ui, SceneObject& snailButton, Shop& shop) {
 
 /// The snail shop, over the lower part of the card: the score picture and the home button stay in view.
 void buildNoSnailPanel(UiBuild& ui, SceneObject& panel, UIManager& screens, Shop& shop) {
-    if (auto* rect = panel.getComponent<RectTransform>()) rect->placeTopLeft({110, 800, 860, 620});
+    if (auto* rect = panel.getComponent<RectTransform>()) {
+        rect->placeTopLeft({110, 800, 860, 620});
+        rect->movePivotKeepingRect({0.5f, 0.5f});  // it opens from its centre
+    }
     // Folded away until the panel controller opens it (state "ShopOpen").
     panel.transform().setLocalScale({0, 0, 1});
     ui.label(panel, "Title", {0, 8, 860, 72}, "Get more snails", 64, kInk).bold = true;
@@ -111,6 +114,7 @@ void buildZoomBack(UiBuild& ui, UIManager& screens) {
     }
     Button& back = ui.button(*panel, "ZoomBack", {440, 1600, 200, 200}, "IconMap", &screens.object(),
                              "ZoomMapGameOver", kAccent);
+    back.object().getComponent<RectTransform>()->movePivotKeepingRect({0.5f, 0.5f});
     back.object().transform().setLocalScale({0, 0, 1});
 }
 

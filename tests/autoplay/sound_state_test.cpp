@@ -6,10 +6,13 @@
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
 #include "engine/audio.hpp"
+#include "engine/camera.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/sound.hpp"
@@ -45,6 +48,23 @@ class SoundStateTest : public test::GameTest {
     }
 
     SoundStateCheck check{nullptr};
+};
+
+/// Jumps the runner far aside at the end of every physics step and back before the every-frame calls: the
+/// game (the camera included) keeps it where it was, but the step's motion, drawn between steps, is the jump.
+class Jolt : public EngineSystem {
+  public:
+    void fixedStep(float) override { move(30); }
+    void beforeUpdate() override { move(-away_); }
+
+  private:
+    void move(float by) {
+        if (PlayerController* player = PlayerController::_instance.get()) {
+            player->transform().translateWorld({by, 0, 0});
+            away_ += by;
+        }
+    }
+    float away_ = 0;
 };
 
 struct BrokenState {
@@ -84,6 +104,19 @@ const BrokenState kBrokenStates[] = {
          sound.OnOfFBX();
          // A play the back end keeps for the resume, as a plain pause would.
          audio(e).backend().play(voice, *sound._diamonSound, 1, "SoundManager");
+     }},
+    // The entry zoom stopped in its first second, the view left at the game-over close-up.
+    {"entry-view",
+     [](Engine& e) {
+         ChangeColorCamera& colors = *ChangeColorCamera::_instance.get();
+         colors.zoomIn = false;
+         colors.timeZoomIn = 0.1f;
+         mainCamera(e)->setSize(3.0f);
+     }},
+    {"runner-drawn-off-screen",
+     [](Engine& e) {
+         e.addSystem(std::make_unique<Jolt>());
+         e.frame(1.0f / 60);  // its first steps
      }},
 };
 

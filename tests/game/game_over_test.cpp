@@ -2,6 +2,7 @@
 
 #include "backends/desktop/house_ads.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_loader.hpp"
@@ -51,6 +52,38 @@ TEST_F(GameOverTest, BackRightAfterADeathKeepsItsCardOffTheNextLevel) {
     EXPECT_NE(PlayerController::_instance.get(), nullptr);
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(screens().resetBt->interactable);
+}
+
+// The card grows from its centre as it comes up and shrinks to it as a retry closes it (it scaled about its
+// top-left corner and slid into the upper left).
+TEST_F(GameOverTest, TheCardGrowsFromAndShrinksToItsCentre) {
+    SceneObject& card = *screens().GameOverShownPanel->child("Card");
+    auto centre = [&] {
+        const Rect r = RectTransform::rectOf(card);
+        return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    screens().GameOverShow();
+    run(0.4f);
+    ASSERT_TRUE(panelShown());
+    std::vector<float> widths;
+    for (int i = 0; i < 15; ++i) {
+        frames(1);
+        widths.push_back(RectTransform::rectOf(card).w);
+        EXPECT_NEAR(centre().x, 540, 1) << "growing, frame " << i;
+        EXPECT_NEAR(centre().y, 920, 1) << "growing, frame " << i;
+    }
+    EXPECT_LT(widths.front(), 860 * 0.95f) << "the card grew";
+    run(1.0f);
+    ASSERT_TRUE(screens().resetBt->press());
+    frames(4);
+    for (int i = 0; i < 15; ++i) {
+        frames(1);
+        if (!panelShown()) break;
+        widths.push_back(RectTransform::rectOf(card).w);
+        EXPECT_NEAR(centre().x, 540, 1) << "shrinking, frame " << i;
+        EXPECT_NEAR(centre().y, 920, 1) << "shrinking, frame " << i;
+    }
+    EXPECT_LT(widths.back(), 860 * 0.5f) << "the card shrank";
 }
 
 TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {

@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "engine/overlay_widgets.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/ui/back_target.hpp"
 
 namespace engine {
 
@@ -169,6 +170,11 @@ class HouseAds::Interstitial : public InterstitialAd, public std::enable_shared_
                         [self] {
                             if (auto ad = self.lock()) ad->closedByPlayer();
                         });
+        // Back closes the ad, as on a phone, and nothing under it.
+        root.addComponent<BackTarget>().onBack = [self] {
+            if (auto ad = self.lock()) ad->closedByPlayer();
+            return true;
+        };
     }
     void closedByPlayer() {
         ad_.closeScreen();
@@ -249,6 +255,11 @@ void HouseAds::show(std::string_view placement, ShowOptions options) {
                     {0.3f, 0.3f, 0.3f, 1}, [this] {
                         if (video_.playing) finishVideo(ShowResult::Skipped);
                     });
+    // Back skips the video, as its button does.
+    root.addComponent<BackTarget>().onBack = [this] {
+        if (video_.playing) finishVideo(ShowResult::Skipped);
+        return true;
+    };
 }
 
 void HouseAds::finishVideo(ShowResult result) {

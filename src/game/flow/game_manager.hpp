@@ -68,8 +68,10 @@ class GameManager : public SoundBase {
     void openPage(const std::string& url);
     Sequence hideStoreNote();
 
-    SequenceId hideNote_ = 0;
+    /// The in-level screen is up (a level is being played, or its game-over card shows).
+    bool playingLevel() const;
 
+    SequenceId hideNote_ = 0;
     Vec3 pos;
 };
 

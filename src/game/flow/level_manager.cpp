@@ -20,6 +20,7 @@
 #include "game/flow/menu_scripts.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/rotation_camera.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/feedback.hpp"
 #include "game/parts/score_manager.hpp"
@@ -144,6 +145,11 @@ void LevelManager::SelectlevelMax() {
 
 void LevelManager::enterLevel(int number) {
     stopEntry();
+    // Whatever the last screen left on the camera (the game-over close-up, a tap that stopped the map's
+    // zoom), the run starts on the entry view.
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->startEntryZoom();
+    if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopZooms();
+    runRecorder(engine()).beginRun(number);
     if (deactivePanelValue == 1) {
         show(HelpPanel.get(), false);
     } else {
@@ -183,6 +189,7 @@ void LevelManager::LoadMapLevel() {
     UIManager* ui = UIManager::_instance.get();
     // Nothing of the level may go on behind the map: no step of the entry, no retry, no character.
     stopEntry();
+    runRecorder(engine()).left();
     if (HelpPanel && HelpPanel->activeSelf()) {
         show(HelpPanel.get(), false);
         engine().time().setTimeScale(progress::playTimeScale(engine().settings()));

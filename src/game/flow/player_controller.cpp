@@ -20,6 +20,7 @@
 #include "game/flow/leader_board.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/rotation_camera.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/feedback.hpp"
 #include "game/parts/follow_camera.hpp"
@@ -100,6 +101,7 @@ void PlayerController::start() {
     _box = object().getComponent<Collider>();
     if (!_box) reportOnce("box", "no collider on the character");
     MoveUp(Direct::Up);
+    runRecorder(engine()).runnerPlaced(object());
 }
 
 void PlayerController::update() {
@@ -363,6 +365,7 @@ void PlayerController::Die() {
     if (!score) return;
     if (RunCard* card = RunCard::_instance.get())
         card->report(progress::campaignLevel(ValuePlayLevel + 1), score->_score, CountItemsEated, CountItems);
+    runRecorder(engine()).fell(progress::campaignLevel(ValuePlayLevel + 1), score->_score, CountItemsEated);
     score->_score = 0;
     posSaveLevel = transform().position();
     if (_rb) _rb->setKinematic(true);
@@ -522,6 +525,7 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
     settings.flush();
 
     progress::bookFinish(settings, p, CountItemsEated, CountItems);
+    runRecorder(engine()).levelFinished(p, CountItemsEated, CountItems);
     const int maxLevel = settings.getInt(progress::kValueMaxLevel);
     if (p < maxLevel) {
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->_levelUp, 1);
@@ -546,6 +550,8 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
 }
 
 void PlayerController::EndOfGame() {
+    if (const ScoreManager* score = ScoreManager::_instance.get())
+        runRecorder(engine()).endedGame(progress::campaignLevel(ValuePlayLevel + 1), score->_score);
     SpeedUp = kSnailSpeed;
     MoveUp(Direct::Up);
     engine().scene().destroy(&object());

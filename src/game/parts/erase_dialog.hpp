@@ -18,8 +18,7 @@ class EraseDialog : public Component {
 
     void awake() override;
     void start() override;
-    /// Return picks the default answer, Keep. (The Back key reaches Keep through the in-level manager,
-    /// which owns that key.)
+    /// Return picks the default answer, Keep. (Back reaches Keep through the panel's BackTarget.)
     void update() override;
 
     /// Shows the question and stops game time; does nothing while it is already open.
