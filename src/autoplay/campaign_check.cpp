@@ -61,14 +61,17 @@ class CampaignRun {
     explicit CampaignRun(Engine& engine) : engine_(engine) {}
 
     /// Enters `level` from the map: opens it on the grid, pages the map to it and presses its button.
-    bool enterFromMap(int level) {
+    bool enterFromMap(int level, int phase = -1) {
         SettingsStore& store = engine_.settings();
         store.setInt(progress::kHelpPanel, 1);
         if (store.getInt(progress::kValueMaxLevel) < level) store.setInt(progress::kValueMaxLevel, level);
         engine_.loadSceneNow("LevelGame");
         engine_.frame(kFrame);
         Button* press = levelButtonOnMap(engine_, level);
-        return press && press->press();
+        if (!press || !press->press()) return false;
+        // The run's record starts its physics clock afresh at the press; a phase is set after that.
+        startInPhysicsPhase(engine_, phase);
+        return true;
     }
 
     /// Plays until `level` is finished, the character dies, or the time runs out.
@@ -146,8 +149,14 @@ Button* levelButtonOnMap(Engine& engine, int level) {
     return button ? button->getComponent<Button>() : nullptr;
 }
 
-bool enterLevelFromMap(Engine& engine, int level) {
-    return CampaignRun(engine).enterFromMap(level);
+void startInPhysicsPhase(Engine& engine, int phase) {
+    if (phase < 0) return;
+    // Frames of 1/60 s against steps of 1/50 s: the clock holds a multiple of 1/300 s between frames.
+    engine.setPhysicsPhase((phase % kPhysicsPhases) * (Time::kFixedStep / kPhysicsPhases));
+}
+
+bool enterLevelFromMap(Engine& engine, int level, int phase) {
+    return CampaignRun(engine).enterFromMap(level, phase);
 }
 
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {
