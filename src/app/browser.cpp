@@ -3,8 +3,10 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -13,15 +15,22 @@
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "engine/engine.hpp"
+#include "engine/frame_clock.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
 #include "engine/script.hpp"
+#include "game/parts/erase_dialog.hpp"
 #include "services/network.hpp"
 
-// The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame; show
-// that the game has ended, or could not start.
+// The page's side (web/shell.html): copy the data folder to IndexedDB (at once, or soon after a commit of
+// the store); note the first drawn frame; show that the game has ended, or could not start.
 EM_JS(void, pageSaveDataFolder, (), {
     if (Module.arrowdashSaveDataFolder) Module.arrowdashSaveDataFolder();
+});
+EM_JS(void, pageStoreCommitted, (), {
+    if (Module.arrowdashStoreCommitted) Module.arrowdashStoreCommitted();
 });
 EM_JS(void, pageFirstFrame, (), {
     if (Module.arrowdashFirstFrame) Module.arrowdashFirstFrame();
@@ -45,6 +54,11 @@ constexpr double kLongestFrameSeconds = 0.25;
 WindowedGame* game = nullptr;  // lives as long as the page
 double lastFrame = 0;
 bool drawnOnce = false;
+bool ended = false;
+// The page's animation frames come at the display's refresh, which the browser does not tell: the frames
+// show it, and each frame counts as the whole refreshes it stood for.
+FrameClock frameClock;
+RefreshEstimate refresh;
 
 // Commits the settings (a flush that writes saves the folder too) and saves the folder in any case.
 void saveAll() {
@@ -52,20 +66,45 @@ void saveAll() {
     pageSaveDataFolder();
 }
 
-void runFrame() {
-    const double now = emscripten_get_now() / 1000.0;
+// One animation frame. `timeMs` is the frame's time as the browser gives it to every callback of the frame:
+// on the display's refresh, unlike the clock read inside the callback, which wobbles with the page's work.
+EM_BOOL runFrame(double timeMs, void* /*unused*/) {
+    const double now = timeMs / 1000.0;
     double seconds = now - lastFrame;
-    if (seconds > kLongestFrameSeconds) seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
+    if (seconds > kLongestFrameSeconds || seconds < 0)
+        seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
     lastFrame = now;
-    if (!game->step(static_cast<float>(seconds))) {
+    refresh.note(seconds);
+    if (std::abs(refresh.hz() - frameClock.refreshRate()) > 0.5) frameClock.setRefreshRate(refresh.hz());
+    if (!game->step(static_cast<float>(frameClock.advance(seconds)))) {
         // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
+        ended = true;
         saveAll();
-        emscripten_cancel_main_loop();
         pageGameEnded();
-        return;
+        return EM_FALSE;
     }
+    // A page can be closed or reloaded at any moment, with no time to finish a save: what the frame wrote
+    // is committed at its end (one transaction for everything the frame did), and the commit hook has the
+    // page copy it to IndexedDB soon after.
+    game->engine().settings().flush();
     if (!drawnOnce) pageFirstFrame();
     drawnOnce = true;
+    return EM_TRUE;
+}
+
+// Whether the game's Back stays in the game: anywhere but on the bare level map (no menu, options,
+// question or level over it), where the phone's Back leaves the page as it does elsewhere.
+bool backStaysInGame(Engine& engine) {
+    if (ended) return false;
+    if (engine.activeSceneName() != "LevelGame") return true;
+    const Scene& scene = engine.scene();
+    auto shown = [&scene](std::string_view path) {
+        const SceneObject* object = scene.findPath(path);
+        return object && object->activeInHierarchy();
+    };
+    const EraseDialog* question = EraseDialog::_instance.get();
+    return !shown("MapCanvas/MenuLevel") || shown("MapCanvas/MenuMain") || shown("MapCanvas/OpitionsMenu") ||
+           shown("LevelCanvas") || (question && question->isOpen());
 }
 
 }  // namespace
@@ -82,11 +121,11 @@ int runBrowser(const AppOptions& options) {
         return 1;
     }
     game->engine().settings().setCommitHook([](SettingsStore::CommitStage stage) {
-        if (stage == SettingsStore::CommitStage::Committed) pageSaveDataFolder();
+        if (stage == SettingsStore::CommitStage::Committed) pageStoreCommitted();
     });
     lastFrame = emscripten_get_now() / 1000.0;
-    // The browser paces the frames (requestAnimationFrame); main returns to it here and never resumes.
-    emscripten_set_main_loop(runFrame, 0, 1);
+    // The browser paces the frames (requestAnimationFrame); main returns to it here, and the page runs on.
+    emscripten_request_animation_frame_loop(runFrame, nullptr);
     return 0;
 }
 
@@ -99,9 +138,20 @@ EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
     if (engine::game) engine::saveAll();
 }
 
-/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
-/// "dump scene [PATH]" and "dump log" answer as the headless runner's script does. The text stays valid
-/// until the next call.
+/// The phone's or the browser's Back, as the page hands it over (it keeps a history entry for it while
+/// `arrowdash_back_stays` says 1): the game's Back in the next frame.
+EMSCRIPTEN_KEEPALIVE void arrowdash_back() {
+    if (engine::game) engine::game->engine().input().pressKey("escape");
+}
+
+/// 1 while the game's Back stays in the game; 0 on the bare level map or once the game has ended.
+EMSCRIPTEN_KEEPALIVE int arrowdash_back_stays() {
+    return engine::game && engine::backStaysInGame(engine::game->engine()) ? 1 : 0;
+}
+
+/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "drawn PATH"
+/// where that object is drawn and where it stands; "dump prefs", "dump scene [PATH]" and "dump log" answer
+/// as the headless runner's script does. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     static std::string answer;
     if (!engine::game) return "";
@@ -114,6 +164,19 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
                                                  {"frame", time.frameCount()},
                                                  {"timeScale", time.timeScale()},
                                                  {"scene", engine.activeSceneName()}});
+    } else if (line.rfind("drawn ", 0) == 0) {
+        // Where an object is drawn this frame (between its physics states) and where the game has it.
+        const engine::SceneObject* object = engine.scene().findPath(line.substr(6));
+        if (!object) {
+            answer = engine::jsonLine(nlohmann::json{{"error", "no object at '" + line.substr(6) + "'"}});
+        } else {
+            const engine::Vec3 drawn = engine.motion().drawnPosition(*object);
+            const engine::Vec3 standing = object->transform().position();
+            answer = engine::jsonLine(nlohmann::json{{"drawn", {drawn.x, drawn.y, drawn.z}},
+                                                     {"position", {standing.x, standing.y, standing.z}},
+                                                     {"frame", engine.time().frameCount()},
+                                                     {"time", engine.time().time()}});
+        }
     } else if (line.rfind("dump ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);

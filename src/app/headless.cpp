@@ -71,6 +71,7 @@ class HeadlessGame {
         fonts_ = std::make_unique<sdl::Fonts>(engine_->config());
         check_ = std::make_unique<SoundStateCheck>(fonts_.get());
         runner_ = std::make_unique<ScriptRunner>(*engine_, std::cout);
+        runner_->setDisplayRate(options.displayHz.value_or(ScriptRunner::kDefaultDisplayHz));
         addCommands();
         gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
     }
@@ -222,6 +223,7 @@ int runCampaignCheck(const AppOptions& options) {
 int runHeadless(const AppOptions& options) {
     if (options.autoplay) return runCampaignCheck(options);
     if (options.monkeySteps > 0) return runMonkeyFrom(options);
+    if (!options.replay.empty()) return runReplayCheck(options);
 
     // A script that cannot be read is refused before the game starts, so nothing is created for it.
     std::ifstream file;

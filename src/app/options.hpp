@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/script.hpp"
 #include "game/rules/names.hpp"
 
 namespace engine {
@@ -27,8 +28,13 @@ struct AppOptions {
     int lastLevel = names::kLevelCount;
     /// Steps of the monkey player (headless only); 0: no monkey.
     long monkeySteps = 0;
+    /// A replay file, or a folder of them, to play again and check (headless only).
+    std::filesystem::path replay;
     /// Worker processes for --autoplay; unset: one per core.
     std::optional<int> jobs;
+    /// --display-hz: the display rate the headless runner's frames pretend (frames of 1/N seconds; 60 when
+    /// unset); in the window, the display's rate where the display does not say.
+    std::optional<int> displayHz;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.
@@ -44,6 +50,8 @@ Engine::Options engineOptions(const AppOptions& options, bool headless);
 
 /// The headless runner: the game with no window and no audio device, driven by a script.
 int runHeadless(const AppOptions& options);
+/// --replay: plays each replay again and prints its verdict; 0 all match, 1 one differs, 2 one refused.
+int runReplayCheck(const AppOptions& options);
 /// The windowed game.
 int runWindowed(const AppOptions& options);
 /// The browser version: starts the game on the page's canvas and hands the loop to the browser (only in a

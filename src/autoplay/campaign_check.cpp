@@ -36,6 +36,26 @@ struct LevelRun {
     int frames = 0;
 };
 
+/// Turns the map's pages with its arrows, as a player would, until the page holding `holder` is shown
+/// (the map opens on the page of the best level stored, which need not be this one's).
+bool pageTo(Engine& engine, const SceneObject& holder) {
+    ScrollSnapRect* pager = ScrollSnapRect::_instance.get();
+    if (!pager) return false;
+    int target = -1;
+    for (size_t i = 0; i < pager->page.size(); ++i)
+        for (const SceneObject* o = &holder; o; o = o->parent())
+            if (o == pager->page[i].get()) target = static_cast<int>(i);
+    if (target < 0) return false;
+    for (size_t turns = 0; pager->currentPage() != target && turns <= pager->page.size(); ++turns) {
+        SceneObject* arrow = (pager->currentPage() < target ? pager->nextButton : pager->prevButton).get();
+        Button* button = arrow ? arrow->getComponent<Button>() : nullptr;
+        if (!button || !button->press()) return false;
+        engine.frame(kFrame);
+    }
+    for (int frames = 0; pager->gliding() && frames < kGlideFrames; ++frames) engine.frame(kFrame);
+    return pager->currentPage() == target;
+}
+
 class CampaignRun {
   public:
     explicit CampaignRun(Engine& engine) : engine_(engine) {}
@@ -47,34 +67,8 @@ class CampaignRun {
         if (store.getInt(progress::kValueMaxLevel) < level) store.setInt(progress::kValueMaxLevel, level);
         engine_.loadSceneNow("LevelGame");
         engine_.frame(kFrame);
-        LevelManager* levels = LevelManager::_instance.get();
-        if (!levels || level < 1 || level > static_cast<int>(levels->Level.size())) return false;
-        SceneObject* holder = levels->Level[static_cast<size_t>(level - 1)].get();
-        if (!holder || !pageTo(*holder)) return false;
-        SceneObject* button = holder->child("ButtonLevel");
-        Button* press = button ? button->getComponent<Button>() : nullptr;
+        Button* press = levelButtonOnMap(engine_, level);
         return press && press->press();
-    }
-
-    /// Turns the map's pages with its arrows, as a player would, until the page holding `holder` is shown
-    /// (the map opens on the page of the best level stored, which need not be this one's).
-    bool pageTo(const SceneObject& holder) {
-        ScrollSnapRect* pager = ScrollSnapRect::_instance.get();
-        if (!pager) return false;
-        int target = -1;
-        for (size_t i = 0; i < pager->page.size(); ++i)
-            for (const SceneObject* o = &holder; o; o = o->parent())
-                if (o == pager->page[i].get()) target = static_cast<int>(i);
-        if (target < 0) return false;
-        for (size_t turns = 0; pager->currentPage() != target && turns <= pager->page.size(); ++turns) {
-            SceneObject* arrow =
-                (pager->currentPage() < target ? pager->nextButton : pager->prevButton).get();
-            Button* button = arrow ? arrow->getComponent<Button>() : nullptr;
-            if (!button || !button->press()) return false;
-            engine_.frame(kFrame);
-        }
-        for (int frames = 0; pager->gliding() && frames < kGlideFrames; ++frames) engine_.frame(kFrame);
-        return pager->currentPage() == target;
     }
 
     /// Plays until `level` is finished, the character dies, or the time runs out.
@@ -142,6 +136,15 @@ std::string playAlone(const EngineMaker& makeEngine, int level) {
 }
 
 }  // namespace
+
+Button* levelButtonOnMap(Engine& engine, int level) {
+    LevelManager* levels = LevelManager::_instance.get();
+    if (!levels || level < 1 || level > static_cast<int>(levels->Level.size())) return nullptr;
+    SceneObject* holder = levels->Level[static_cast<size_t>(level - 1)].get();
+    if (!holder || !pageTo(engine, *holder)) return nullptr;
+    SceneObject* button = holder->child("ButtonLevel");
+    return button ? button->getComponent<Button>() : nullptr;
+}
 
 bool enterLevelFromMap(Engine& engine, int level) {
     return CampaignRun(engine).enterFromMap(level);

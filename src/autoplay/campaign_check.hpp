@@ -6,7 +6,12 @@
 
 namespace engine {
 
+class Button;
 class Engine;
+
+/// The button of `level` on the level map, once the map is paged to it with its arrows as a player would
+/// (frames run meanwhile); nullptr when the map or the level is not there.
+Button* levelButtonOnMap(Engine& engine, int level);
 
 /// Plays levels `first` to `last` from the level map with the autoplay player, in one run that flows from
 /// each finish into the next level, and prints one line per level (finished or died, diamonds taken of the

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "autoplay/entry_view.hpp"
+#include "engine/audio.hpp"
+#include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
@@ -20,6 +23,9 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/parts/follow_camera.hpp"
+#include "game/parts/score_manager.hpp"
+#include "game/parts/sound.hpp"
 #include "game/rules/progress.hpp"
 
 namespace engine {
@@ -137,6 +143,33 @@ std::optional<Fault> runners(Engine& engine) {
     return std::nullopt;
 }
 
+/// The character the camera follows is drawn in the view wherever the game has it well inside. Both are
+/// drawn between their physics states, less than a step from where they stand; a drawing gone astray (an
+/// offset left from another object, a teleport drawn from the old place) shows as a runner off the screen.
+/// (While the camera glides back to a new character, the game itself has it outside the view for a moment;
+/// while the camera moves fast, a glide to the map or back, it is drawn up to a long step behind.)
+std::optional<Fault> runnerDrawnInView(Engine& engine) {
+    const FollowCamera* follow = FollowCamera::_instance.get();
+    const PlayerController* player = PlayerController::_instance.get();
+    const Camera* camera = mainCamera(engine);
+    if (!follow || !player || !camera || !follow->isFollow || follow->target.get() != &player->object() ||
+        &follow->object() != &camera->object() || player->object().destroyRequested())
+        return std::nullopt;
+    const auto inside = [](Vec2 v, float margin) {
+        return v.x >= margin && v.x <= 1 - margin && v.y >= margin && v.y <= 1 - margin;
+    };
+    if (!inside(camera->worldToViewport(player->transform().position()), 0.1f)) return std::nullopt;
+    const MotionInterpolation& motion = engine.motion();
+    if (motion.drawnOffset(camera->object()).length() > 0.05f * 2 * camera->size()) return std::nullopt;
+    const Vec2 drawn = camera->worldToViewport(motion.drawnPosition(player->object()) -
+                                               motion.drawnOffset(camera->object()));
+    if (inside(drawn, 0)) return std::nullopt;
+    std::ostringstream where;
+    where << player->object().path() << " is drawn at (" << drawn.x << ", " << drawn.y
+          << ") of the view, which the game has it well inside";
+    return Fault{"runner-drawn-off-screen", where.str()};
+}
+
 /// Whether `panel` is on the screen.
 bool shown(const SceneObject* panel) {
     Canvas* canvas = panel ? Canvas::of(*panel) : nullptr;
@@ -178,6 +211,40 @@ std::optional<Fault> characterChoice(Engine& engine) {
 }
 
 /// "DiamondTotal" and "Snail" never drop below 0 (as stored: reads clamp them).
+/// A level with a booked finish has the level after it open: the finish opens it in the same commit.
+std::optional<Fault> finishedOpensNext(Engine& engine) {
+    const SettingsStore& store = engine.settings();
+    const int best = store.getInt(progress::kValueMaxLevel);
+    for (int n = progress::kLevelCount; n >= 1; --n) {
+        if (!store.hasKey(progress::itemsLevel(n))) continue;
+        const int next = progress::campaignLevel(n + 1);
+        if (best < next)
+            return Fault{"finished-but-next-locked", progress::itemsLevel(n) + " is booked but " +
+                                                         std::string(progress::kValueMaxLevel) + " is " +
+                                                         std::to_string(best)};
+        return std::nullopt;  // the highest finished level decides
+    }
+    return std::nullopt;
+}
+
+/// While the sound is off nothing sounds and nothing waits to sound once it is back on.
+std::optional<Fault> silentWhileOff(Engine& engine) {
+    SoundManager* sound = nullptr;
+    for (Component* component : engine.scene().components())
+        if ((sound = dynamic_cast<SoundManager*>(component)) && !sound->object().destroyRequested()) break;
+    // The saved switch as well: a manager not started yet (a scene just loaded) reads as off.
+    if (!sound || sound->soundEnabled() || engine.settings().getFloat(progress::kVolum, 1) != 0.0f)
+        return std::nullopt;
+    for (Component* component : engine.scene().components()) {
+        auto* source = dynamic_cast<AudioSource*>(component);
+        if (source && !source->object().destroyRequested() && source->isPlaying())
+            return Fault{"sound-held-while-off", source->object().path() + " plays or holds '" +
+                                                     (source->clip ? source->clip->name : std::string("?")) +
+                                                     "' while the sound is off"};
+    }
+    return std::nullopt;
+}
+
 std::optional<Fault> countsNotNegative(Engine& engine) {
     const nlohmann::json stored = engine.settings().toJson();
     for (std::string_view key : {progress::kDiamondTotal, progress::kSnail}) {
@@ -297,15 +364,48 @@ void SoundStateCheck::beforeCommand(Engine& engine, std::string_view line) {
 std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = errorsLogged()) return fault;
     if (auto fault = runners(engine)) return fault;
+    if (auto fault = runnerDrawnInView(engine)) return fault;
     if (auto fault = gameTimeRuns(engine)) return fault;
     if (auto fault = characterChoice(engine)) return fault;
     if (auto fault = progressForward(engine)) return fault;
     if (auto fault = completedLevelsCounted(engine)) return fault;
     if (auto fault = countsNotNegative(engine)) return fault;
+    if (auto fault = finishedOpensNext(engine)) return fault;
+    if (auto fault = silentWhileOff(engine)) return fault;
+    if (auto fault = runStartsAtZero(engine)) return fault;
     if (auto fault = levelLabels(engine)) return fault;
+    if (auto fault = entryViewSettled(engine)) return fault;
     if (auto fault = buttonsPressable(engine)) return fault;
     if (auto fault = labelsFit(engine)) return fault;
     return std::nullopt;
+}
+
+/// A run's score starts at 0: right after a level is entered from the map, or a new character (a snail, a
+/// retry) starts running, before any point can have been earned, the score reads 0.
+std::optional<Fault> SoundStateCheck::runStartsAtZero(Engine& engine) {
+    LevelManager* levels = LevelManager::_instance.get();
+    ScoreManager* score = ScoreManager::_instance.get();
+    const double now = engine.time().time();
+    const bool level = levels && levels->Canvas1 && levels->Canvas1->object().activeInHierarchy();
+    const bool running = PlayerController::_instance.get() != nullptr;
+    // No point can be earned in the tenth of a second before the level's character is placed.
+    const bool fresh = now >= lastCheckTime_ && now - lastCheckTime_ < 0.1;
+    const Text* label = score ? score->_scoreText.get() : nullptr;
+    const std::string shows = label ? label->text() : "";
+    const bool zero = score && score->_score == 0 && (!label || shows.ends_with("\n0") || shows == "0");
+    std::optional<Fault> fault;
+    const std::string seen =
+        score ? "score " + std::to_string(score->_score) + ", label \"" + shows + "\"" : "";
+    if (score && fresh && !zero) {
+        if (level && !levelShownAtLastCheck_)
+            fault = Fault{"score-carried-over", "a level entered from the map starts with " + seen};
+        else if (level && running && !runnerAtLastCheck_)
+            fault = Fault{"score-carried-over", "a new run starts with " + seen};
+    }
+    levelShownAtLastCheck_ = level;
+    runnerAtLastCheck_ = running;
+    lastCheckTime_ = now;
+    return fault;
 }
 
 /// Saved progress never goes backwards, except at a confirmed erase.

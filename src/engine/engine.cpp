@@ -1,5 +1,7 @@
 #include "engine/engine.hpp"
 
+#include <algorithm>
+
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
@@ -113,6 +115,10 @@ int Engine::physicsStepsIn(float unscaledSeconds) const {
     return steps;
 }
 
+void Engine::setPhysicsPhase(double seconds) {
+    physicsClock_ = std::clamp(seconds, 0.0, static_cast<double>(Time::kFixedStep) - 1e-6);
+}
+
 void Engine::physicsSteps() {
     physicsClock_ += time_.deltaTime();
     int steps = 0;
@@ -121,10 +127,13 @@ void Engine::physicsSteps() {
             physicsClock_ = 0;
             break;
         }
+        motion_.beginStep();
         time_.setInFixedStep(true);
+        time_.countStep();
         scene_->runFixedUpdates();
         forEachSystem([](EngineSystem& s) { s.fixedStep(Time::kFixedStep); });
         time_.setInFixedStep(false);
+        motion_.endStep();
         // Objects made by contact calls get their first call before the next step.
         scene_->runStarts();
     }
@@ -147,6 +156,12 @@ void Engine::pausedFrame() {
 }
 
 void Engine::frame(float unscaledSeconds) {
+    inFrame_ = true;
+    frameBody(unscaledSeconds);
+    inFrame_ = false;
+}
+
+void Engine::frameBody(float unscaledSeconds) {
     time_.beginFrame(unscaledSeconds);
     if (time_.paused()) {
         pausedFrame();
@@ -156,6 +171,7 @@ void Engine::frame(float unscaledSeconds) {
     // Objects created between frames (a scene build, a script) start before they can be touched.
     scene_->runStarts();
     physicsSteps();
+    motion_.interpolate(static_cast<float>(physicsClock_ / Time::kFixedStep));
     scene_->runStarts();
     // By index: a system may be created lazily from inside this call (a press reaching the event system).
     forEachSystem([](EngineSystem& s) { s.beforeUpdate(); });

@@ -10,6 +10,7 @@
 
 #include "engine/config.hpp"
 #include "engine/input.hpp"
+#include "engine/interpolation.hpp"
 #include "engine/random.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene.hpp"
@@ -30,12 +31,12 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     /// One physics step of `seconds` game time (frame step 2).
     virtual void fixedStep(float /*seconds*/) {}
-    /// Just before the every-frame calls (frame step 4): the UI turns the pointer into presses and drags
+    /// Just before the every-frame calls (frame step 5): the UI turns the pointer into presses and drags
     /// here, so components see the outcome.
     virtual void beforeUpdate() {}
-    /// Just after the every-frame calls (frame step 6).
+    /// Just after the every-frame calls (frame step 7).
     virtual void afterUpdate() {}
-    /// After destroys and a scene load, before drawing (frame step 9).
+    /// After destroys and a scene load, before drawing (frame step 10).
     virtual void endFrame() {}
     /// Just before every object not kept alive is destroyed for a scene load.
     virtual void beforeSceneLoad() {}
@@ -74,9 +75,13 @@ class Engine {
 
     Scene& scene() { return *scene_; }
     Time& time() { return time_; }
+    const Time& time() const { return time_; }
     Input& input() { return input_; }
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }
+    /// Where moving objects are drawn between physics states (frame step 3).
+    MotionInterpolation& motion() { return motion_; }
+    const MotionInterpolation& motion() const { return motion_; }
     SettingsStore& settings() { return *settings_; }
     Resources& resources() { return resources_; }
     ComponentRegistry& components() { return components_; }
@@ -123,31 +128,45 @@ class Engine {
     ///  1. the clock advances; objects created since the last frame get their before-first-frame call;
     ///  2. physics steps, 0..n of `Time::kFixedStep` game time each: components' fixedUpdate, then each
     ///     system's fixedStep (contacts are dispatched there), then first calls of objects made meanwhile;
-    ///  3. before-first-frame calls of objects created during the steps;
-    ///  4. every system's beforeUpdate;
-    ///  5. every component's update;
-    ///  6. every system's afterUpdate (animation is evaluated here);
-    ///  7. timed sequences whose waits ended, in the order they were started;
-    ///  8. deferred destroys, then a scene load asked for during the frame;
-    ///  9. every system's endFrame;
-    /// 10. drawing (the draw hook);
-    /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
+    ///  3. the interpolation: the part of a step that the physics clock holds past the last step places
+    ///     every moving object, for drawing only, between its last two physics states (MotionInterpolation);
+    ///  4. before-first-frame calls of objects created during the steps;
+    ///  5. every system's beforeUpdate;
+    ///  6. every component's update;
+    ///  7. every system's afterUpdate (animation is evaluated here);
+    ///  8. timed sequences whose waits ended, in the order they were started;
+    ///  9. deferred destroys, then a scene load asked for during the frame;
+    /// 10. every system's endFrame;
+    /// 11. drawing (the draw hook), moving objects where step 3 placed them;
+    /// 12. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
     ///     presses.
     ///
     /// While Time::paused: beforeUpdate and endFrame only of the systems that run while paused, destroys and
     /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences
-    /// stand still.
+    /// stand still, and so does the drawn motion.
     void frame(float unscaledSeconds);
     /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
     /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
     int physicsStepsIn(float unscaledSeconds) const;
-    /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
+    /// Game seconds the physics clock holds toward its next step (0 to below `Time::kFixedStep`): where the
+    /// frames fall against the steps. The same game played from another phase taps in other frames.
+    double physicsPhase() const { return physicsClock_; }
+    /// Sets that phase (clamped into [0, kFixedStep)), between frames: a check can play a level from each
+    /// phase the frames can meet the steps in.
+    void setPhysicsPhase(double seconds);
+    /// Drops the part of a physics step that has built up: the next step comes a whole step of game time
+    /// from now. A recorded run starts so, so that its frames and steps fall the same way on every replay.
+    void alignPhysicsClock() { physicsClock_ = 0; }
+    /// True while `frame` runs (false between frames, where a script or a test presses buttons).
+    bool inFrame() const { return inFrame_; }
+    /// Draws the frame (step 11 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
   private:
+    void frameBody(float unscaledSeconds);
     void physicsSteps();
     void pausedFrame();
     /// Calls `call` on every system; by index, since a call may create another system.
@@ -161,6 +180,7 @@ class Engine {
     Input input_;
     Random random_;
     Scheduler scheduler_;
+    MotionInterpolation motion_;
     Resources resources_;
     ComponentRegistry components_;
     Config config_;
@@ -181,6 +201,7 @@ class Engine {
     std::function<void()> draw_;
     double physicsClock_ = 0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;
 };
 
 }  // namespace engine

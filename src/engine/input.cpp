@@ -86,6 +86,7 @@ void Input::endFrame() {
     confirm_ = false;
     confirmOrTap_ = false;
     pause_ = false;
+    gamepadLost_ = false;
 }
 
 bool Input::isKeyName(std::string_view name) {
@@ -103,6 +104,20 @@ bool Input::isKeyName(std::string_view name) {
         return key[1] != '0' && number >= 1 && number <= 12;
     }
     return false;
+}
+
+std::vector<std::string> Input::takeKeysDown() {
+    std::vector<std::string> keys(keysDown_.begin(), keysDown_.end());
+    if (keys.empty()) return keys;
+    keysDown_.clear();
+    if (pointerDown_ && !pointerOnScreen_) {
+        pointerDown_ = false;
+        pointerOnScreen_ = true;
+    }
+    focusMove_.reset();
+    confirm_ = false;
+    pause_ = false;
+    return keys;
 }
 
 std::string Input::canonicalKey(std::string_view name) {

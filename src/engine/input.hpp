@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/vec.hpp"
 
@@ -58,6 +59,8 @@ class Input {
     bool confirmOrTapDown() const { return confirmOrTap_; }
     /// P or Start went down: pause, or resume from the pause.
     bool pauseDown() const { return pause_; }
+    /// A gamepad in use was unplugged this frame (the player lost their controls: a run pauses).
+    bool gamepadLost() const { return gamepadLost_; }
 
     // Filled by the front end or the script runner before the frame runs.
     void pressPointer(Vec2 position);
@@ -71,8 +74,16 @@ class Input {
     void pressButton(GamepadButton button);
     /// A focus move that comes from neither a key nor a button (a gamepad stick pushed over).
     void moveFocus(FocusMove move) { focusMove_ = move; }
+    /// A gamepad was unplugged.
+    void loseGamepad() { gamepadLost_ = true; }
     /// Clears the went-down / went-up state once the frame has used it.
     void endFrame();
+    /// The key's press this frame was answered (a panel closed by Back): later readers no longer see it.
+    void consumeKey(std::string_view name) { keysDown_.erase(canonicalKey(name)); }
+    /// For a text field that has the keyboard: hands over the keys that went down this frame and takes
+    /// back what they would have done (a tap from Space, Enter's confirm, P's pause, a focus move), so
+    /// nothing else in the frame sees them.
+    std::vector<std::string> takeKeysDown();
 
     /// True for a name `keyDown` documents (any case, aliases included): what a script may press.
     static bool isKeyName(std::string_view name);
@@ -91,6 +102,7 @@ class Input {
     bool confirm_ = false;
     bool confirmOrTap_ = false;
     bool pause_ = false;
+    bool gamepadLost_ = false;
 };
 
 }  // namespace engine

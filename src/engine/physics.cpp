@@ -449,7 +449,12 @@ std::optional<RaycastHit> PhysicsWorld::lineCast(Vec2 from, Vec2 to, uint32_t la
 void Rigidbody::setBodyType(BodyType type) {
     if (type == type_) return;
     type_ = type;
-    if (body_) body_->SetType(toBox2d(type));
+    if (!body_) return;
+    body_->SetType(toBox2d(type));
+    if (type == BodyType::Static)
+        engine().motion().stopFollowing(object());
+    else
+        engine().motion().follow(object());
 }
 
 Vec2 Rigidbody::velocity() const {
@@ -487,6 +492,8 @@ void Rigidbody::onEnable() {
     syncedVersion_ = transform().version();
     syncedPosition_ = {def.position.x, def.position.y};
     world_->add(*this);
+    // What moves in the steps is drawn between them.
+    if (type_ != BodyType::Static) engine().motion().follow(object());
     // Colliders that came first stood on static bodies of their own; they move onto this one.
     for (Collider* c : object().getComponents<Collider>()) {
         if (c->fixture_ && !c->rider_) {
@@ -497,6 +504,7 @@ void Rigidbody::onEnable() {
 }
 
 void Rigidbody::onDisable() {
+    engine().motion().stopFollowing(object());
     leaveWorld();
 }
 

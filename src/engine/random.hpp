@@ -10,6 +10,8 @@ class Random {
   public:
     explicit Random(uint64_t seed = 5489u) : engine_(seed) {}
     void seed(uint64_t seed) { engine_.seed(seed); }
+    /// A whole 64-bit draw (the seed of a recorded run).
+    uint64_t draw() { return engine_(); }
 
     /// An integer in [min, maxExclusive); `min` when the range is empty.
     int range(int min, int maxExclusive);

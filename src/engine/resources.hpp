@@ -56,6 +56,7 @@ class Resources {
     std::optional<std::filesystem::path> file(std::string_view relativePath) const;
 
     const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& overlay() const { return overlay_; }
     /// Forgets cached templates (after content changed on disk).
     void clearCache() {
         templates_.clear();

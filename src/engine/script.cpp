@@ -1,5 +1,6 @@
 #include "engine/script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ios>
@@ -33,7 +34,9 @@ std::optional<long> parseCount(const std::string& text) {
     return value;
 }
 
-const std::string kOneDay = "one day of game time (" + std::to_string(ScriptRunner::kMaxFrames) + " frames)";
+std::string oneDay(long frames) {
+    return "one day of game time (" + std::to_string(frames) + " frames)";
+}
 
 // One line of at most `limit` bytes without its newline; false at the end, or with `tooLong` set.
 bool readLine(std::istream& in, std::string& line, size_t limit, bool& tooLong) {
@@ -70,8 +73,9 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         auto seconds = parseDecimal(args[0]);
         if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
         // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
-        const double frames = std::ceil(*seconds / kFrameSeconds - 1e-6);
-        if (frames > static_cast<double>(kMaxFrames)) return "wait " + args[0] + " is longer than " + kOneDay;
+        const double frames = std::ceil(*seconds / frameSeconds() - 1e-6);
+        if (frames > static_cast<double>(maxFrames()))
+            return "wait " + args[0] + " is longer than " + oneDay(maxFrames());
         runFrames(static_cast<long>(frames));
         return std::nullopt;
     });
@@ -79,7 +83,7 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         if (args.size() != 1) return "usage: frames N";
         auto count = parseCount(args[0]);
         if (!count) return "frames needs a whole number, not '" + args[0] + "'";
-        if (*count > kMaxFrames) return "frames " + args[0] + " is more than " + kOneDay;
+        if (*count > maxFrames()) return "frames " + args[0] + " is more than " + oneDay(maxFrames());
         runFrames(*count);
         return std::nullopt;
     });
@@ -96,6 +100,33 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         engine_->input().pressPointer(at);
         runFrames(1);
         engine_->input().releasePointer(at);
+        return std::nullopt;
+    });
+    addCommand("drag", [this](const auto& args) -> std::optional<std::string> {
+        if (args.size() != 4 && args.size() != 5) return "usage: drag X1 Y1 X2 Y2 [FRAMES]";
+        double at[4];
+        for (size_t i = 0; i < 4; ++i) {
+            const auto value = parseDecimal(args[i]);
+            if (!value) return "drag takes canvas pixel coordinates X1 Y1 X2 Y2, not '" + args[i] + "'";
+            at[i] = *value;
+        }
+        long steps = 10;
+        if (args.size() == 5) {
+            const auto count = parseCount(args[4]);
+            if (!count || *count < 1 || *count > kMaxDragFrames)
+                return "drag takes 1 to " + std::to_string(kMaxDragFrames) + " frames, not '" + args[4] + "'";
+            steps = *count;
+        }
+        const Vec2 from{static_cast<float>(at[0]), static_cast<float>(at[1])};
+        const Vec2 to{static_cast<float>(at[2]), static_cast<float>(at[3])};
+        engine_->input().pressPointer(from);
+        runFrames(1);
+        for (long i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            engine_->input().movePointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            runFrames(1);
+        }
+        engine_->input().releasePointer(to);
         return std::nullopt;
     });
     addCommand("key", [this](const auto& args) -> std::optional<std::string> {
@@ -166,10 +197,15 @@ bool ScriptRunner::quitRequested() const {
 }
 
 void ScriptRunner::runFrames(long count) {
+    const float seconds = frameSeconds();
     for (long i = 0; i < count && !engine_->quitRequested(); ++i) {
         if (beforeFrame_) beforeFrame_();
-        engine_->frame(kFrameSeconds);
+        engine_->frame(seconds);
     }
+}
+
+void ScriptRunner::setDisplayRate(int hz) {
+    displayHz_ = std::clamp(hz, kMinDisplayHz, kMaxDisplayHz);
 }
 
 std::optional<std::string> ScriptRunner::runLine(std::string_view line) {

@@ -36,6 +36,8 @@ class Time {
 
     /// Frames begun since the engine started (the first frame is 1).
     uint64_t frameCount() const { return frameCount_; }
+    /// Physics steps run since the engine started.
+    uint64_t stepCount() const { return stepCount_; }
 
     /// Game seconds that a frame of `unscaledSeconds` real time would last now (stalls capped, the time
     /// scale and the pause applied).
@@ -44,6 +46,7 @@ class Time {
     // Used by the Engine.
     void beginFrame(float unscaledSeconds);
     void setInFixedStep(bool inStep) { inFixedStep_ = inStep; }
+    void countStep() { ++stepCount_; }
 
   private:
     float deltaTime_ = 0;
@@ -54,6 +57,7 @@ class Time {
     bool paused_ = false;
     int targetFrameRate_ = 60;
     uint64_t frameCount_ = 0;
+    uint64_t stepCount_ = 0;
     bool inFixedStep_ = false;
 };
 

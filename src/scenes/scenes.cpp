@@ -1,6 +1,9 @@
 #include "scenes/scenes.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "game/flow/replay_shelf.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/rules/names.hpp"
 #include "game/rules/progress.hpp"
 #include "scenes/level_components.hpp"
@@ -8,6 +11,7 @@
 #include "scenes/menu.hpp"
 #include "scenes/player_components.hpp"
 #include "scenes/service_components.hpp"
+#include "services/game_services.hpp"
 
 namespace engine {
 
@@ -19,6 +23,17 @@ void registerGame(Engine& engine) {
     registerPlayerComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);
     engine.registerScene("Menu", buildMenu);
+    // Made before any frame, so no system is added while the systems run.
+    RunRecorder& recorder = runRecorder(engine);
+    // Runs are kept beside the progress (a store in memory keeps none), and each run that finished a level
+    // goes to the game services, for a board that proves scores by playing them.
+    std::shared_ptr<ReplayShelf> shelf;
+    if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty())
+        shelf = std::make_shared<ReplayShelf>(data);
+    recorder.setSink([shelf, &engine](const Replay& replay) {
+        if (shelf) shelf->keep(replay);
+        if (!replay.outcome.levels.empty()) gameServices(engine).submitRun(replayFileText(replay));
+    });
 }
 
 }  // namespace engine

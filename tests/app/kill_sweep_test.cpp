@@ -89,8 +89,9 @@ TEST(KillSweep, EveryKillAtACommitLeavesSoundProgressAndTheNextStartWorks) {
             if (killed.status != kKilled) {
                 // Past the last commit: the run ends as it would without the switch.
                 EXPECT_EQ(killed.status, 0) << killed.err;
-                EXPECT_GE(n, 9)
-                    << "levels 1 and 2 commit at entry, at each start piece and twice at each finish";
+                // A finish opens the next level itself, so level 2's start piece has nothing to commit.
+                EXPECT_GE(n, 8) << "levels 1 and 2 commit at entry, at level 1's start piece and twice at "
+                                   "each finish";
                 sweep.ranOut = true;
                 break;
             }

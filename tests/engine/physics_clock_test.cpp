@@ -2,7 +2,10 @@
 // frame will run, whatever the frame length, the time scale or the pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/headless.hpp"
 
@@ -53,6 +56,31 @@ TEST_F(PhysicsClockTest, ForetellsTheStepsOfTheNextFrame) {
     engine.time().setPaused(false);
     engine.time().setTimeScale(1);
     EXPECT_EQ(engine.physicsStepsIn(0.5f), 5) << "a stall counts as a tenth of a second";
+}
+
+TEST_F(PhysicsClockTest, APhaseSetBetweenFramesShiftsWhichFramesRunTheSteps) {
+    // At 60 frames a second five steps fall in every six frames; the six phases a frame can meet the steps
+    // in (multiples of 1/300 s) each leave out another frame.
+    std::vector<std::string> patterns;
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        engine.setPhysicsPhase(k / 300.0);
+        EXPECT_NEAR(engine.physicsPhase(), k / 300.0, 1e-12);
+        std::string pattern;
+        for (int frame = 0; frame < 6; ++frame) {
+            counter.steps = 0;
+            engine.frame(1.0f / 60);
+            pattern += static_cast<char>('0' + counter.steps);
+        }
+        EXPECT_EQ(std::count(pattern.begin(), pattern.end(), '1'), 5) << pattern;
+        patterns.push_back(pattern);
+    }
+    std::sort(patterns.begin(), patterns.end());
+    EXPECT_EQ(std::unique(patterns.begin(), patterns.end()), patterns.end()) << "six different phases";
+    engine.setPhysicsPhase(-1);
+    EXPECT_EQ(engine.physicsPhase(), 0);
+    engine.setPhysicsPhase(1);
+    EXPECT_LT(engine.physicsPhase(), Time::kFixedStep);
 }
 
 }  // namespace

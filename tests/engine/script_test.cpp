@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,14 +23,20 @@ using test::ProgramRun;
 using test::runProgram;
 using test::TempDir;
 
-// Counts taps and Back presses seen by its every-frame call.
+// Counts taps, Back presses and held frames seen by its every-frame call, and where the pointer went.
 class InputProbe : public Component {
   public:
-    int taps = 0, backs = 0, frames = 0;
+    int taps = 0, backs = 0, frames = 0, held = 0, releases = 0;
+    std::vector<Vec2> path;
     void update() override {
         ++frames;
         if (engine().input().pointerDown()) ++taps;
         if (engine().input().keyDown("Escape")) ++backs;
+        if (engine().input().pointerUp()) ++releases;
+        if (engine().input().pointerHeld()) {
+            ++held;
+            path.push_back(engine().input().pointerPosition());
+        }
     }
 };
 
@@ -50,6 +57,41 @@ TEST_F(ScriptTest, InputCommandsRunFramesWithThatInput) {
     EXPECT_EQ(probe.taps, 2);
     EXPECT_EQ(probe.backs, 1);
     EXPECT_EQ(engine.input().pointerPosition(), (Vec2{100, 200}));
+}
+
+// A drag holds the pointer down from its start, moves it in even steps to its end, and lets go.
+TEST_F(ScriptTest, DragHoldsThePointerAlongTheWayAndLetsGo) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    ASSERT_FALSE(run("drag 100 200 500 200 4\nframes 1\n"));
+    EXPECT_EQ(probe.taps, 1);
+    EXPECT_EQ(probe.held, 5);
+    EXPECT_EQ(probe.releases, 1);
+    ASSERT_EQ(probe.path.size(), 5u);
+    EXPECT_EQ(probe.path.front(), (Vec2{100, 200}));
+    EXPECT_EQ(probe.path[2], (Vec2{300, 200}));
+    EXPECT_EQ(probe.path.back(), (Vec2{500, 200}));
+    for (const char* bad : {"drag 1 2 3\n", "drag 1 2 3 x\n", "drag 1 2 3 4 0\n", "drag 1 2 3 4 601\n"})
+        EXPECT_TRUE(run(bad)) << bad;
+}
+
+TEST_F(ScriptTest, FramesAreOneDisplayRefreshAndWaitsCoverTheSameTimeAtEveryRate) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    int frames = 0;
+    double seconds = 0;
+    for (const int hz : {60, 144, 90}) {
+        SCOPED_TRACE(hz);
+        runner.setDisplayRate(hz);
+        ASSERT_FALSE(run("wait 1\nframes 3\n"));
+        EXPECT_EQ(probe.frames - frames, hz + 3);
+        EXPECT_NEAR(engine.time().time() - seconds, 1 + 3.0 / hz, 1e-4);
+        frames = probe.frames;
+        seconds = engine.time().time();
+    }
+    // One day of game time is the most a line may ask for, at any rate.
+    runner.setDisplayRate(144);
+    EXPECT_TRUE(run("frames " + std::to_string(24L * 3600 * 144 + 1) + "\n"));
+    runner.setDisplayRate(5000);
+    EXPECT_EQ(runner.displayRate(), ScriptRunner::kMaxDisplayHz);
 }
 
 TEST_F(ScriptTest, PressSelectsTheButtonAndRunsItsListeners) {
@@ -189,7 +231,11 @@ TEST(HeadlessProgram, ScriptsThatCannotBeUsedAndAnEmptyDataFolderAreRefused) {
           {data + " --script " + (dir.path() / "none.txt").string(), "No such file or directory", false},
           {data + " --script /nonexistent", "No such file or directory", false},
           {data + " --script /dev/zero", "script line 1: the line is longer than 1 MiB", true},
-          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false}}) {
+          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false},
+          {data + " --display-hz 0", "--display-hz needs a whole number", false},
+          {data + " --display-hz 1001", "--display-hz needs a whole number", false},
+          {data + " --display-hz 60Hz", "--display-hz needs a whole number", false},
+          {data + " --display-hz 144 --autoplay", "--display-hz is not for --autoplay", false}}) {
         SCOPED_TRACE(c.args);
         std::filesystem::remove_all(folder);
         EXPECT_EQ(runWith(c.args, dir), 2);

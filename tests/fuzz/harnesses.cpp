@@ -247,6 +247,7 @@ Harness harness(std::string_view name) {
     if (name == "animation") return animationController;
     if (name == "settings") return settingsStore;
     if (name == "script") return scriptLines;
+    if (name == "board_request") return boardRequest;
     return nullptr;
 }
 

@@ -71,13 +71,14 @@ TEST_P(MapZoomAfterRetryTest, TheMapZoomDoesNothingOnceTheNextRunHasStarted) {
         return button && button->press();
     };
     ASSERT_TRUE(tap(card(kPlayAgain)));
+    // Once the retry is booked the card takes no more presses; whatever gets through must not zoom.
     if (throughTheShop) {
-        ASSERT_TRUE(tap(card(kSnail)));
+        tap(card(kSnail));
         run(0.1f);
-        ASSERT_TRUE(press(shopPart("Back")));
+        press(shopPart("Back"));
         press(card(kZoomMap));
     } else {
-        ASSERT_TRUE(tap(card(kZoomMap)));
+        tap(card(kZoomMap));
         run(0.1f);
         press(*screens().GameOverShownPanel->child("ZoomBack"));
     }

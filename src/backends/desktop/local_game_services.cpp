@@ -10,6 +10,7 @@
 #include "engine/overlay_widgets.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sqlite_file.hpp"
+#include "engine/ui/back_target.hpp"
 
 namespace engine {
 
@@ -216,9 +217,15 @@ void LocalGameServices::showLeaderboardUI(std::string_view leaderboardId) {
     rows.richText = false;  // player names are shown as they are
     rows.vertical = VerticalAlign::Top;
     Ref<SceneObject> self = &root;
-    overlay::button(root, "Close", {340, 1640, 400, 140}, "Close", {0.25f, 0.45f, 0.85f, 1}, [this, self] {
+    auto close = [this, self] {
         if (SceneObject* o = self.get()) engine().scene().destroy(o);
-    });
+    };
+    overlay::button(root, "Close", {340, 1640, 400, 140}, "Close", {0.25f, 0.45f, 0.85f, 1}, close);
+    // Back closes the screen, and only the screen (not the menu under it).
+    root.addComponent<BackTarget>().onBack = [close] {
+        close();
+        return true;
+    };
 }
 
 }  // namespace engine

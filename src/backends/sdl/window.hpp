@@ -47,9 +47,19 @@ class Window {
     Viewport viewport() const;
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
+    /// Whether the renderer waits for the display's vertical sync when it presents (as far as SDL knows).
+    bool vsync() const;
+    /// The refresh rate of the display the window is on, in Hz; 0 when the display does not say.
+    int refreshRate() const;
+
+    /// The window manager's frame around the client area (zeros when it has none, or does not say).
+    FrameBorders frameBorders() const;
 
   private:
     void handle(const SDL_Event& event, Engine& engine);
+    /// Puts the client area where it was asked to be once the window manager has framed it, wholly on a
+    /// display.
+    void settle(const WindowPlacement& asked);
     Vec2 canvasFromWindow(float wx, float wy) const;
 
     SDL_Window* window_ = nullptr;

@@ -93,6 +93,41 @@ std::optional<std::string> readPlacementText(const std::filesystem::path& file) 
 
 }  // namespace
 
+WindowPlacement keepOnScreen(const WindowPlacement& client, const FrameBorders& frame,
+                             std::span<const ScreenArea> areas) {
+    if (areas.empty()) return client;
+    const int cx = client.x + client.width / 2, cy = client.y + client.height / 2;
+    // The display holding the centre, else the one whose middle is nearest to it.
+    const ScreenArea* home = nullptr;
+    long long best = 0;
+    for (const ScreenArea& area : areas) {
+        if (contains(area, cx, cy)) {
+            home = &area;
+            break;
+        }
+        const long long dx = cx - (area.x + area.width / 2), dy = cy - (area.y + area.height / 2);
+        if (!home || dx * dx + dy * dy < best) {
+            home = &area;
+            best = dx * dx + dy * dy;
+        }
+    }
+    const ScreenArea& a = *home;
+    WindowPlacement p = client;
+    // The client area may take what the frame leaves of the display, keeping the game's 9:16 when it shrinks.
+    const int roomW = a.width - frame.left - frame.right, roomH = a.height - frame.top - frame.bottom;
+    if (p.width > roomW || p.height > roomH) {
+        const float scale = std::min(static_cast<float>(roomW) / static_cast<float>(p.width),
+                                     static_cast<float>(roomH) / static_cast<float>(p.height));
+        p.width = std::max(kMinWindowWidth, static_cast<int>(static_cast<float>(p.width) * scale));
+        p.height = std::max(kMinWindowHeight, static_cast<int>(static_cast<float>(p.height) * scale));
+    }
+    const int minX = a.x + frame.left, maxX = a.x + a.width - frame.right - p.width;
+    const int minY = a.y + frame.top, maxY = a.y + a.height - frame.bottom - p.height;
+    p.x = std::max(minX, std::min(p.x, maxX));
+    p.y = std::max(minY, std::min(p.y, maxY));
+    return p;
+}
+
 std::optional<WindowPlacement> loadPlacement(const std::filesystem::path& file) {
     const std::optional<std::string> text = readPlacementText(file);
     if (!text) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -23,11 +24,17 @@ void Button::addActionListener(SceneObject* target, std::string action) {
 
 bool Button::press() {
     if (!isActiveAndEnabled() || !interactable) return false;
-    eventSystem(engine()).setSelected(&object());
+    EventSystem& events = eventSystem(engine());
+    events.setSelected(&object());
+    events.notifyPress(object());
     // Copy: a listener may change the listeners or destroy this button.
     auto listeners = listeners_;
     for (auto& listener : listeners) listener();
     return true;
+}
+
+void Button::setDefaultFocus() {
+    ui(engine()).focus().addDefault(this);
 }
 
 void Button::setTargetGraphic(SceneObject* target) {

@@ -18,9 +18,17 @@ class EventSystem : public EngineSystem {
   public:
     SceneObject* selected() const { return selected_.get(); }
     void setSelected(SceneObject* object) { selected_ = object; }
+    /// Called with each pressed button's object, before its listeners run (a run recorder notes presses).
+    void setPressObserver(std::function<void(SceneObject&)> observer) {
+        pressObserver_ = std::move(observer);
+    }
+    void notifyPress(SceneObject& pressed) {
+        if (pressObserver_) pressObserver_(pressed);
+    }
 
   private:
     Ref<SceneObject> selected_;
+    std::function<void(SceneObject&)> pressObserver_;
 };
 
 /// A pressable widget: when pressed it becomes the event system's selected object and its listeners run.
@@ -41,6 +49,9 @@ class Button : public Component {
 
     /// Presses the button: selects it and runs the listeners. Does nothing unless active and interactable.
     bool press();
+    /// Makes this the default answer of its card: when it comes up pressable, the keyboard and gamepad focus
+    /// starts on it (see FocusNavigator), so a lone Enter or South press answers the card.
+    void setDefaultFocus();
 
     /// The image this button tints: the Image on the object set as target (looked up on each call, so it
     /// may be added later), else the Image on its own object; nullptr when there is none.

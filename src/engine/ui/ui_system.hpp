@@ -33,7 +33,7 @@ struct UiElement {
 
 /// Lays out the canvases and turns the pointer into widget presses and scroll drags.
 ///
-/// Runs once per frame in `beforeUpdate` (step 4 of `Engine::frame`, before the components' update calls),
+/// Runs once per frame in `beforeUpdate` (step 5 of `Engine::frame`, before the components' update calls),
 /// so a component's update can ask whether this frame's press was taken by a widget.
 ///  - A press goes to the topmost widget under the pointer: canvases by sortOrder, children over parents,
 ///    later siblings over earlier ones; only active objects of shown canvases, inside the clip of their
@@ -44,6 +44,7 @@ struct UiElement {
 ///  - Outside scroll views the button is pressed on the frame the pointer goes down. Inside one, the
 ///    press waits: moving more than kDragThreshold pixels while held becomes beginDrag / drag / endDrag on
 ///    the nearest scroll view; releasing before that presses the button (if the pointer is still on it).
+///  - A Back goes to the topmost shown BackTarget that takes it (see BackTarget).
 ///  - Then the focus moves and focus presses of the keyboard and gamepad (see FocusNavigator).
 class UiSystem : public EngineSystem {
   public:
@@ -78,6 +79,9 @@ class UiSystem : public EngineSystem {
     bool pressOnWidget() const { return pressOnWidget_; }
     /// The scroll view being dragged by the pointer, or nullptr.
     ScrollRect* dragged() const;
+
+    /// Offers a Back to the shown BackTargets, topmost first; true when one took it.
+    bool offerBack();
 
   private:
     void pointerPressed(Vec2 at);

@@ -20,6 +20,7 @@
 #include "game/flow/leader_board.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/rotation_camera.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/feedback.hpp"
 #include "game/parts/follow_camera.hpp"
@@ -100,6 +101,7 @@ void PlayerController::start() {
     _box = object().getComponent<Collider>();
     if (!_box) reportOnce("box", "no collider on the character");
     MoveUp(Direct::Up);
+    runRecorder(engine()).runnerPlaced(object());
 }
 
 void PlayerController::update() {
@@ -363,6 +365,7 @@ void PlayerController::Die() {
     if (!score) return;
     if (RunCard* card = RunCard::_instance.get())
         card->report(progress::campaignLevel(ValuePlayLevel + 1), score->_score, CountItemsEated, CountItems);
+    runRecorder(engine()).fell(progress::campaignLevel(ValuePlayLevel + 1), score->_score, CountItemsEated);
     score->_score = 0;
     posSaveLevel = transform().position();
     if (_rb) _rb->setKinematic(true);
@@ -471,7 +474,9 @@ LevelManager* PlayerController::announceFinish() {
     board->ReportHigherLevel(settings.getInt(progress::kValueMaxLevel) + 1);
     LevelManager* levels = need(LevelManager::_instance, "LevelManager", routine);
     if (!levels) return nullptr;
-    const int button = settings.getInt(progress::kValueMaxLevel) - 1;
+    // The badge of a level not finished yet goes from the level just finished (a replay of an older level
+    // leaves the newest level's badge alone).
+    const int button = ValuePlayLevel;
     if (button >= 0 && static_cast<size_t>(button) < levels->Level.size() && levels->Level[button]) {
         if (SceneObject* avata = levels->Level[button]->child("Avata")) avata->setActive(false);
     }
@@ -520,6 +525,7 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
     settings.flush();
 
     progress::bookFinish(settings, p, CountItemsEated, CountItems);
+    runRecorder(engine()).levelFinished(p, CountItemsEated, CountItems);
     const int maxLevel = settings.getInt(progress::kValueMaxLevel);
     if (p < maxLevel) {
         if (SoundManager* sound = soundManager()) sound->playPlayerSound(sound->_levelUp, 1);
@@ -531,14 +537,21 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
             if (FinishWin) source->play();
         }
     }
-    // The completion mark and the diamond counts are committed together: a kill between two flushes could
-    // otherwise mark the level complete while its diamonds were never banked.
+    // The finish opens the next level: leaving the run (or losing it) before the next start piece must
+    // not leave that level locked.
+    const int next = progress::campaignLevel(p + 1);
+    if (maxLevel < next) settings.setInt(progress::kValueMaxLevel, next);
+    // The completion mark, the diamond counts and the next level's opening are committed together: a kill
+    // between two flushes could otherwise mark the level complete while its diamonds were never banked.
     settings.flush();
+    if (GameManager* game = GameManager::_instance.get()) game->UpdateText();
     if (Feedback* feedback = Feedback::_instance.get())
         feedback->finish(object(), p, CountItemsEated, CountItems);
 }
 
 void PlayerController::EndOfGame() {
+    if (const ScoreManager* score = ScoreManager::_instance.get())
+        runRecorder(engine()).endedGame(progress::campaignLevel(ValuePlayLevel + 1), score->_score);
     SpeedUp = kSnailSpeed;
     MoveUp(Direct::Up);
     engine().scene().destroy(&object());

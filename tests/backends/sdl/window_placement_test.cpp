@@ -146,3 +146,34 @@ TEST(WindowPlacementTest, TheWindowedGameRemembersItsPlace) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The client area and its frame end up wholly on the display that holds the window's centre (the nearest
+// one when none does), moved first and shrunk at 9:16 only when they cannot fit.
+TEST(WindowPlacementTest, KeepOnScreenPutsTheWholeFramedWindowOnOneDisplay) {
+    const sdl::FrameBorders frame{20, 1, 5, 1};
+    const std::vector<ScreenArea> two{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    struct Case {
+        const char* what;
+        WindowPlacement client, expected;
+    };
+    const Case cases[] = {
+        {"already on screen", {381, 51, 518, 921}, {381, 51, 518, 921}},
+        {"title bar above the top", {381, 5, 518, 921}, {381, 20, 518, 921}},
+        {"bottom off screen", {100, 400, 518, 921}, {100, 98, 518, 921}},
+        {"off the right of the second display", {2900, 50, 518, 921}, {2681, 50, 518, 921}},
+        {"taller than its display", {100, 10, 844, 1500}, {100, 20, 562, 999}},
+        {"on no display", {-3000, -3000, 518, 921}, {1, 20, 518, 921}},
+    };
+    for (const Case& c : cases) {
+        const WindowPlacement p = sdl::keepOnScreen(c.client, frame, two);
+        EXPECT_EQ(p, c.expected) << c.what << ": " << p.x << " " << p.y << " " << p.width << " " << p.height;
+    }
+    EXPECT_EQ(sdl::keepOnScreen({5, 5, 518, 921}, frame, {}), (WindowPlacement{5, 5, 518, 921}))
+        << "no display";
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,252 @@
+#include "autoplay/replay_player.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "game/flow/run_recorder.hpp"
+#include "game/rules/assist.hpp"
+#include "game/rules/progress.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+/// The slowest runner (the snail) in world units per second, a little under it for room.
+constexpr float kSlowestSpeed = 2.0f;
+/// Game time a level may take beyond its path (the entry, the finish's slide, colour changes).
+constexpr float kLevelSlackSeconds = 20.0f;
+/// Game time an attempt may spend on a card before its next press.
+constexpr float kCardSeconds = 60.0f;
+constexpr int kStepsPerSecond = 50;
+
+/// The length of a level's path: the floors of its `Path` group, end to end.
+float pathLength(const Template& level) {
+    const nlohmann::json& root = level.root();
+    const auto children = root.find("children");
+    if (children == root.end() || !children->is_array()) return 0;
+    float length = 0;
+    for (const nlohmann::json& group : *children) {
+        if (!group.is_object() || group.value("name", "") != "Path") continue;
+        const auto floors = group.find("children");
+        if (floors == group.end() || !floors->is_array()) continue;
+        for (const nlohmann::json& floor : *floors) {
+            const auto components = floor.find("components");
+            if (components == floor.end() || !components->is_array()) continue;
+            for (const nlohmann::json& c : *components) {
+                const auto size = c.find("size");
+                if (size == c.end() || !size->is_array() || size->size() != 2 || !(*size)[0].is_number() ||
+                    !(*size)[1].is_number())
+                    continue;
+                length += std::max(std::fabs((*size)[0].get<float>()), std::fabs((*size)[1].get<float>()));
+            }
+        }
+    }
+    return length;
+}
+
+/// Feeds the replay's taps and in-frame presses to the frames that saw them, from inside each frame (after
+/// its physics steps, before the game's updates: where a player's tap or press lands).
+class ReplayDriver : public EngineSystem {
+  public:
+    ReplayDriver(Engine& engine, const Replay& replay) : engine_(engine), replay_(replay) {}
+
+    void enterInFrame(Button* button) { entry_ = button; }
+    bool entered() const { return entered_; }
+    void markEntered() { entered_ = true; }
+
+    void beforeUpdate() override {
+        if (entry_) {
+            entered_ = entry_->press();
+            entry_ = nullptr;
+            return;
+        }
+        if (!entered_) return;
+        RunRecorder& recorder = runRecorder(engine_);
+        const RunMoment now = recorder.now();
+        while (nextTap_ < replay_.taps.size() && replay_.taps[nextTap_] < now) ++nextTap_;  // never seen
+        if (nextTap_ < replay_.taps.size() && replay_.taps[nextTap_] == now) {
+            engine_.input().pressTap();
+            ++nextTap_;
+        }
+        pressDue(now, /*betweenFrames=*/false);
+    }
+
+    /// Presses made between frames after the frame that saw `now`.
+    void afterFrame() {
+        if (entered_) pressDue(runRecorder(engine_).now(), /*betweenFrames=*/true);
+    }
+
+    bool done() const { return nextTap_ >= replay_.taps.size() && nextPress_ >= replay_.presses.size(); }
+    /// Presses whose button was not there to press.
+    const std::string& missed() const { return missed_; }
+
+  private:
+    void pressDue(RunMoment now, bool betweenFrames) {
+        while (nextPress_ < replay_.presses.size()) {
+            const RunPress& press = replay_.presses[nextPress_];
+            if (now < press.at) return;
+            if (press.at == now && press.betweenFrames != betweenFrames) return;
+            ++nextPress_;
+            SceneObject* object = engine_.scene().findPath(press.path);
+            Button* button = object ? object->getComponent<Button>() : nullptr;
+            if ((!button || !button->press()) && missed_.empty())
+                missed_ = "the button '" + press.path + "' could not be pressed at step " +
+                          std::to_string(press.at.step);
+        }
+    }
+
+    Engine& engine_;
+    const Replay& replay_;
+    Button* entry_ = nullptr;
+    bool entered_ = false;
+    size_t nextTap_ = 0;
+    size_t nextPress_ = 0;
+    std::string missed_;
+};
+
+void applyStart(SettingsStore& settings, const Replay& replay) {
+    const RunStart& s = replay.start;
+    settings.setInt(progress::kValueMaxLevel, s.maxLevel);
+    settings.setInt(progress::kCheck, s.check);
+    settings.setInt(progress::kRandomNumber, s.randomCharacter);
+    for (int i = 0; i < progress::kCharacterCount; ++i)
+        settings.setInt(progress::choosed(i),
+                        std::find(s.chosen.begin(), s.chosen.end(), i) != s.chosen.end() ? 1 : 0);
+    settings.setInt(progress::kSnail, s.snails);
+    settings.setInt(progress::kDiamondTotal, s.diamonds);
+    settings.setInt(progress::kHelpPanel, s.helpSeen ? 1 : 0);
+    setAssist(settings, replay.assist);
+}
+
+ReplayVerdict refused(ReplayRefusal kind, std::string why) {
+    ReplayVerdict v;
+    v.status = ReplayVerdict::Status::Refused;
+    v.refusal = kind;
+    v.difference = std::move(why);
+    return v;
+}
+
+uint32_t lastEventStep(const Replay& replay) {
+    uint32_t last = replay.outcome.endStep;
+    if (!replay.taps.empty()) last = std::max(last, replay.taps.back().step);
+    if (!replay.presses.empty()) last = std::max(last, replay.presses.back().at.step);
+    return last;
+}
+
+nlohmann::json outcomeJson(const RunOutcome& o) {
+    nlohmann::json levels = nlohmann::json::array();
+    for (const LevelResult& l : o.levels)
+        levels.push_back(nlohmann::json::array({l.level, l.diamonds, l.of}));
+    return {{"end", o.end},     {"endLevel", o.endLevel}, {"endStep", o.endStep},
+            {"score", o.score}, {"diamonds", o.diamonds}, {"levels", std::move(levels)}};
+}
+
+}  // namespace
+
+uint32_t replayStepBound(Engine& engine, const Replay& replay) {
+    // The levels the run can reach: from its first to the last it claims, and one more.
+    int last = replay.level;
+    for (const LevelResult& l : replay.outcome.levels) last = std::max(last, l.level);
+    last = std::min(std::max(last, replay.outcome.endLevel) + 1, progress::kLevelCount);
+    double seconds = 0;
+    for (int level = replay.level; level <= last; ++level) {
+        const auto source = engine.resources().shareTemplate("Prefabs/Level" + std::to_string(level));
+        seconds += (source ? pathLength(*source) : 0) / kSlowestSpeed + kLevelSlackSeconds;
+    }
+    const double attempts = 1.0 + static_cast<double>(replay.presses.size());
+    const double steps = attempts * (seconds + kCardSeconds) * kStepsPerSecond;
+    return static_cast<uint32_t>(std::min<double>(steps, kMaxReplaySteps));
+}
+
+ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
+    const std::unique_ptr<Engine> engine = makeEngine();
+    RunRecorder& recorder = runRecorder(*engine);
+    if (replay.content != recorder.content())
+        return refused(ReplayRefusal::Content, "recorded on other content (" + replay.content +
+                                                   "; this game's is " + recorder.content() + ")");
+    const uint32_t bound = replayStepBound(*engine, replay);
+    if (lastEventStep(replay) > bound)
+        return refused(ReplayRefusal::Unreadable,
+                       "a tap, press or end at step " + std::to_string(lastEventStep(replay)) +
+                           " lies beyond what the levels allow (" + std::to_string(bound) + " steps)");
+
+    ReplayVerdict verdict;
+    verdict.recorded = replay.outcome;
+    applyStart(engine->settings(), replay);
+    engine->loadSceneNow("LevelGame");
+    engine->frame(kFrame);
+    Button* entry = levelButtonOnMap(*engine, replay.level);
+    auto& driver = engine->addSystem(std::make_unique<ReplayDriver>(*engine, replay));
+    recorder.setNextSeed(replay.seed);
+    if (!entry) {
+        verdict.status = ReplayVerdict::Status::Differs;
+        verdict.difference = "level " + std::to_string(replay.level) + " cannot be entered from the map";
+        return verdict;
+    }
+    if (replay.entryBetweenFrames) {
+        if (entry->press()) driver.markEntered();
+    } else {
+        driver.enterInFrame(entry);
+        engine->frame(kFrame);
+        ++verdict.frames;
+    }
+    if (!driver.entered()) {
+        verdict.status = ReplayVerdict::Status::Differs;
+        verdict.difference = "the button of level " + std::to_string(replay.level) + " is locked";
+        return verdict;
+    }
+    const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
+    while (!engine->quitRequested()) {
+        engine->frame(kFrame);
+        ++verdict.frames;
+        driver.afterFrame();
+        const RunMoment now = recorder.now();
+        if (driver.done() && (!recorder.recording() || recorder.replay().outcome.end != "open")) break;
+        if (now.step > stopAt) break;
+    }
+    verdict.steps = recorder.now().step;
+    verdict.seen = recorder.replay().outcome;
+    if (!driver.missed().empty()) {
+        verdict.status = ReplayVerdict::Status::Differs;
+        verdict.difference = driver.missed();
+    } else if (const auto difference = replay.outcome.firstDifference(verdict.seen)) {
+        verdict.status = ReplayVerdict::Status::Differs;
+        verdict.difference = *difference;
+    } else {
+        verdict.status = ReplayVerdict::Status::Match;
+    }
+    return verdict;
+}
+
+ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine) {
+    ReplayRead read = readReplay(text);
+    if (!read.replay) return refused(read.refusal, read.error);
+    return playReplay(*read.replay, makeEngine);
+}
+
+std::string verdictJson(const ReplayVerdict& verdict, std::string_view name) {
+    static constexpr const char* kResults[] = {"match", "differs", "refused"};
+    static constexpr const char* kRefusals[] = {"unreadable", "version", "content"};
+    nlohmann::json j = {{"file", std::string(name)}, {"result", kResults[static_cast<int>(verdict.status)]}};
+    if (verdict.status == ReplayVerdict::Status::Refused) {
+        j["refused"] = kRefusals[static_cast<int>(verdict.refusal)];
+        j["reason"] = verdict.difference;
+        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    if (verdict.status == ReplayVerdict::Status::Differs) j["difference"] = verdict.difference;
+    j["outcome"] = outcomeJson(verdict.seen);
+    j["recorded"] = outcomeJson(verdict.recorded);
+    j["frames"] = verdict.frames;
+    j["steps"] = verdict.steps;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace engine

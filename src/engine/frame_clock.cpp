@@ -1,0 +1,46 @@
+#include "engine/frame_clock.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+// Within this part of a refresh a measured frame is taken for the whole refreshes it is near; further off it
+// is a frame the display really took that long over (a stall, a missed refresh).
+constexpr double kSnap = 0.2;
+}  // namespace
+
+void FrameClock::setRefreshRate(double hz) {
+    period_ = hz > 0 && std::isfinite(hz) ? 1 / hz : 0;
+    carried_ = 0;
+}
+
+double FrameClock::advance(double measuredSeconds) {
+    if (!(measuredSeconds >= 0) || !std::isfinite(measuredSeconds)) measuredSeconds = 0;
+    if (period_ <= 0) return measuredSeconds;
+    const double owed = measuredSeconds + carried_;
+    const double refreshes = std::round(owed / period_);
+    if (refreshes >= 1 && std::abs(owed - refreshes * period_) <= kSnap * period_) {
+        carried_ = owed - refreshes * period_;
+        return refreshes * period_;
+    }
+    carried_ = 0;
+    return owed;
+}
+
+void RefreshEstimate::note(double seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    lengths_[seen_ % kFrames] = seconds;
+    ++seen_;
+    if (seen_ < kFrames) return;
+    // The mean of the middle half: a clock that reads in whole milliseconds gives 16 and 17 for 60 Hz.
+    std::array<double, kFrames> sorted = lengths_;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (size_t i = kFrames / 4; i < kFrames - kFrames / 4; ++i) sum += sorted[i];
+    const double hz = static_cast<double>(kFrames - 2 * (kFrames / 4)) / sum;
+    hz_ = hz >= 30 && hz <= 360 ? hz : 0;
+}
+
+}  // namespace engine

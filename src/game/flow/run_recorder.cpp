@@ -1,0 +1,180 @@
+#include "game/flow/run_recorder.hpp"
+
+#include <charconv>
+
+#include "engine/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/flow/player_controller.hpp"
+#include "game/parts/score_manager.hpp"
+#include "game/rules/assist.hpp"
+#include "game/rules/progress.hpp"
+
+namespace engine {
+
+namespace {
+
+/// A character's number from its object's name ("7"); -1 for anything else (the snail).
+int characterNumber(const SceneObject& runner) {
+    const std::string& name = runner.name();
+    int n = -1;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), n);
+    if (error != std::errc() || end != name.data() + name.size() || n < 0 || n >= progress::kCharacterCount)
+        return -1;
+    return n;
+}
+
+RunStart startOf(const SettingsStore& settings) {
+    RunStart s;
+    s.maxLevel = settings.getInt(progress::kValueMaxLevel);
+    s.check = settings.getInt(progress::kCheck);
+    s.randomCharacter = settings.getInt(progress::kRandomNumber);
+    for (int i = 0; i < progress::kCharacterCount; ++i)
+        if (settings.getInt(progress::choosed(i)) == 1) s.chosen.push_back(i);
+    s.snails = settings.getInt(progress::kSnail);
+    s.diamonds = settings.getInt(progress::kDiamondTotal);
+    s.helpSeen = settings.getInt(progress::kHelpPanel) == 1;
+    return s;
+}
+
+int playedLevel(const SettingsStore& settings) {
+    return progress::campaignLevel(settings.getInt(progress::kValuePlayLevel) + 1);
+}
+
+}  // namespace
+
+RunRecorder::RunRecorder(Engine& engine) : engine_(engine), alive_(std::make_shared<RunRecorder*>(this)) {
+    // The event system may outlive the recorder as the engine shuts down: the observer holds it weakly.
+    eventSystem(engine).setPressObserver([alive = std::weak_ptr<RunRecorder*>(alive_)](SceneObject& pressed) {
+        if (const auto recorder = alive.lock()) (*recorder)->notePress(pressed);
+    });
+}
+
+RunRecorder::~RunRecorder() = default;
+
+RunRecorder& runRecorder(Engine& engine) {
+    if (RunRecorder* existing = engine.system<RunRecorder>()) return *existing;
+    return engine.addSystem(std::make_unique<RunRecorder>(engine));
+}
+
+void RunRecorder::beginRun(int level) {
+    SettingsStore& settings = engine_.settings();
+    replay_ = Replay{};
+    replay_.content = content();
+    replay_.level = level;
+    replay_.start = startOf(settings);
+    replay_.assist = assistEnabled(settings);
+    replay_.entryBetweenFrames = !engine_.inFrame();
+    replay_.seed = nextSeed_ ? *nextSeed_ : engine_.random().draw();
+    nextSeed_.reset();
+    replay_.ghost.every = kGhostEvery;
+    // From here the run's random draws and its frames against its physics steps fall the same way
+    // whatever came before it.
+    engine_.random().seed(replay_.seed);
+    engine_.alignPhysicsClock();
+    stepBase_ = engine_.time().stepCount();
+    countedFrame_ = 0;
+    sawFrame_ = false;
+    frameMoment_ = {};
+    recording_ = true;
+    runnerOut_ = false;
+    characterKnown_ = false;
+}
+
+void RunRecorder::runnerPlaced(const SceneObject& runner) {
+    if (!recording_) return;
+    runnerOut_ = true;
+    replay_.outcome.end = "open";
+    if (!characterKnown_) {
+        replay_.character = characterNumber(runner);
+        characterKnown_ = true;
+    }
+}
+
+RunMoment RunRecorder::now() {
+    if (recording_ && engine_.inFrame() && !engine_.time().paused()) countFrame();
+    return frameMoment_;
+}
+
+const std::string& RunRecorder::content() {
+    if (content_.empty()) content_ = contentHash(engine_.resources());
+    return content_;
+}
+
+void RunRecorder::countFrame() {
+    const uint64_t frame = engine_.time().frameCount();
+    if (frame == countedFrame_) return;
+    countedFrame_ = frame;
+    const auto steps = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
+    frameMoment_ = {steps, sawFrame_ && steps == frameMoment_.step ? frameMoment_.frame + 1 : 0};
+    sawFrame_ = true;
+}
+
+void RunRecorder::beforeUpdate() {
+    if (recording_) countFrame();
+}
+
+void RunRecorder::afterUpdate() {
+    if (!recording_) return;
+    countFrame();
+    if (gameTap(engine_) && replay_.taps.size() < kMaxReplayEvents) replay_.taps.push_back(frameMoment_);
+}
+
+void RunRecorder::fixedStep(float /*seconds*/) {
+    if (!recording_) return;
+    const uint64_t steps = engine_.time().stepCount() - stepBase_;
+    if (steps % replay_.ghost.every != 0 || replay_.ghost.points.size() >= kMaxReplayEvents) return;
+    if (PlayerController* runner = PlayerController::_instance.get()) {
+        const Vec3 at = runner->transform().position();
+        lastPoint_ = {at.x, at.y};
+    }
+    replay_.ghost.points.push_back(lastPoint_);
+}
+
+void RunRecorder::notePress(SceneObject& pressed) {
+    // The pause card's buttons change nothing of the run (no game time passes while it shows).
+    if (!recording_ || engine_.time().paused() || replay_.presses.size() >= kMaxReplayEvents) return;
+    const bool between = !engine_.inFrame();
+    if (!between) countFrame();
+    std::string path = pressed.path();
+    if (path.size() > kMaxPressPath) return;
+    replay_.presses.push_back(RunPress{frameMoment_, std::move(path), between});
+}
+
+void RunRecorder::levelFinished(int level, int taken, int held) {
+    if (!recording_ || replay_.outcome.levels.size() >= kMaxReplayEvents) return;
+    replay_.outcome.levels.push_back(LevelResult{level, taken, held});
+}
+
+void RunRecorder::fell(int level, int score, int taken) {
+    finish("fall", level, score, taken);
+}
+
+void RunRecorder::endedGame(int level, int score) {
+    finish("end", level, score, 0);
+}
+
+void RunRecorder::left() {
+    if (!recording_) return;
+    if (runnerOut_) {
+        const ScoreManager* score = ScoreManager::_instance.get();
+        const PlayerController* runner = PlayerController::_instance.get();
+        finish("left", playedLevel(engine_.settings()), score ? score->_score : 0,
+               runner ? runner->CountItemsEated : 0);
+    }
+    recording_ = false;
+}
+
+void RunRecorder::finish(std::string_view end, int level, int score, int taken) {
+    if (!recording_) return;
+    runnerOut_ = false;
+    RunOutcome& outcome = replay_.outcome;
+    outcome.end = std::string(end);
+    outcome.endLevel = level;
+    outcome.endStep = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
+    outcome.score = score;
+    outcome.diamonds = taken;
+    if (sink_) sink_(replay_);
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.hpp"
+#include "game/rules/replay.hpp"
+
+namespace engine {
+
+class SceneObject;
+
+/// Records every run as a Replay: from a level's entry on the map, each game tap and each button pressed
+/// (a retry, a snail, a character picked on the game-over card, the help panel closed) at its physics step,
+/// what the game saw (levels finished, diamonds, score, where it ended), and the runner's path for a ghost.
+/// A pause is not recorded: no game time, physics or update runs while paused, so it cannot change the run.
+/// At each end of the run (a fall, the end of the game, the way back to the map after a run that was
+/// still going) the replay so far goes to the sink. The game's components call the hooks below.
+class RunRecorder : public EngineSystem {
+  public:
+    /// The ghost's sampling: a point every this many physics steps.
+    static constexpr uint32_t kGhostEvery = 10;
+
+    explicit RunRecorder(Engine& engine);
+    ~RunRecorder() override;
+
+    using Sink = std::function<void(const Replay&)>;
+    /// Where finished replays go (the shelf in the data folder); none by default.
+    void setSink(Sink sink) { sink_ = std::move(sink); }
+    /// The seed the next run's random draws start from (a replay's); without it each run draws one.
+    void setNextSeed(std::optional<uint64_t> seed) { nextSeed_ = seed; }
+
+    // Hooks of the game.
+    /// A level is entered from the map: a new recording starts here.
+    void beginRun(int level);
+    /// A runner (a character or the snail) was placed and starts running.
+    void runnerPlaced(const SceneObject& runner);
+    void levelFinished(int level, int taken, int held);
+    /// The runner fell on a hazard in `level` with `score` and `taken` diamonds of that level.
+    void fell(int level, int score, int taken);
+    /// The runner passed the last level.
+    void endedGame(int level, int score);
+    /// The map is shown again.
+    void left();
+
+    bool recording() const { return recording_; }
+    /// The run being recorded, or the last one.
+    const Replay& replay() const { return replay_; }
+    /// Physics steps since the run's start, and the frame among those that saw that count (see RunMoment):
+    /// the frame that runs now, or between frames the last one.
+    RunMoment now();
+    /// The content hash of the engine's resources, worked out once.
+    const std::string& content();
+    /// Takes `hash` as the content hash instead of working it out: for a caller that has worked it out
+    /// already for engines on the same content (the board plays many replays, each in a fresh engine).
+    void knownContent(std::string hash) { content_ = std::move(hash); }
+
+    void fixedStep(float seconds) override;
+    void beforeUpdate() override;
+    void afterUpdate() override;
+
+  private:
+    void notePress(SceneObject& pressed);
+    /// Brings the frame counter up to the frame that runs now (once per frame, whoever asks first).
+    void countFrame();
+    void finish(std::string_view end, int level, int score, int taken);
+
+    Engine& engine_;
+    Sink sink_;
+    std::optional<uint64_t> nextSeed_;
+    bool recording_ = false;
+    /// A runner has been placed since the last end: leaving now ends a run.
+    bool runnerOut_ = false;
+    bool characterKnown_ = false;
+    Replay replay_;
+    uint64_t stepBase_ = 0;
+    uint64_t countedFrame_ = 0;
+    RunMoment frameMoment_;
+    bool sawFrame_ = false;
+    std::pair<float, float> lastPoint_{0, 0};
+    std::string content_;
+    std::shared_ptr<RunRecorder*> alive_;
+};
+
+/// The engine's recorder, made on first use.
+RunRecorder& runRecorder(Engine& engine);
+
+}  // namespace engine
