@@ -69,7 +69,11 @@ class CampaignRun {
         engine_.frame(kFrame);
         Button* press = levelButtonOnMap(engine_, level);
         waitForPhysicsPhase(engine_, phase);
-        return press && press->press();
+        if (!press || !press->press()) return false;
+        // A run starts its physics clock afresh at the press (so that a replay meets the steps the same
+        // way): the phase is set from there, in the steps of 1/300 s that 60 frames against 50 steps take.
+        if (phase >= 0) engine_.setPhysicsPhase((phase % kPhysicsPhases) / 300.0);
+        return true;
     }
 
     /// Plays until `level` is finished, the character dies, or the time runs out.
