@@ -68,9 +68,11 @@ class CampaignRun {
         engine_.loadSceneNow("LevelGame");
         engine_.frame(kFrame);
         Button* press = levelButtonOnMap(engine_, level);
+        waitForPhysicsPhase(engine_, phase);
         if (!press || !press->press()) return false;
-        // The run's record starts its physics clock afresh at the press; a phase is set after that.
-        startInPhysicsPhase(engine_, phase);
+        // A run starts its physics clock afresh at the press (so that a replay meets the steps the same
+        // way): the phase is set from there, in the steps of 1/300 s that 60 frames against 50 steps take.
+        if (phase >= 0) engine_.setPhysicsPhase((phase % kPhysicsPhases) / 300.0);
         return true;
     }
 
@@ -149,10 +151,12 @@ Button* levelButtonOnMap(Engine& engine, int level) {
     return button ? button->getComponent<Button>() : nullptr;
 }
 
-void startInPhysicsPhase(Engine& engine, int phase) {
+void waitForPhysicsPhase(Engine& engine, int phase) {
     if (phase < 0) return;
-    // Frames of 1/60 s against steps of 1/50 s: the clock holds a multiple of 1/300 s between frames.
-    engine.setPhysicsPhase((phase % kPhysicsPhases) * (Time::kFixedStep / kPhysicsPhases));
+    // The frame that runs no step begins the cycle.
+    for (int i = 0; i < kPhysicsPhases && engine.physicsStepsIn(kFrame) != 0; ++i) engine.frame(kFrame);
+    engine.frame(kFrame);
+    for (int i = 0; i < phase % kPhysicsPhases; ++i) engine.frame(kFrame);
 }
 
 bool enterLevelFromMap(Engine& engine, int level, int phase) {

@@ -14,13 +14,13 @@ class Engine;
 inline constexpr int kPhysicsPhases = 6;
 
 /// Enters `level` from the level map as a player would: opens it on the grid, pages the map to it and
-/// presses its button (the help panel counts as seen); with `phase` from 0 to kPhysicsPhases - 1 the run
-/// starts in that phase of the physics cycle. False when the level cannot be entered.
+/// presses its button (the help panel counts as seen); with `phase` from 0 to kPhysicsPhases - 1 the press
+/// comes on that frame of the physics cycle (counted from a frame that runs no step). False when the level
+/// cannot be entered.
 bool enterLevelFromMap(Engine& engine, int level, int phase = -1);
 
-/// Puts the physics clock, between frames, in phase `phase` of its cycle (see kPhysicsPhases): it holds
-/// phase × 1/300 s toward its next step. A negative phase leaves it as it is.
-void startInPhysicsPhase(Engine& engine, int phase);
+/// Lets frames pass until the next one is frame `phase` of the physics cycle (see kPhysicsPhases).
+void waitForPhysicsPhase(Engine& engine, int phase);
 
 /// The button of `level` on the level map, once the map is paged to it with its arrows as a player would
 /// (frames run meanwhile); nullptr when the map or the level is not there.

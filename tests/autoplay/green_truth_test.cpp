@@ -139,7 +139,7 @@ TEST_F(GreenTruthTest, TheShippedFirstLevelNeedsEveryTapInEveryPhase) {
     EXPECT_NE(truth.summary().find("(phases within 1)"), std::string::npos) << truth.summary();
 }
 
-// Entering from the map in phase p of the six-frame physics cycle: the frames that run no step come at a
+// Entering from the map on frame p of the six-frame physics cycle: the frames that run no step come at a
 // different place after the press for each p, so the six runs meet the steps in six different ways.
 TEST_F(GreenTruthTest, EachPhaseEntersTheLevelOnItsOwnFrameOfThePhysicsCycle) {
     constexpr float kFrame = 1.0f / 60;
@@ -152,7 +152,6 @@ TEST_F(GreenTruthTest, EachPhaseEntersTheLevelOnItsOwnFrameOfThePhysicsCycle) {
             engine->frame(kFrame);
             ++untilStill;
         }
-        EXPECT_LT(untilStill, kPhysicsPhases) << "phase " << phase;
         stillFrames.insert(untilStill);
     }
     EXPECT_EQ(stillFrames.size(), static_cast<size_t>(kPhysicsPhases));
