@@ -335,7 +335,8 @@ std::string contentHash(const Resources& resources) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(file, ec);
         // (A 128-bit count where the library keeps one, as Emscripten's does: to_string takes no such type.)
-        const auto time = static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
+        const auto time =
+            static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
         stamp += file.string() + '\0' + std::to_string(size) + '\0' + std::to_string(time) + '\0';
     }
     static std::mutex guard;
