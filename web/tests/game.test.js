@@ -76,12 +76,21 @@ test('a tap on "Play level: 1" enters the level, the help card shows, sound star
   assert.deepEqual(b.problems(page), []);
 }));
 
-test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves, offers a restart',
+test('the keyboard: Escape leaves the map for the menu, Escape there asks Quit?; Quit ends; the page saves, offers a restart',
   () => b.withGame(url, async (page) => {
   await page.keyboard.press('Escape');
   await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
   const saves = await saveCount(page);
+  // Escape on the title asks first; Enter means Keep, the card's default.
   await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  await page.keyboard.press('Enter');
+  await b.eventually('the card closed', async () => !(await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  assert.equal(await page.evaluate(() => arrowdashPage.ended), false);
+  await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card again', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  const quit = await b.pagePoint(page, 725, 1060);  // the card's "Quit"
+  await page.mouse.click(quit.x, quit.y);
   await b.eventually('the game ended', () => page.evaluate(() => arrowdashPage.ended));
   await b.eventually('a save at the end', () => savedSince(page, saves));
   assert.equal(await page.locator('#again').isVisible(), true);

@@ -334,7 +334,9 @@ std::string contentHash(const Resources& resources) {
     for (const auto& [name, file] : files) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(file, ec);
-        const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+        // (A 128-bit count where the library keeps one, as Emscripten's does: to_string takes no such type.)
+        const auto time =
+            static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
         stamp += file.string() + '\0' + std::to_string(size) + '\0' + std::to_string(time) + '\0';
     }
     static std::mutex guard;
