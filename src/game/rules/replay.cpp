@@ -334,7 +334,8 @@ std::string contentHash(const Resources& resources) {
     for (const auto& [name, file] : files) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(file, ec);
-        const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+        // A wider count than long long in some libraries (128 bits under Emscripten); nanoseconds fit in 64.
+        const auto time = static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
         stamp += file.string() + '\0' + std::to_string(size) + '\0' + std::to_string(time) + '\0';
     }
     static std::mutex guard;
