@@ -229,7 +229,11 @@ test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, a
         for (let i = 0; i < count; ++i) ran += arrowdashClock.frame(ms);
         return ran;
       }, [1000 / hz, n]);
-      assert.equal(await frame(32), 32, 'one game frame for each animation frame'); // the page learns the rate
+      // The game's own frame count: the page has animation-frame callbacks of its own (its Back entry).
+      const before = await b.inspect(page, 'state');
+      await frame(32); // the page learns the rate
+      const after = await b.inspect(page, 'state');
+      assert.equal(after.frame - before.frame, 32, 'one game frame for each animation frame');
       const steps = [];
       let last = await b.inspect(page, 'drawn Main Camera');
       const first = last;
