@@ -29,6 +29,7 @@
 #include "board/replay_check.hpp"
 #include "board/secrets.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "game/flow/replay_shelf.hpp"
@@ -157,12 +158,16 @@ struct Account {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::min(30.0, std::atof(argv[1]))) : 5.0;
-    // BENCH_BOARD_JUDGE_ONLY: the one-core figure alone (for a profiler).
+    // BENCH_BOARD_JUDGE_ONLY: the one-core figure alone; BENCH_BOARD_READS_ONLY: the reads alone (both for a
+    // profiler; each read load is announced by a line "reads start").
     const bool judgeOnly = std::getenv("BENCH_BOARD_JUDGE_ONLY") != nullptr;
+    const bool readsOnly = std::getenv("BENCH_BOARD_READS_ONLY") != nullptr;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     // The machine is shared: the load stays within a few cores.
     const int workers = std::max(1, std::min(4, cores / 3));
 
+    // The games played here sign in and report like any game: their log lines are not the figures.
+    log().setEcho(false);
     std::printf("recording level 1 ...\n");
     const std::string replay = recordLevelOne();
     if (replay.empty()) {
@@ -174,7 +179,8 @@ int main(int argc, char** argv) {
     board::ReplayJudge judge(ARROWDASH_ASSETS_DIR);
     int judged = 0;
     const Clock::time_point j0 = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - j0).count() < seconds && judged < 100000) {
+    while (!readsOnly && std::chrono::duration<double>(Clock::now() - j0).count() < seconds &&
+           judged < 100000) {
         if (judge.judge(replay).kind != board::Verdict::Kind::Proven) {
             std::fprintf(stderr, "bench_board: the recorded run does not prove itself\n");
             return 1;
@@ -182,7 +188,7 @@ int main(int argc, char** argv) {
         ++judged;
     }
     const double judgeSeconds = std::chrono::duration<double>(Clock::now() - j0).count();
-    const double perCore = judged / judgeSeconds;
+    const double perCore = judged / std::max(judgeSeconds, 1e-9);
     std::printf("one core, in process: %d level runs in %.2f s: %.1f runs/s\n", judged, judgeSeconds,
                 perCore);
     if (judgeOnly) return 0;
@@ -237,15 +243,19 @@ int main(int argc, char** argv) {
         Row row{servers, {}, {}};
         // Validated runs: every upload is played again by a worker before it is answered (one player sending
         // the same run again and again: each is played in full, then booked once).
-        row.runs = drive(ports, 2 * workers * servers, seconds, [&](httplib::Client& c, int, int64_t) {
-            const auto r = c.Post("/v1/runs", {{"Authorization", accounts.front().bearer}}, replay,
-                                  "application/octet-stream");
-            const bool ok = r && (r->status == 200 || r->status == 201);
-            if (!ok && std::getenv("BENCH_BOARD_VERBOSE"))
-                std::fprintf(stderr, "run refused: %d %s\n", r ? r->status : -1, r ? r->body.c_str() : "");
-            return ok;
-        });
+        if (!readsOnly)
+            row.runs = drive(ports, 2 * workers * servers, seconds, [&](httplib::Client& c, int, int64_t) {
+                const auto r = c.Post("/v1/runs", {{"Authorization", accounts.front().bearer}}, replay,
+                                      "application/octet-stream");
+                const bool ok = r && (r->status == 200 || r->status == 201);
+                if (!ok && std::getenv("BENCH_BOARD_VERBOSE"))
+                    std::fprintf(stderr, "run refused: %d %s\n", r ? r->status : -1,
+                                 r ? r->body.c_str() : "");
+                return ok;
+            });
         // Reads: the top 50 and my rank with neighbours, in turn, from 32 clients.
+        std::printf("reads start\n");
+        std::fflush(stdout);
         row.reads = drive(ports, 32, seconds, [&](httplib::Client& c, int i, int64_t n) {
             const httplib::Result r =
                 n % 2 == 0 ? c.Get("/v1/boards/highest?top=50")

@@ -1,8 +1,61 @@
 #include "board/board_cache.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace engine::board {
+
+void appendJsonString(std::string& out, std::string_view text) {
+    // Most board text (names, account ids, hashes) needs no escaping: it is copied as it is.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        // Bytes that are not UTF-8 (never written by this server) become U+FFFD rather than fail the board.
+        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void appendRowJson(std::string& out, const BoardRow& row) {
+    out += "{\"account\":";
+    appendJsonString(out, row.account);
+    out += ",\"name\":";
+    appendJsonString(out, row.name);
+    out += ",\"rank\":";
+    out += std::to_string(row.rank);
+    out += ",\"replay\":";
+    appendJsonString(out, row.replay);
+    out += ",\"value\":";
+    out += std::to_string(row.value);
+    out += '}';
+}
+
+std::string rowsJson(const std::vector<BoardRow>& rows) {
+    std::string out = "[";
+    for (const BoardRow& row : rows) {
+        if (out.size() > 1) out += ',';
+        appendRowJson(out, row);
+    }
+    out += ']';
+    return out;
+}
+
+std::string BoardCache::Snapshot::slice(size_t first, size_t last) const {
+    if (first >= last) return "[]";
+    const size_t begin = first == 0 ? 0 : ends[first - 1] + 1, end = ends[last - 1];
+    std::string out;
+    out.reserve(end - begin + 2);
+    out += '[';
+    out.append(text, begin, end - begin);
+    out += ']';
+    return out;
+}
 
 BoardCache::BoardCache(BoardStore& store, std::chrono::milliseconds maxAge, size_t maxRows)
     : store_(store), maxAge_(maxAge), maxRows_(maxRows) {}
@@ -13,56 +66,71 @@ void BoardCache::clear() {
     ++generation_;
 }
 
+std::shared_ptr<BoardCache::Snapshot> BoardCache::read(const BoardKey& board) {
+    auto made = std::make_shared<Snapshot>();
+    made->read = Clock::now();
+    std::vector<BoardRow> rows = store_.top(board, static_cast<int>(maxRows_ + 1));
+    if (rows.size() > maxRows_) {
+        rows.resize(maxRows_);
+        made->whole = false;
+    }
+    made->ends.reserve(rows.size());
+    made->place.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) made->text += ',';
+        appendRowJson(made->text, rows[i]);
+        made->ends.push_back(made->text.size());
+        made->place.emplace(std::move(rows[i].account), i);
+    }
+    return made;
+}
+
 std::shared_ptr<const BoardCache::Snapshot> BoardCache::snapshot(const BoardKey& board) {
     const auto key = std::make_pair(board.name, board.assisted);
     uint64_t generation = 0;
     {
-        std::lock_guard lock(mutex_);
-        const auto found = boards_.find(key);
-        const bool fresh = found != boards_.end() && Clock::now() - found->second->read < maxAge_;
-        if (fresh) return found->second;
-        // Someone is reading this board already: the stale copy answers meanwhile.
-        if (found != boards_.end() && reading_[key]) return found->second;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const auto found = boards_.find(key);
+            if (found != boards_.end() && Clock::now() - found->second->read < maxAge_) return found->second;
+            if (!reading_[key]) break;
+            // Someone is reading this board already: the stale copy answers meanwhile; without one (after
+            // a booking here), this request waits for a read that includes the booking.
+            if (found != boards_.end()) return found->second;
+            read_.wait(lock);
+        }
         reading_[key] = true;
         generation = generation_;
     }
-    auto made = std::make_shared<Snapshot>();
-    made->read = Clock::now();
+    std::shared_ptr<Snapshot> made;
     try {
-        made->rows = store_.top(board, static_cast<int>(maxRows_ + 1));
+        made = read(board);
     } catch (...) {
         std::lock_guard lock(mutex_);
         reading_[key] = false;
+        read_.notify_all();
         throw;
     }
-    if (made->rows.size() > maxRows_) {
-        made->rows.resize(maxRows_);
-        made->whole = false;
-    }
-    made->place.reserve(made->rows.size());
-    for (size_t i = 0; i < made->rows.size(); ++i) made->place.emplace(made->rows[i].account, i);
     std::lock_guard lock(mutex_);
     reading_[key] = false;
     // A booking here while it was read: this copy may miss it; it answers this request only.
     if (generation == generation_) boards_[key] = made;
+    read_.notify_all();
     return made;
 }
 
-std::vector<BoardRow> BoardCache::top(const BoardKey& board, int count) {
+std::string BoardCache::top(const BoardKey& board, int count) {
     const std::shared_ptr<const Snapshot> s = snapshot(board);
-    const size_t n = std::min(s->rows.size(), static_cast<size_t>(std::max(count, 0)));
-    return {s->rows.begin(), s->rows.begin() + static_cast<std::ptrdiff_t>(n)};
+    return s->slice(0, std::min(s->size(), static_cast<size_t>(std::max(count, 0))));
 }
 
-std::vector<BoardRow> BoardCache::around(const BoardKey& board, std::string_view account, int neighbours) {
+std::string BoardCache::around(const BoardKey& board, std::string_view account, int neighbours) {
     const std::shared_ptr<const Snapshot> s = snapshot(board);
     const auto found = s->place.find(std::string(account));
     if (found == s->place.end())
-        return s->whole ? std::vector<BoardRow>{} : store_.around(board, account, neighbours);
+        return s->whole ? std::string("[]") : rowsJson(store_.around(board, account, neighbours));
     const size_t at = found->second, k = static_cast<size_t>(std::max(neighbours, 0));
-    const size_t first = at >= k ? at - k : 0, last = std::min(s->rows.size(), at + k + 1);
-    return {s->rows.begin() + static_cast<std::ptrdiff_t>(first),
-            s->rows.begin() + static_cast<std::ptrdiff_t>(last)};
+    return s->slice(at >= k ? at - k : 0, std::min(s->size(), at + k + 1));
 }
 
 }  // namespace engine::board
