@@ -60,9 +60,8 @@ std::string BoardCache::Snapshot::slice(size_t first, size_t last) const {
 BoardCache::BoardCache(BoardStore& store, std::chrono::milliseconds maxAge, size_t maxRows)
     : store_(store), maxAge_(maxAge), maxRows_(maxRows) {}
 
-void BoardCache::clear() {
+void BoardCache::changed() {
     std::lock_guard lock(mutex_);
-    boards_.clear();
     ++generation_;
 }
 
@@ -87,34 +86,39 @@ std::shared_ptr<BoardCache::Snapshot> BoardCache::read(const BoardKey& board) {
 
 std::shared_ptr<const BoardCache::Snapshot> BoardCache::snapshot(const BoardKey& board) {
     const auto key = std::make_pair(board.name, board.assisted);
-    uint64_t generation = 0;
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            const auto found = boards_.find(key);
-            if (found != boards_.end() && Clock::now() - found->second->read < maxAge_) return found->second;
-            if (!reading_[key]) break;
-            // Someone is reading this board already: the stale copy answers meanwhile; without one (after
-            // a booking here), this request waits for a read that includes the booking.
-            if (found != boards_.end()) return found->second;
-            read_.wait(lock);
-        }
-        reading_[key] = true;
-        generation = generation_;
+    std::unique_lock lock(mutex_);
+    // The copy must have been read after every booking here that ended before this request.
+    const uint64_t wanted = generation_;
+    Board* b = &boards_[key];
+    for (;;) {
+        const bool current = b->copy && b->generation >= wanted;
+        if (current && Clock::now() - b->copy->read < maxAge_) return b->copy;
+        if (!b->reading) break;
+        // Someone is reading this board already: a copy that is only old answers meanwhile; otherwise this
+        // request waits for that read, or for its end to start one that follows the booking.
+        if (current) return b->copy;
+        read_.wait(lock);
+        b = &boards_[key];
     }
-    std::shared_ptr<Snapshot> made;
+    b->reading = true;
+    const uint64_t generation = generation_;
+    lock.unlock();
+    std::shared_ptr<const Snapshot> made;
     try {
         made = read(board);
     } catch (...) {
-        std::lock_guard lock(mutex_);
-        reading_[key] = false;
+        lock.lock();
+        boards_[key].reading = false;
         read_.notify_all();
         throw;
     }
-    std::lock_guard lock(mutex_);
-    reading_[key] = false;
-    // A booking here while it was read: this copy may miss it; it answers this request only.
-    if (generation == generation_) boards_[key] = made;
+    lock.lock();
+    b = &boards_[key];
+    b->reading = false;
+    if (!b->copy || generation >= b->generation) {
+        b->copy = made;
+        b->generation = generation;
+    }
     read_.notify_all();
     return made;
 }

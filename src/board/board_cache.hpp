@@ -29,7 +29,7 @@ std::string rowsJson(const std::vector<BoardRow>& rows);
 /// `maxRows` is kept to its first `maxRows` rows; a rank below them is read from the database. This
 /// server's own bookings drop what it holds, so its answers include them at once; another server's show
 /// within `maxAge`. Thread-safe; one request at a time reads a board: while it reads, the others are
-/// answered from the stale copy, or wait for its read when there is none.
+/// answered from the old copy, or, when that was read before a booking here, wait for a read after it.
 class BoardCache {
   public:
     using Clock = std::chrono::steady_clock;
@@ -41,8 +41,8 @@ class BoardCache {
     /// The account's row with up to `neighbours` rows either side, as a JSON array (empty when it has no
     /// entry).
     std::string around(const BoardKey& board, std::string_view account, int neighbours);
-    /// Forgets every board (after a booking here).
-    void clear();
+    /// After a booking or a rename here: every board is read again before it answers the next request.
+    void changed();
 
   private:
     struct Snapshot {
@@ -64,10 +64,15 @@ class BoardCache {
     BoardStore& store_;
     std::chrono::milliseconds maxAge_;
     size_t maxRows_;
+    struct Board {
+        std::shared_ptr<const Snapshot> copy;
+        uint64_t generation = 0;  // of the bookings here, when `copy` began to be read
+        bool reading = false;
+    };
     std::mutex mutex_;
     std::condition_variable read_;
-    std::map<std::pair<std::string, bool>, std::shared_ptr<const Snapshot>> boards_;
-    std::map<std::pair<std::string, bool>, bool> reading_;
+    std::map<std::pair<std::string, bool>, Board> boards_;
+    /// Counts the bookings here.
     uint64_t generation_ = 0;
 };
 
