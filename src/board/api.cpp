@@ -151,7 +151,7 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
             case NameChange::Taken:
                 return refuse(409, "name_taken", "another player has that name");
             case NameChange::Done:
-                cache_.changed();
+                cache_.changed(who);
                 break;
         }
         return answer(200, {{"account", who}, {"name", wanted}});
@@ -213,7 +213,14 @@ ApiResponse BoardApi::uploadRun(const std::string& account, const ApiRequest& re
             break;
     }
     const Booking booking = store_.book(account, hash, request.body, verdict.run, now);
-    if (booking == Booking::Booked) cache_.changed();
+    if (booking == Booking::Booked) {
+        // The boards a booking can touch: the levels' own and the highest level, of its kind.
+        std::vector<BoardKey> touched{{"highest", false}, {"highest", true}};
+        for (const LevelResult& l : verdict.run.finished)
+            for (const char* kind : {"score-", "diamonds-"})
+                touched.push_back({kind + std::to_string(l.level), verdict.run.assisted});
+        cache_.changed(account, touched);
+    }
     if (booking == Booking::SomeoneElses)
         return refuse(409, "replay_taken", "this replay is already booked by another account");
     json levels = json::array();
