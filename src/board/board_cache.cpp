@@ -238,6 +238,10 @@ BoardCache::View BoardCache::usable(const BoardKey& board) {
     return {b.copy, b.changes};
 }
 
+bool BoardCache::holds(const BoardKey& board) {
+    return usable(board).copy != nullptr;
+}
+
 void BoardCache::refresh() {
     std::unique_lock lock(mutex_);
     for (;;) {

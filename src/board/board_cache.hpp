@@ -51,6 +51,8 @@ class BoardCache {
     /// After `account`'s entries changed through this server (and committed): `boards` are those the change
     /// may touch; none for a new name (every board the account is on).
     void changed(std::string_view account, const std::vector<BoardKey>& boards = {});
+    /// Whether a copy of the board answers now (else the database does).
+    bool holds(const BoardKey& board);
 
   private:
     struct Snapshot {

@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "board/api.hpp"
+#include "board/board_cache.hpp"
 #include "board/checked_tokens.hpp"
 #include "board/secrets.hpp"
 #include "board_fixture.hpp"
@@ -118,6 +120,64 @@ TEST_P(BoardReadsTest, TheTopAndMyRankAreTheDatabasesRows) {
     // Not on the board: no rows; not on a board of that level: none either.
     EXPECT_EQ(get(c, "/v1/boards/highest/me", bearer(nobody))["rows"], json::array());
     EXPECT_EQ(get(c, "/v1/boards/score-5/me", bearer(players[0]))["rows"], json::array());
+}
+
+TEST_P(BoardReadsTest, ChangesMadeHereLaidOverTheCopyAnswerAsTheDatabase) {
+    REQUIRE_DATABASE(db);
+    std::vector<board::Credentials> players;
+    for (int i = 0; i < 10; ++i) players.push_back(player(2 + i % 4, 1000 + i));
+    const board::BoardKey highest{"highest", false};
+    // Copies live long here: every answer below comes from the copy read first, with the changes over it.
+    board::BoardCache cache(db.store(), std::chrono::minutes(10));
+    cache.top(highest, 1);
+    const Clock::time_point start = Clock::now();
+    while (!cache.holds(highest) && Clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(cache.holds(highest));
+
+    auto expectAsTheDatabase = [&](const std::string& after) {
+        for (int count : {1, 4, 50})
+            EXPECT_EQ(json::parse(cache.top(highest, count)), expectedRows(db.store().top(highest, count)))
+                << after << ", top " << count;
+        for (const board::Credentials& p : players)
+            for (int k : {0, 2})
+                EXPECT_EQ(json::parse(cache.around(highest, p.account, k)),
+                          expectedRows(db.store().around(highest, p.account, k)))
+                    << after << ", around " << p.name << " by " << k;
+    };
+    auto book = [&](const board::Credentials& who, int levels, int64_t at) {
+        board::ProvenRun run;
+        for (int l = 1; l <= levels; ++l) run.finished.push_back({l, 1, 1});
+        db.store().book(who.account, board::sha256Hex("again " + std::to_string(at)), "replay", run, at);
+        cache.changed(who.account, {highest});
+    };
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+    };
+    const board::Credentials newcomer = db.store().createAccount(2000);
+    players.push_back(newcomer);
+    for (const Step& step : std::vector<Step>{
+             {"the last goes first", [&] { book(players[0], 9, 3000); }},
+             {"one moves into the middle", [&] { book(players[5], 4, 3001); }},
+             {"a newcomer enters at the bottom", [&] { book(newcomer, 1, 3002); }},
+             {"the same one moves again", [&] { book(players[5], 8, 3003); }},
+             {"a rename",
+              [&] {
+                  ASSERT_EQ(db.store().setName(players[3].account, "Renamed Here"), board::NameChange::Done);
+                  cache.changed(players[3].account);
+              }},
+         }) {
+        step.change();
+        ASSERT_TRUE(cache.holds(highest)) << step.what;
+        expectAsTheDatabase(step.what);
+    }
+    EXPECT_EQ(json::parse(cache.top(highest, 50))[0]["account"], players[0].account);
+    // The answers came from the copy: a change made elsewhere is not in them until the copy is read again.
+    ASSERT_EQ(db.store().setName(players[4].account, "Renamed There"), board::NameChange::Done);
+    const json stillOld = json::parse(cache.around(highest, players[4].account, 0));
+    ASSERT_EQ(stillOld.size(), 1u);
+    EXPECT_EQ(stillOld[0]["name"], players[4].name);
 }
 
 TEST_P(BoardReadsTest, AChangeShowsAtOnceOnItsServerAndSoonOnTheOthers) {
