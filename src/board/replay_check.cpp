@@ -5,6 +5,7 @@
 #include "autoplay/replay_player.hpp"
 #include "backends/desktop/desktop_services.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/resources.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "scenes/scenes.hpp"
@@ -78,7 +79,10 @@ Verdict ReplayJudge::judge(std::string_view text) {
 
 Verdict playReplay(std::string_view replay, const std::filesystem::path& assetsDir) {
     static ReplayJudge judge(assetsDir);
-    return judge.judge(replay);
+    Verdict verdict = judge.judge(replay);
+    // Each game played writes its lines (they were echoed already): a worker that plays for days keeps none.
+    log().clear();
+    return verdict;
 }
 
 }  // namespace engine::board
