@@ -79,8 +79,10 @@ Verdict ReplayJudge::judge(std::string_view text) {
 
 Verdict playReplay(std::string_view replay, const std::filesystem::path& assetsDir) {
     static ReplayJudge judge(assetsDir);
+    // The games played here sign in and report like any game: their lines are not the server's, and a
+    // worker that plays for days keeps none of them.
+    log().setEcho(false);
     Verdict verdict = judge.judge(replay);
-    // Each game played writes its lines (they were echoed already): a worker that plays for days keeps none.
     log().clear();
     return verdict;
 }

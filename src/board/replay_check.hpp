@@ -28,7 +28,7 @@ class ReplayJudge {
 };
 
 /// Plays `replay` on the content in `assetsDir` (a judge made on first use and kept); the engine log's lines
-/// of the play are not kept.
+/// of the play are neither echoed nor kept.
 Verdict playReplay(std::string_view replay, const std::filesystem::path& assetsDir);
 
 }  // namespace engine::board
