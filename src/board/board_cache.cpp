@@ -227,7 +227,7 @@ BoardCache::View BoardCache::usable(const BoardKey& board) {
     Board& b = boards_[key];
     const bool fit = b.copy && b.generation >= b.unfitBefore;
     const Clock::duration age = fit ? Clock::now() - b.copy->read : Clock::duration::max();
-    if (age >= maxAge_ / 2 && !b.queued && !stopping_) {
+    if (age >= maxAge_ * 3 / 4 && !b.queued && !stopping_) {
         b.queued = true;
         queue_.push_back(std::move(key));
         if (!refresher_.joinable()) refresher_ = std::thread([this] { refresh(); });

@@ -27,13 +27,13 @@ std::string rowsJson(const std::vector<BoardRow>& rows);
 
 /// The boards as this server last read them, for the reads that dominate (the top of a board, a player's
 /// rank), kept with their rows already written as JSON, so an answer is mostly a copy of a stretch of text.
-/// A copy answers for `maxAge` after its read began; from half that age on, a thread of the cache reads the
-/// board again in the background (one board at a time), and a request that finds no copy fit to answer
-/// asks the database itself, so no request waits for a whole board. A change made through this server (a
-/// booking, a rename) reads the changed account's rows again at once, and they answer on top of the copies
-/// until a copy read after the change replaces them: this server's answers include its own changes at once,
-/// another server's show within `maxAge`. A board longer than `maxRows` is kept to its first `maxRows` rows;
-/// a rank below them is read from the database. Thread-safe.
+/// A copy answers for `maxAge` after its read began; from three quarters of that age on, a thread of the
+/// cache reads the board again in the background (one board at a time), and a request that finds no copy fit
+/// to answer asks the database itself, so no request waits for a whole board. A change made through this
+/// server (a booking, a rename) reads the changed account's rows again at once, and they answer on top of the
+/// copies until a copy read after the change replaces them: this server's answers include its own changes at
+/// once, another server's show within `maxAge`. A board longer than `maxRows` is kept to its first `maxRows`
+/// rows; a rank below them is read from the database. Thread-safe.
 class BoardCache {
   public:
     using Clock = std::chrono::steady_clock;
@@ -92,7 +92,7 @@ class BoardCache {
     class Merged;
 
     /// What may answer for `board` now (no copy: the database answers); asks for a new read when the copy
-    /// is half its age or unfit.
+    /// is three quarters of its age or unfit.
     View usable(const BoardKey& board);
     /// The board from the database, written as JSON.
     std::shared_ptr<const Snapshot> read(const BoardKey& board);
