@@ -59,7 +59,8 @@ std::string BoardCache::Snapshot::slice(size_t first, size_t last) const {
 
 namespace {
 
-// The board's order: the higher value first, then the earlier entry, then the account.
+// The board's order, as the database sorts it: the higher value first, then the earlier entry, then the
+// account (ids are "a" and lowercase hex, which every collation orders as their bytes).
 bool ranksBefore(const BoardRow& a, const BoardRow& b) {
     if (a.value != b.value) return a.value > b.value;
     if (a.at != b.at) return a.at < b.at;
