@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -264,6 +265,36 @@ TEST_P(BoardReadsTest, ARankReadBelievesOnlyATokenTheDatabaseHeld) {
     EXPECT_EQ(rename->status, 401);
     EXPECT_EQ(status("/v1/boards/diamonds-1/me", gone), 200);
     EXPECT_EQ(status("/v1/boards/highest/me", "Bearer " + unread.account + "." + unread.token), 401);
+}
+
+TEST_P(BoardReadsTest, MoreClientsThanThreadsAllGetTheirTurn) {
+    REQUIRE_DATABASE(db);
+    player(3, 1000);
+    // Four threads (serverArgs); four clients keep their connections busy, four more come while they do.
+    BoardProcess server(serverArgs());
+    ASSERT_TRUE(server.running());
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> loops;
+    for (int i = 0; i < 4; ++i)
+        loops.emplace_back([&] {
+            httplib::Client c = server.client();
+            c.set_keep_alive(true);
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+            while (Clock::now() < end) c.Get("/v1/boards/highest");
+            busy = false;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::thread> late;
+    std::atomic<int> servedWhileBusy{0};
+    for (int i = 0; i < 4; ++i)
+        late.emplace_back([&] {
+            httplib::Client c = server.client();
+            const auto r = c.Get("/v1/boards/highest");
+            if (r && r->status == 200 && busy) ++servedWhileBusy;
+        });
+    for (std::thread& t : late) t.join();
+    for (std::thread& t : loops) t.join();
+    EXPECT_EQ(servedWhileBusy, 4);
 }
 
 TEST(CheckedTokens, BelieveATokenForItsTimeAndForgetTheOldestPastTheirBound) {
