@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -12,9 +13,11 @@ namespace engine {
 
 /// What `read` makes of `file`, read once in this process and again only when the file's size or time
 /// changed: every engine of a run (the campaign check makes one per level) looks its files up here. A path
-/// that is not a regular file is read each time (and fails there, with its reason in `why`).
+/// that is not a regular file is read each time (and fails there, with its reason in `why`); with `absent`
+/// given, a path where nothing is at all is not read but set there (a caller with another file to try).
 template <class Value, class Read>
-std::optional<Value> readOncePerVersion(const std::filesystem::path& file, std::string& why, Read read) {
+std::optional<Value> readOncePerVersion(const std::filesystem::path& file, std::string& why, Read read,
+                                        bool* absent = nullptr) {
     struct Entry {
         long long size = -1;
         long long modified = -1;
@@ -24,7 +27,14 @@ std::optional<Value> readOncePerVersion(const std::filesystem::path& file, std::
     static std::mutex guard;
     static std::map<std::string, Entry, std::less<>> cache;
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return read(file, why);
+    if (::stat(file.c_str(), &info) != 0) {
+        if (absent && errno == ENOENT) {
+            *absent = true;
+            return std::nullopt;
+        }
+        return read(file, why);
+    }
+    if (!S_ISREG(info.st_mode)) return read(file, why);
     const long long size = info.st_size;
     const long long modified = static_cast<long long>(info.st_mtime);
     const std::lock_guard lock(guard);
