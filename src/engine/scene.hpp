@@ -72,6 +72,10 @@ class Scene {
     void registerComponent(Component* component);
     /// A woken component that has not started went live: the next start pass has work.
     void noteStartable() { startsPending_ = true; }
+    /// Counts changes of any object's own active flag or parent: a walk down the hierarchy that knows a
+    /// parent's state as of one count needs no walk up while the count stays the same.
+    uint64_t hierarchyChanges() const { return hierarchyChanges_; }
+    void noteHierarchyChange() { ++hierarchyChanges_; }
     void addRoot(SceneObject* object);
     void removeRoot(SceneObject* object);
 
@@ -98,6 +102,7 @@ class Scene {
     std::vector<Handle> unstarted_;  // woken, start not yet run: only these are visited by runStarts
     // False while every entry of unstarted_ is known to wait on an inactive object: the pass is skipped.
     bool startsPending_ = false;
+    uint64_t hierarchyChanges_ = 0;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<SceneObject*> keptAlive_;
     uint64_t nextOrder_ = 0;

@@ -113,6 +113,9 @@ class SceneObject : public Object {
     }
     void detachFromParent();
     void refreshLiveState();
+    /// The same below a parent known to be active or not (`parentActive`) as of the scene's hierarchy
+    /// count `asOf`: an object deep in a large subtree does not walk up to the root again.
+    void refreshLiveState(bool parentActive, uint64_t asOf);
 
     Scene& scene_;
     std::string name_;
