@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include <sys/stat.h>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -36,7 +38,9 @@ std::optional<Value> readOncePerVersion(const std::filesystem::path& file, std::
     }
     if (!S_ISREG(info.st_mode)) return read(file, why);
     const long long size = info.st_size;
-    const long long modified = static_cast<long long>(info.st_mtime);
+    // To the nanosecond: a file written twice within a second (a test's fixture) is read again.
+    const long long modified =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     const std::lock_guard lock(guard);
     Entry& entry = cache[file.string()];
     if (entry.size != size || entry.modified != modified) {
@@ -48,5 +52,11 @@ std::optional<Value> readOncePerVersion(const std::filesystem::path& file, std::
     why = entry.why;
     return entry.value;
 }
+
+/// The JSON in `file`, parsed once in this process (and again when the file changes) and shared by every
+/// engine: a value that is_discarded() when the text is not JSON; nullptr (with `why`) when the file cannot
+/// be read, and also when nothing is there at all if `absent` is given (set there).
+std::shared_ptr<const nlohmann::json> jsonOncePerVersion(const std::filesystem::path& file, std::string& why,
+                                                         bool* absent = nullptr);
 
 }  // namespace engine
