@@ -218,6 +218,7 @@ int runCampaignCheck(const AppOptions& options) {
         installDesktopServices(*engine);
         registerGame(*engine);
         runRecorder(*engine).knownContent(content);
+        engine->resources().shareAcrossEngines(true);
         return engine;
     };
     const int jobs =
