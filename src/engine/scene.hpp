@@ -83,6 +83,7 @@ class Scene {
     void destroyNow(SceneObject* object);
     void wake(Component* component);
     void compact();
+    void compactHooks();
     /// Calls `hook` on the started, live components of `list` (those added meanwhile wait for the next
     /// pass) and drops those that turn out to have none. Returns whether any was dropped.
     static bool runHook(std::vector<Component*>& list, void (Component::*hook)(), bool Component::*has);
@@ -107,7 +108,8 @@ class Scene {
     std::vector<SceneObject*> keptAlive_;
     uint64_t nextOrder_ = 0;
     int buildDepth_ = 0;
-    bool needsCompact_ = false;
+    bool needsCompact_ = false;  // objects or components were destroyed
+    bool hooksDropped_ = false;  // entries of the hook lists were blanked
 };
 
 }  // namespace engine
