@@ -50,7 +50,7 @@ void Scene::wake(Component* component) {
     unstarted_.push_back(component->handle());
     startsPending_ = true;
     component->awake();
-    component->object().refreshLiveState();
+    component->object().refreshOwnLiveState();
 }
 
 void Scene::endBuild() {

@@ -76,6 +76,15 @@ class Scene {
     /// parent's state as of one count needs no walk up while the count stays the same.
     uint64_t hierarchyChanges() const { return hierarchyChanges_; }
     void noteHierarchyChange() { ++hierarchyChanges_; }
+    /// How many live-state refreshes are under way (a hook inside one may start another).
+    int refreshing() const { return refreshing_; }
+    struct Refreshing {
+        explicit Refreshing(Scene& scene) : scene_(scene) { ++scene_.refreshing_; }
+        ~Refreshing() { --scene_.refreshing_; }
+        Refreshing(const Refreshing&) = delete;
+        Refreshing& operator=(const Refreshing&) = delete;
+        Scene& scene_;
+    };
     void addRoot(SceneObject* object);
     void removeRoot(SceneObject* object);
 
@@ -104,6 +113,7 @@ class Scene {
     // False while every entry of unstarted_ is known to wait on an inactive object: the pass is skipped.
     bool startsPending_ = false;
     uint64_t hierarchyChanges_ = 0;
+    int refreshing_ = 0;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<SceneObject*> keptAlive_;
     uint64_t nextOrder_ = 0;

@@ -36,9 +36,29 @@ void SceneObject::refreshLiveState() {
     refreshLiveState(!parent_ || parent_->activeInHierarchy(), scene_.hierarchyChanges());
 }
 
+void SceneObject::refreshOwnLiveState() {
+    // Outside every other refresh each object's components are as their state says (each change refreshes
+    // at once), so a newly woken component can change this object's components alone.
+    if (scene_.refreshing() > 0) {
+        refreshLiveState();
+        return;
+    }
+    const Scene::Refreshing inside(scene_);
+    refreshComponents(activeInHierarchy());
+}
+
 void SceneObject::refreshLiveState(bool parentActive, uint64_t asOf) {
+    const Scene::Refreshing inside(scene_);
     // A component's onEnable or onDisable may move or (de)activate anything: then the walk up is taken.
     const bool active = scene_.hierarchyChanges() == asOf ? parentActive && active_ : activeInHierarchy();
+    refreshComponents(active);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        const uint64_t now = scene_.hierarchyChanges();
+        children_[i]->refreshLiveState(now == asOf ? active : activeInHierarchy(), now);
+    }
+}
+
+void SceneObject::refreshComponents(bool active) {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         const bool live = active && c->enabled_ && c->awoken_;
@@ -51,10 +71,6 @@ void SceneObject::refreshLiveState(bool parentActive, uint64_t asOf) {
             c->stopAllSequences();
             c->onDisable();
         }
-    }
-    for (size_t i = 0; i < children_.size(); ++i) {
-        const uint64_t now = scene_.hierarchyChanges();
-        children_[i]->refreshLiveState(now == asOf ? active : activeInHierarchy(), now);
     }
 }
 
