@@ -56,6 +56,8 @@ Verdict ReplayJudge::judge(std::string_view text) {
         registerGame(*engine);
         // Hashing the content again for every replay would cost as much as playing it.
         runRecorder(*engine).knownContent(content_);
+        // Runs of the same level one after another: its template is parsed once, not by every engine.
+        engine->resources().shareAcrossEngines(true);
         return engine;
     };
     const ReplayVerdict played = engine::playReplay(*read.replay, makeEngine);

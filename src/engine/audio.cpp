@@ -190,13 +190,17 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
         log().error("sound '" + printable(name) + "' refused: " + why);
     } else {
         std::filesystem::path file = folder_ / (std::string(name) + ".wav");
-        std::optional<WavFormat> format;
-        if (std::filesystem::path ogg = folder_ / (std::string(name) + ".ogg");
-            !std::filesystem::exists(file) && std::filesystem::exists(ogg)) {
-            file = std::move(ogg);
-            format = readOggVorbisFormat(file, why);
-        } else {
-            format = readOncePerVersion<WavFormat>(file, why, readWavFormat);
+        // One look at the WAV's place tells both whether it is there and whether it changed.
+        bool noWav = false;
+        std::optional<WavFormat> format = readOncePerVersion<WavFormat>(file, why, readWavFormat, &noWav);
+        if (noWav) {
+            if (std::filesystem::path ogg = folder_ / (std::string(name) + ".ogg");
+                std::filesystem::exists(ogg)) {
+                file = std::move(ogg);
+                format = readOggVorbisFormat(file, why);
+            } else {
+                format = readWavFormat(file, why);
+            }
         }
         if (format) {
             if (format->truncated)
