@@ -19,9 +19,24 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
 }
 
+// The device's buffer holds about 23 ms at any rate (1024 frames at 44.1 kHz): the delay from a play to
+// the speaker stays what it is at the default rate.
+constexpr double kBufferSeconds = 1024.0 / 44100;
+
+int bufferFrames(int rate) {
+    int frames = 256;
+    while (frames * 2 <= rate * kBufferSeconds + 0.5) frames *= 2;
+    return frames;
+}
+
 }  // namespace
 
-std::unique_ptr<AudioBackend> openMixerAudio() {
+MixerFormat mixerFormatFor(const std::optional<WavFormat>& widest) {
+    if (!widest || widest->sampleRate <= 0 || widest->channels <= 0) return {};
+    return {std::clamp(widest->sampleRate, 8000, 192000), std::clamp(widest->channels, 1, 2)};
+}
+
+std::unique_ptr<AudioBackend> openMixerAudio(const MixerFormat& format) {
     if (deviceOpen) {
         log().error("audio: the sound device is already open");
         return nullptr;
@@ -30,7 +45,7 @@ std::unique_ptr<AudioBackend> openMixerAudio() {
         log().error(std::string("audio: no sound device: ") + SDL_GetError());
         return nullptr;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(format.rate, MIX_DEFAULT_FORMAT, format.channels, bufferFrames(format.rate)) != 0) {
         log().error(std::string("audio: cannot open the sound device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -120,7 +135,7 @@ void MixerAudio::resumeVoices() {
 AudioSystem& openDeviceAudio(Engine& engine) {
     AudioSystem& system = audio(engine);
     if (dynamic_cast<MixerAudio*>(&system.backend())) return system;
-    if (auto device = openMixerAudio()) {
+    if (auto device = openMixerAudio(mixerFormatFor(system.clips().widestFormat()))) {
         system.replaceBackend(std::move(device));
     } else {
         log().warning("audio: the game plays silently");
