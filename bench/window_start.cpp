@@ -1,8 +1,11 @@
 // The windowed game's start beside a bare SDL window (bare_window/): from starting the program to its first
 // presented frame, and the peak memory of the process, each start a fresh process on the display in DISPLAY
-// (run the program under `xvfb-run -a`) with the dummy sound driver.
+// (run the program under `xvfb-run -a`) with the dummy sound driver. The two programs start in turn, pair
+// after pair, so a busy machine weighs on both alike. The game runs on for a few seconds of its first scene
+// so its peak takes in what it does after the first frame (the sounds it decodes one a frame).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,41 +62,75 @@ Start timeStart(const std::vector<std::string>& argv, const std::vector<std::str
     return start;
 }
 
-void run(benchmark::State& state, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+constexpr int kStarts = 10;
+constexpr const char* kGameSeconds = "2.5";
+
+struct Pair {
+    Start game;
+    Start bare;
+};
+
+// One start of each first, not counted: it fills the disk caches and makes the game's data folder, which a
+// player's every start after the first finds.
+std::vector<Pair> startPairs() {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "arrowdash-bench-start";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    const std::vector<std::string> game = {ARROWDASH_BINARY, "--quit-after", kGameSeconds, "--data-dir",
+                                           data.string()};
+    const std::vector<std::string> bare = {ARROWDASH_BARE_WINDOW};
+    const std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    std::vector<Pair> pairs;
+    for (int i = 0; i <= kStarts; ++i) {
+        Pair pair{timeStart(game, env), timeStart(bare, env)};
+        if (i > 0) pairs.push_back(pair);
+    }
+    std::filesystem::remove_all(data);
+    return pairs;
+}
+
+const std::vector<Pair>& pairs() {
+    static const std::vector<Pair> made = startPairs();
+    return made;
+}
+
+void report(benchmark::State& state, Start Pair::*which) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs a display: run under xvfb-run -a");
         return;
     }
+    std::vector<double> seconds;
     double peak = 0;
-    for (auto _ : state) {
-        const Start start = timeStart(argv, env);
+    for (const Pair& pair : pairs()) {
+        const Start& start = pair.*which;
         if (start.seconds < 0) {
             state.SkipWithError("the program showed no frame");
             return;
         }
-        state.SetIterationTime(start.seconds);
+        seconds.push_back(start.seconds);
         peak = std::max(peak, start.peakMegabytes);
     }
+    size_t next = 0;
+    for (auto _ : state) state.SetIterationTime(seconds[next++ % seconds.size()]);
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median ms"] = 1000 * (seconds[seconds.size() / 2 - 1] + seconds[seconds.size() / 2]) / 2;
     state.counters["peak MB"] = peak;
 }
 
 void BM_WindowedStart(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "arrowdash-bench-start";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    run(state, {ARROWDASH_BINARY, "--quit-after", "0.01", "--data-dir", data.string()},
-        {"SDL_AUDIODRIVER=dummy"});
-    std::filesystem::remove_all(data);
+    report(state, &Pair::game);
 }
-BENCHMARK(BM_WindowedStart)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowedStart)->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
 
 void BM_BareWindowStart(benchmark::State& state) {
-    run(state, {ARROWDASH_BARE_WINDOW}, {"SDL_AUDIODRIVER=dummy"});
+    report(state, &Pair::bare);
 }
-BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
 
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "wall");
+ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
+                       "BM_BareWindowStart/iterations:10/manual_time", "median ms");
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "peak MB");
 

@@ -79,7 +79,7 @@ grep -q -- "--assets '$work/elsewhere' holds no game content" "$work/bad.err" ||
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null
 deb=$(ls "$work"/pkg/arrowdash_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 \
+for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 libcurl4 \
   fonts-dejavu-core; do
   [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "the .deb does not depend on $pkg: $depends"
 done
