@@ -1,8 +1,9 @@
 // The windowed game's start beside a bare SDL window (bare_window/): from starting the program to its first
 // presented frame, and the peak memory of the process, each start a fresh process on the display in DISPLAY
 // (run the program under `xvfb-run -a`) with the dummy sound driver. The two programs start in turn, pair
-// after pair, so a busy machine weighs on both alike. The game runs on for a few seconds of its first scene
-// so its peak takes in what it does after the first frame (the sounds it decodes one a frame).
+// after pair, so a busy machine weighs on both alike (with a third, the bare window drawing one sprite). The
+// game runs on for a few seconds of its first scene so its peak takes in what it does after the first frame
+// (the sounds it decodes one a frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,6 +69,7 @@ constexpr const char* kGameSeconds = "2.5";
 struct Pair {
     Start game;
     Start bare;
+    Start bareSprite;  // the bare window drawing one sprite: the floor of a frame that draws
 };
 
 // One start of each first, not counted: it fills the disk caches and makes the game's data folder, which a
@@ -76,13 +78,17 @@ std::vector<Pair> startPairs() {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "arrowdash-bench-start";
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
-    const std::vector<std::string> game = {ARROWDASH_BINARY, "--quit-after", kGameSeconds, "--data-dir",
-                                           data.string()};
+    // ARROWDASH_BENCH_GAME measures another build of the game beside the same yardstick (the one before a
+    // change, say).
+    const char* other = std::getenv("ARROWDASH_BENCH_GAME");
+    const std::vector<std::string> game = {other ? other : ARROWDASH_BINARY, "--quit-after", kGameSeconds,
+                                           "--data-dir", data.string()};
     const std::vector<std::string> bare = {ARROWDASH_BARE_WINDOW};
+    const std::vector<std::string> bareSprite = {ARROWDASH_BARE_SPRITE, ARROWDASH_SPRITE};
     const std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
     std::vector<Pair> pairs;
     for (int i = 0; i <= kStarts; ++i) {
-        Pair pair{timeStart(game, env), timeStart(bare, env)};
+        Pair pair{timeStart(game, env), timeStart(bare, env), timeStart(bareSprite, env)};
         if (i > 0) pairs.push_back(pair);
     }
     std::filesystem::remove_all(data);
@@ -127,11 +133,21 @@ void BM_BareWindowStart(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
 
+void BM_BareSpriteStart(benchmark::State& state) {
+    report(state, &Pair::bareSprite);
+}
+BENCHMARK(BM_BareSpriteStart)->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
+
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "wall");
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "median ms");
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "peak MB");
+
+ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
+                       "BM_BareSpriteStart/iterations:10/manual_time", "median ms");
+ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
+                       "BM_BareSpriteStart/iterations:10/manual_time", "peak MB");
 
 }  // namespace
