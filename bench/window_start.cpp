@@ -25,9 +25,21 @@ namespace {
 constexpr const char* kPresented = "first frame presented";
 
 struct Start {
-    double seconds = -1;  // to the line that says the first frame was presented
+    double seconds = -1;    // to the line that says the first frame was presented
+    double cpuSeconds = 0;  // of the program's main thread by then: what a busy machine does not change
     double peakMegabytes = 0;
 };
+
+// The time the main thread of `pid` has run so far (Linux's scheduler statistics), 0 when it cannot be read.
+double mainThreadCpuSeconds(pid_t pid) {
+    const std::string file = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+    unsigned long long nanoseconds = 0;
+    FILE* in = std::fopen(file.c_str(), "r");
+    if (!in) return 0;
+    const bool read = std::fscanf(in, "%llu", &nanoseconds) == 1;
+    std::fclose(in);
+    return read ? static_cast<double>(nanoseconds) / 1e9 : 0;
+}
 
 // Runs `argv` with `env` added, reading its standard error until the first-frame line.
 Start timeStart(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -52,8 +64,10 @@ Start timeStart(const std::vector<std::string>& argv, const std::vector<std::str
     char buffer[4096];
     for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         seen.append(buffer, static_cast<size_t>(n));
-        if (start.seconds < 0 && seen.find(kPresented) != std::string::npos)
+        if (start.seconds < 0 && seen.find(kPresented) != std::string::npos) {
             start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            start.cpuSeconds = mainThreadCpuSeconds(pid);
+        }
     }
     close(pipeFds[0]);
     int status = 0;
@@ -100,12 +114,18 @@ const std::vector<Pair>& pairs() {
     return made;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
 void report(benchmark::State& state, Start Pair::*which) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs a display: run under xvfb-run -a");
         return;
     }
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpu;
     double peak = 0;
     for (const Pair& pair : pairs()) {
         const Start& start = pair.*which;
@@ -114,12 +134,13 @@ void report(benchmark::State& state, Start Pair::*which) {
             return;
         }
         seconds.push_back(start.seconds);
+        cpu.push_back(start.cpuSeconds);
         peak = std::max(peak, start.peakMegabytes);
     }
     size_t next = 0;
     for (auto _ : state) state.SetIterationTime(seconds[next++ % seconds.size()]);
-    std::sort(seconds.begin(), seconds.end());
-    state.counters["median ms"] = 1000 * (seconds[seconds.size() / 2 - 1] + seconds[seconds.size() / 2]) / 2;
+    state.counters["median ms"] = 1000 * median(seconds);
+    state.counters["CPU ms"] = 1000 * median(cpu);
     state.counters["peak MB"] = peak;
 }
 
@@ -143,10 +164,14 @@ ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "median ms");
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
+                       "BM_BareWindowStart/iterations:10/manual_time", "CPU ms");
+ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareWindowStart/iterations:10/manual_time", "peak MB");
 
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareSpriteStart/iterations:10/manual_time", "median ms");
+ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
+                       "BM_BareSpriteStart/iterations:10/manual_time", "CPU ms");
 ARROWDASH_YARDSTICK_OF("BM_WindowedStart/iterations:10/manual_time",
                        "BM_BareSpriteStart/iterations:10/manual_time", "peak MB");
 

@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+// It stays a moment after the present, so the time its main thread took can be read while it runs.
+constexpr Uint32 kStayMs = 200;
+
 int main(int argc, char** argv) {
     if (argc < 2 || SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* window =
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     SDL_RenderCopy(renderer, sprite, nullptr, &where);
     SDL_RenderPresent(renderer);
     std::fprintf(stderr, "window: first frame presented\n");
+    SDL_Delay(kStayMs);
     SDL_DestroyTexture(sprite);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

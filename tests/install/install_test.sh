@@ -48,8 +48,8 @@ check_tree() {
   fi
   man -l "$root/share/man/man6/arrowdash.6.gz" >/dev/null 2>"$work/man.err" || fail "the manual page: $(cat "$work/man.err")"
   [ ! -s "$work/man.err" ] || fail "the manual page: $(cat "$work/man.err")"
-  for size in 16 24 32 48 64 128 256 512; do
-    [ -s "$root/share/icons/hicolor/${size}x${size}/apps/arrowdash.png" ] || fail "missing the ${size}px icon"
+  for px in 16 24 32 48 64 128 256 512; do
+    [ -s "$root/share/icons/hicolor/${px}x${px}/apps/arrowdash.png" ] || fail "missing the ${px}px icon"
   done
   [ ! -e "$root/share/arrowdash/icons" ] || fail "the icons belong under share/icons only"
   desktop-file-validate "$root/share/applications/arrowdash.desktop" || fail "desktop-file-validate"
