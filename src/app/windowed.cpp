@@ -34,6 +34,7 @@ namespace {
 struct SdlSession {
     bool ok = false;
     SdlSession() {
+        preloadMixerLibrary();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             log().error(std::string("cannot start SDL: ") + SDL_GetError());
             return;

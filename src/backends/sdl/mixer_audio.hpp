@@ -56,6 +56,11 @@ class MixerAudio : public AudioBackend {
     int channels_ = 0;
 };
 
+/// Starts opening the SDL2_mixer library on a thread of its own (on the desktop, where it is opened at run
+/// time), so it is ready by the time the sound device is opened; without it, the first opening loads it.
+/// Touches no SDL state. Main thread only.
+void preloadMixerLibrary();
+
 /// Opens the sound device through SDL2_mixer, mixing at `format`; nullptr, with an error line, when there is
 /// none (or one is already open).
 std::unique_ptr<AudioBackend> openMixerAudio(const MixerFormat& format = {});
