@@ -217,6 +217,25 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
     return result;
 }
 
+std::optional<WavFormat> AudioLibrary::widestFormat() const {
+    std::optional<WavFormat> widest;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        const std::filesystem::path& file = entry.path();
+        std::string why;
+        std::optional<WavFormat> format;
+        if (file.extension() == ".wav")
+            format = readOncePerVersion<WavFormat>(file, why, readWavFormat);
+        else if (file.extension() == ".ogg")
+            format = readOggVorbisFormat(file, why);
+        if (!format) continue;
+        if (!widest) widest = format;
+        widest->sampleRate = std::max(widest->sampleRate, format->sampleRate);
+        widest->channels = std::max(widest->channels, format->channels);
+    }
+    return widest;
+}
+
 // ---- AudioBackend ----
 
 void AudioBackend::dropHeld(int voice) {

@@ -1,6 +1,10 @@
 #include "backends/sdl/fonts.hpp"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/config.hpp"
 #include "engine/log.hpp"
@@ -23,16 +27,49 @@ Fonts::~Fonts() {
         if (f) TTF_CloseFont(f);
 }
 
+Fonts::MappedFile::MappedFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat info {};
+    // Only a regular file is mapped; anything else goes to SDL_ttf as it is (and fails there, with its
+    // reason).
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            data_ = mapped;
+            size_ = static_cast<size_t>(info.st_size);
+        }
+    }
+    ::close(fd);
+}
+
+Fonts::MappedFile::~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+}
+
+TTF_Font* Fonts::MappedFile::open(int pixelSize) const {
+    if (!data_) return nullptr;
+    SDL_RWops* bytes = SDL_RWFromConstMem(data_, static_cast<int>(size_));
+    return bytes ? TTF_OpenFontRW(bytes, /*freesrc=*/1, pixelSize) : nullptr;
+}
+
+TTF_Font* Fonts::open(const std::string& path, int pixelSize) {
+    auto it = files_.find(path);
+    if (it == files_.end()) it = files_.emplace(path, std::make_unique<MappedFile>(path)).first;
+    if (TTF_Font* mapped = it->second->open(pixelSize)) return mapped;
+    return TTF_OpenFont(path.c_str(), pixelSize);
+}
+
 TTF_Font* Fonts::font(int pixelSize, bool bold) {
     if (pixelSize <= 0) return nullptr;
     const int key = pixelSize * 2 + (bold ? 1 : 0);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     const std::string& path = bold ? boldPath_ : regularPath_;
-    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* opened = open(path, pixelSize);
     if (!opened && bold) {
         const std::string why = TTF_GetError();
         // No bold face: embolden the regular one, and say so once.
-        opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);
+        opened = open(regularPath_, pixelSize);
         if (opened) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
         if (opened && !boldMissing_)
             log().error("bold font '" + path + "' cannot be opened (" + why +

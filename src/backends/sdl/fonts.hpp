@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,27 @@ class Fonts : public TextMeasure {
     FontMetrics metrics(int pixelSize, bool bold) override;
 
   private:
+    /// A font file mapped into memory once for every size opened from it, so opening a size reads memory
+    /// rather than making a seek and a read for each of the file's tables.
+    class MappedFile {
+      public:
+        explicit MappedFile(const std::string& path);
+        ~MappedFile();
+        MappedFile(const MappedFile&) = delete;
+        MappedFile& operator=(const MappedFile&) = delete;
+        /// The font at `pixelSize` from the mapped bytes; nullptr when the file could not be mapped.
+        TTF_Font* open(int pixelSize) const;
+
+      private:
+        void* data_ = nullptr;
+        size_t size_ = 0;
+    };
+    /// Opens `path` at `pixelSize`, from its mapped bytes where it maps, else as SDL_ttf reads a file.
+    TTF_Font* open(const std::string& path, int pixelSize);
+
     std::string regularPath_, boldPath_;
-    std::map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
+    std::map<std::string, std::unique_ptr<MappedFile>> files_;  // by path
+    std::map<int, TTF_Font*> fonts_;                            // key: size * 2 + bold
     bool missing_ = false;
     bool boldMissing_ = false;  // the bold face could not be opened; said once
 };
