@@ -1,10 +1,9 @@
 #include "backends/sdl/fonts.hpp"
 
 #include <SDL_ttf.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/config.hpp"
 #include "engine/log.hpp"
@@ -27,36 +26,25 @@ Fonts::~Fonts() {
         if (f) TTF_CloseFont(f);
 }
 
-Fonts::MappedFile::MappedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
-    struct stat info {};
-    // Only a regular file is mapped; anything else goes to SDL_ttf as it is (and fails there, with its
-    // reason).
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void* mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            data_ = mapped;
-            size_ = static_cast<size_t>(info.st_size);
-        }
-    }
-    ::close(fd);
+Fonts::FontBytes::FontBytes(const std::string& path) {
+    // Only a regular file is read; anything else goes to SDL_ttf as it is (and fails there, with its
+    // reason). Copied, not mapped: a font file cut short while the game runs cannot fault it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    std::ifstream in(path, std::ios::binary);
+    if (in) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Fonts::MappedFile::~MappedFile() {
-    if (data_) ::munmap(data_, size_);
-}
-
-TTF_Font* Fonts::MappedFile::open(int pixelSize) const {
-    if (!data_) return nullptr;
-    SDL_RWops* bytes = SDL_RWFromConstMem(data_, static_cast<int>(size_));
+TTF_Font* Fonts::FontBytes::open(int pixelSize) const {
+    if (bytes_.empty()) return nullptr;
+    SDL_RWops* bytes = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
     return bytes ? TTF_OpenFontRW(bytes, /*freesrc=*/1, pixelSize) : nullptr;
 }
 
 TTF_Font* Fonts::open(const std::string& path, int pixelSize) {
     auto it = files_.find(path);
-    if (it == files_.end()) it = files_.emplace(path, std::make_unique<MappedFile>(path)).first;
-    if (TTF_Font* mapped = it->second->open(pixelSize)) return mapped;
+    if (it == files_.end()) it = files_.emplace(path, std::make_unique<FontBytes>(path)).first;
+    if (TTF_Font* fromMemory = it->second->open(pixelSize)) return fromMemory;
     return TTF_OpenFont(path.c_str(), pixelSize);
 }
 

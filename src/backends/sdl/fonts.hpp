@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui/text_layout.hpp"
 
@@ -37,27 +38,24 @@ class Fonts : public TextMeasure {
     FontMetrics metrics(int pixelSize, bool bold) override;
 
   private:
-    /// A font file mapped into memory once for every size opened from it, so opening a size reads memory
+    /// A font file read into memory once for every size opened from it, so opening a size reads memory
     /// rather than making a seek and a read for each of the file's tables.
-    class MappedFile {
+    class FontBytes {
       public:
-        explicit MappedFile(const std::string& path);
-        ~MappedFile();
-        MappedFile(const MappedFile&) = delete;
-        MappedFile& operator=(const MappedFile&) = delete;
-        /// The font at `pixelSize` from the mapped bytes; nullptr when the file could not be mapped.
+        explicit FontBytes(const std::string& path);
+        /// The font at `pixelSize` from the bytes read; nullptr when the file could not be read.
         TTF_Font* open(int pixelSize) const;
 
       private:
-        void* data_ = nullptr;
-        size_t size_ = 0;
+        std::vector<char> bytes_;
     };
-    /// Opens `path` at `pixelSize`, from its mapped bytes where it maps, else as SDL_ttf reads a file.
+    /// Opens `path` at `pixelSize`, from its bytes in memory where they could be read, else as SDL_ttf
+    /// reads a file.
     TTF_Font* open(const std::string& path, int pixelSize);
 
     std::string regularPath_, boldPath_;
-    std::map<std::string, std::unique_ptr<MappedFile>> files_;  // by path
-    std::map<int, TTF_Font*> fonts_;                            // key: size * 2 + bold
+    std::map<std::string, std::unique_ptr<FontBytes>> files_;  // by path
+    std::map<int, TTF_Font*> fonts_;                           // key: size * 2 + bold
     bool missing_ = false;
     bool boldMissing_ = false;  // the bold face could not be opened; said once
 };
