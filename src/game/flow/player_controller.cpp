@@ -452,7 +452,7 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     score->ShowLevelDiamonds(CountItemsEated, CountItems);
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
-    characters->unlock = true;
+    characters->requestLockPass();
     characters->LockCharacter();
 }
 
@@ -490,13 +490,10 @@ RotationCamera* PlayerController::slowDownAtFinish() {
     constexpr std::string_view routine = "finish";
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
     if (!colors) return nullptr;
-    colors->SwitchColor(names::kSchemeSlowDown);
-    colors->mauTimSpeed = false;
+    colors->slowDownForFinish();
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
     if (!cam) return nullptr;
-    cam->isZoomOut = true;
-    colors->SnailColor = false;
-    if (Animator* animCam = cam->_animCam.get()) animCam->setSpeed(1);
+    cam->settleForFinish();
     if (Animator* anim = Anim.get()) {
         anim->setBool("Change", false);
         anim->setSpeed(1);
@@ -507,13 +504,7 @@ RotationCamera* PlayerController::slowDownAtFinish() {
     follow->setup();
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return nullptr;
-    characters->unlock = true;
-    cam->stopTurns();
-    if (cam->isZoomin) {
-        cam->isZoomin = false;
-        cam->isZoomOut = true;
-    }
-    cam->state = names::kCameraStill;
+    characters->requestLockPass();
     return cam;
 }
 
