@@ -296,7 +296,7 @@ void buildLevelPanel(Parts& p, SceneObject& map) {
 /// Back on the main menu and the options: what the menu controller makes of it.
 std::function<bool()> menuBack(Parts& p) {
     Ref<MenuScripts> menu(p.menu);
-    return [menu] { return menu && menu->Back(); };
+    return [menu] { return menu && menu->back(); };
 }
 
 /// The main menu, over the level panel.
@@ -365,7 +365,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     SceneObject& panel = ui.stretched(hud, "GameOverPanel");
     p.screens->GameOverShownPanel = &panel;
     Ref<UIManager> screens(p.screens);
-    ui.onBack(panel, [screens] { return screens && screens->Back(); });
+    ui.onBack(panel, [screens] { return screens && screens->back(); });
     panel.addComponent<Animator>().setController("Animations/GameOverPanel");
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card =
