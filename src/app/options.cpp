@@ -1,7 +1,10 @@
 #include "app/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
 #include "engine/decimal.hpp"
 #include "engine/log.hpp"
@@ -49,21 +52,134 @@ namespace {
 // More worker processes than this only cost memory.
 constexpr int kMaxJobs = 256;
 
+/// The whole of `text` as a number in decimal.
+template <class Number>
+bool wholeNumber(const std::string& text, Number& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
 /// "A-B" or "A" with 1 <= A <= B <= the level count.
 bool parseLevelRange(const std::string& text, int& first, int& last) {
     const auto dash = text.find('-');
     const std::string a = text.substr(0, dash);
     const std::string b = dash == std::string::npos ? a : text.substr(dash + 1);
-    auto number = [](const std::string& digits, int& out) {
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-        return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-    };
     int from = 0;
     int to = 0;
-    if (!number(a, from) || !number(b, to) || from < 1 || to > names::kLevelCount || from > to) return false;
+    if (!wholeNumber(a, from) || !wholeNumber(b, to) || from < 1 || to > names::kLevelCount || from > to)
+        return false;
     first = from;
     last = to;
     return true;
+}
+
+/// What an option makes of its value: nothing when it is good, else the reason.
+using Problem = std::optional<std::string>;
+
+/// An option that switches something on.
+struct Flag {
+    std::string_view name;
+    bool AppOptions::*field;
+};
+
+const Flag kFlags[] = {
+    {"--headless", &AppOptions::headless},
+    {"--help", &AppOptions::showHelp},
+    {"-h", &AppOptions::showHelp},
+    {"--autoplay", &AppOptions::autoplay},
+};
+
+/// An option with a value (the next argument): its name and what it makes of the value.
+struct ValueOption {
+    std::string_view name;
+    Problem (*apply)(AppOptions& options, const std::string& value);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--data-dir",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         // An empty folder name would fall back to the player's own progress.
+         if (v.empty()) return "--data-dir needs a folder, not an empty name";
+         o.dataDir = v;
+         return std::nullopt;
+     }},
+    {"--assets",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         if (v.empty()) return "--assets needs a folder";
+         o.assetsDir = v;
+         return std::nullopt;
+     }},
+    {"--seed",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         if (!wholeNumber(v, o.seed)) return "--seed needs a whole number, not '" + v + "'";
+         return std::nullopt;
+     }},
+    {"--script",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         o.script = v;
+         return std::nullopt;
+     }},
+    {"--quit-after",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         const std::optional<double> seconds = parseDecimal(v);
+         if (!seconds || *seconds < 0) return "--quit-after needs a number of seconds, not '" + v + "'";
+         o.quitAfterSeconds = static_cast<float>(*seconds);
+         return std::nullopt;
+     }},
+    {"--levels",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         if (!parseLevelRange(v, o.firstLevel, o.lastLevel))
+             return "--levels needs a range A-B of levels from 1 to " + std::to_string(names::kLevelCount) +
+                    ", not '" + v + "'";
+         return std::nullopt;
+     }},
+    {"--monkey",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         if (!wholeNumber(v, o.monkeySteps) || o.monkeySteps < 1)
+             return "--monkey needs a number of steps of at least 1, not '" + v + "'";
+         return std::nullopt;
+     }},
+    {"--display-hz",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         int hz = 0;
+         if (!wholeNumber(v, hz) || hz < ScriptRunner::kMinDisplayHz || hz > ScriptRunner::kMaxDisplayHz)
+             return "--display-hz needs a whole number of frames a second from " +
+                    std::to_string(ScriptRunner::kMinDisplayHz) + " to " +
+                    std::to_string(ScriptRunner::kMaxDisplayHz) + ", not '" + v + "'";
+         o.displayHz = hz;
+         return std::nullopt;
+     }},
+    {"--replay",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         if (v.empty()) return "--replay needs a replay file or a folder of them";
+         o.replay = v;
+         return std::nullopt;
+     }},
+    {"--jobs",
+     [](AppOptions& o, const std::string& v) -> Problem {
+         int jobs = 0;
+         if (!wholeNumber(v, jobs) || jobs < 1 || jobs > kMaxJobs)
+             return "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + v + "'";
+         o.jobs = jobs;
+         return std::nullopt;
+     }},
+};
+
+/// The options that do not go together, checked once every argument is read.
+Problem conflictOf(const AppOptions& options) {
+    if (options.autoplay && !options.headless) return "--autoplay needs --headless";
+    if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty()))
+        return "--monkey needs --headless, without --autoplay or --script";
+    if (!options.replay.empty() &&
+        (!options.headless || options.autoplay || options.monkeySteps > 0 || !options.script.empty()))
+        return "--replay needs --headless, without --autoplay, --monkey or --script";
+    if (options.jobs && !options.autoplay) return "--jobs needs --autoplay";
+    if (options.jobs.value_or(1) > 1 && !options.dataDir.empty())
+        return "--jobs above 1 needs the progress in memory: with --data-dir the levels share one store";
+    if (options.displayHz && options.autoplay)
+        return "--display-hz is not for --autoplay: the campaign check plays at 60 frames a second";
+    if (!options.script.empty() && !options.headless) return "--script needs --headless";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -95,141 +211,38 @@ Engine::Options engineOptions(const AppOptions& options, bool headless) {
     return engine;
 }
 
+/// The entry of `table` named `name`, or nullptr.
+template <class Entry, size_t N>
+const Entry* named(const Entry (&table)[N], std::string_view name) {
+    for (const Entry& entry : table)
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
 std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, std::string& error) {
     AppOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&]() -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.showHelp = true;
-        } else if (arg == "--data-dir") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            // An empty folder name would fall back to the player's own progress.
-            if (v->empty()) {
-                error = "--data-dir needs a folder, not an empty name";
-                return std::nullopt;
-            }
-            options.dataDir = *v;
-        } else if (arg == "--assets") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--assets needs a folder";
-                return std::nullopt;
-            }
-            options.assetsDir = *v;
-        } else if (arg == "--seed") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), options.seed);
-            if (ec != std::errc() || end != v->data() + v->size()) {
-                error = "--seed needs a whole number, not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--script") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            options.script = *v;
-        } else if (arg == "--quit-after") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            const std::optional<double> seconds = parseDecimal(*v);
-            if (!seconds || *seconds < 0) {
-                error = "--quit-after needs a number of seconds, not '" + *v + "'";
-                return std::nullopt;
-            }
-            options.quitAfterSeconds = static_cast<float>(*seconds);
-        } else if (arg == "--autoplay") {
-            options.autoplay = true;
-        } else if (arg == "--levels") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            if (!parseLevelRange(*v, options.firstLevel, options.lastLevel)) {
-                error = "--levels needs a range A-B of levels from 1 to " +
-                        std::to_string(names::kLevelCount) + ", not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--monkey") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), options.monkeySteps);
-            if (ec != std::errc() || end != v->data() + v->size() || options.monkeySteps < 1) {
-                error = "--monkey needs a number of steps of at least 1, not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--display-hz") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            int hz = 0;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), hz);
-            if (ec != std::errc() || end != v->data() + v->size() || hz < ScriptRunner::kMinDisplayHz ||
-                hz > ScriptRunner::kMaxDisplayHz) {
-                error = "--display-hz needs a whole number of frames a second from " +
-                        std::to_string(ScriptRunner::kMinDisplayHz) + " to " +
-                        std::to_string(ScriptRunner::kMaxDisplayHz) + ", not '" + *v + "'";
-                return std::nullopt;
-            }
-            options.displayHz = hz;
-        } else if (arg == "--replay") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--replay needs a replay file or a folder of them";
-                return std::nullopt;
-            }
-            options.replay = *v;
-        } else if (arg == "--jobs") {
-            const std::string* v = value();
-            if (!v) return std::nullopt;
-            int jobs = 0;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), jobs);
-            if (ec != std::errc() || end != v->data() + v->size() || jobs < 1 || jobs > kMaxJobs) {
-                error = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + *v +
-                        "'";
-                return std::nullopt;
-            }
-            options.jobs = jobs;
-        } else {
+        if (const Flag* flag = named(kFlags, arg)) {
+            options.*flag->field = true;
+            continue;
+        }
+        const ValueOption* option = named(kValueOptions, arg);
+        if (!option) {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
         }
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        if (Problem problem = option->apply(options, args[++i])) {
+            error = *problem;
+            return std::nullopt;
+        }
     }
-    if (options.autoplay && !options.headless) {
-        error = "--autoplay needs --headless";
-        return std::nullopt;
-    }
-    if (options.monkeySteps > 0 && (!options.headless || options.autoplay || !options.script.empty())) {
-        error = "--monkey needs --headless, without --autoplay or --script";
-        return std::nullopt;
-    }
-    if (!options.replay.empty() &&
-        (!options.headless || options.autoplay || options.monkeySteps > 0 || !options.script.empty())) {
-        error = "--replay needs --headless, without --autoplay, --monkey or --script";
-        return std::nullopt;
-    }
-    if (options.jobs && !options.autoplay) {
-        error = "--jobs needs --autoplay";
-        return std::nullopt;
-    }
-    if (options.jobs.value_or(1) > 1 && !options.dataDir.empty()) {
-        error = "--jobs above 1 needs the progress in memory: with --data-dir the levels share one store";
-        return std::nullopt;
-    }
-    if (options.displayHz && options.autoplay) {
-        error = "--display-hz is not for --autoplay: the campaign check plays at 60 frames a second";
-        return std::nullopt;
-    }
-    if (!options.script.empty() && !options.headless) {
-        error = "--script needs --headless";
+    if (Problem problem = conflictOf(options)) {
+        error = *problem;
         return std::nullopt;
     }
     return options;

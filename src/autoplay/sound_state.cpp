@@ -361,7 +361,9 @@ void SoundStateCheck::beforeCommand(Engine& engine, std::string_view line) {
         eraseAllowed_ = true;
     } else if (command == "key" && Input::canonicalKey(a) == "a") {
         eraseAllowed_ = !hasEraseDialog(engine);
-    } else if (command == "tap" && !a.empty() && !b.empty()) {
+    } else if ((command == "tap" || command == "drag") && !a.empty() && !b.empty()) {
+        // A button outside a scroll view is pressed as the pointer goes down: where a tap lands, and where a
+        // drag starts.
         char* endA = nullptr;
         char* endB = nullptr;
         const float x = std::strtof(a.c_str(), &endA);

@@ -34,18 +34,26 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
+// Opens a sound file for its header and tells its size; false (with `why`) when either fails.
+bool openSized(const std::filesystem::path& file, std::ifstream& in, uintmax_t& size, std::string& why) {
+    std::error_code ec;
+    size = std::filesystem::file_size(file, ec);
+    in.open(file, std::ios::binary);
+    if (ec || !in) {
+        why = "cannot open the file";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- WAV headers ----
 
 std::optional<WavFormat> readWavFormat(const std::filesystem::path& file, std::string& why) {
-    std::error_code ec;
-    const auto fileSize = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        why = "cannot open the file";
-        return std::nullopt;
-    }
+    uintmax_t fileSize = 0;
+    std::ifstream in;
+    if (!openSized(file, in, fileSize, why)) return std::nullopt;
     std::array<unsigned char, 12> riff{};
     if (!in.read(reinterpret_cast<char*>(riff.data()), riff.size()) ||
         std::string_view(reinterpret_cast<const char*>(riff.data()), 4) != "RIFF" ||
@@ -128,13 +136,9 @@ std::optional<WavFormat> readWavFormat(const std::filesystem::path& file, std::s
 // ---- Ogg Vorbis headers ----
 
 std::optional<WavFormat> readOggVorbisFormat(const std::filesystem::path& file, std::string& why) {
-    std::error_code ec;
-    const auto fileSize = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        why = "cannot open the file";
-        return std::nullopt;
-    }
+    uintmax_t fileSize = 0;
+    std::ifstream in;
+    if (!openSized(file, in, fileSize, why)) return std::nullopt;
     // The first page holds the identification header alone: 27 bytes of page header, one segment length,
     // then the packet "\x01vorbis", version (4), channels (1), rate (4).
     std::array<unsigned char, 28 + 16> first{};

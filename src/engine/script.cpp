@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ios>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -68,123 +69,141 @@ std::string restOfLine(const std::vector<std::string>& args, size_t from) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine), out_(out) {
-    addCommand("wait", [this](const auto& args) -> std::optional<std::string> {
-        if (args.size() != 1) return "usage: wait SECONDS";
-        auto seconds = parseDecimal(args[0]);
-        if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
-        // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
-        const double frames = std::ceil(*seconds / frameSeconds() - 1e-6);
-        if (frames > static_cast<double>(maxFrames()))
-            return "wait " + args[0] + " is longer than " + oneDay(maxFrames());
-        runFrames(static_cast<long>(frames));
-        return std::nullopt;
-    });
-    addCommand("frames", [this](const auto& args) -> std::optional<std::string> {
-        if (args.size() != 1) return "usage: frames N";
-        auto count = parseCount(args[0]);
-        if (!count) return "frames needs a whole number, not '" + args[0] + "'";
-        if (*count > maxFrames()) return "frames " + args[0] + " is more than " + oneDay(maxFrames());
-        runFrames(*count);
-        return std::nullopt;
-    });
-    addCommand("tap", [this](const auto& args) -> std::optional<std::string> {
-        Vec2 at{540, 960};
-        if (args.size() == 2) {
-            auto x = parseDecimal(args[0]);
-            auto y = parseDecimal(args[1]);
-            if (!x || !y) return "tap takes canvas pixel coordinates X Y";
-            at = {static_cast<float>(*x), static_cast<float>(*y)};
-        } else if (!args.empty()) {
-            return "usage: tap [X Y]";
-        }
-        engine_->input().pressPointer(at);
+    static constexpr std::pair<const char*, Builtin> kBuiltins[] = {
+        {"wait", &ScriptRunner::waitCommand}, {"frames", &ScriptRunner::framesCommand},
+        {"tap", &ScriptRunner::tapCommand},   {"drag", &ScriptRunner::dragCommand},
+        {"key", &ScriptRunner::keyCommand},   {"press", &ScriptRunner::pressCommand},
+        {"dump", &ScriptRunner::dumpCommand}, {"load", &ScriptRunner::loadCommand},
+        {"quit", &ScriptRunner::quitCommand},
+    };
+    for (const auto& [name, builtin] : kBuiltins)
+        addCommand(name, [this, builtin = builtin](const Args& args) { return (this->*builtin)(args); });
+}
+
+std::optional<std::string> ScriptRunner::waitCommand(const Args& args) {
+    if (args.size() != 1) return "usage: wait SECONDS";
+    auto seconds = parseDecimal(args[0]);
+    if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
+    // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
+    const double frames = std::ceil(*seconds / frameSeconds() - 1e-6);
+    if (frames > static_cast<double>(maxFrames()))
+        return "wait " + args[0] + " is longer than " + oneDay(maxFrames());
+    runFrames(static_cast<long>(frames));
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::framesCommand(const Args& args) {
+    if (args.size() != 1) return "usage: frames N";
+    auto count = parseCount(args[0]);
+    if (!count) return "frames needs a whole number, not '" + args[0] + "'";
+    if (*count > maxFrames()) return "frames " + args[0] + " is more than " + oneDay(maxFrames());
+    runFrames(*count);
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::tapCommand(const Args& args) {
+    Vec2 at{540, 960};
+    if (args.size() == 2) {
+        auto x = parseDecimal(args[0]);
+        auto y = parseDecimal(args[1]);
+        if (!x || !y) return "tap takes canvas pixel coordinates X Y";
+        at = {static_cast<float>(*x), static_cast<float>(*y)};
+    } else if (!args.empty()) {
+        return "usage: tap [X Y]";
+    }
+    engine_->input().pressPointer(at);
+    runFrames(1);
+    engine_->input().releasePointer(at);
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::dragCommand(const Args& args) {
+    if (args.size() != 4 && args.size() != 5) return "usage: drag X1 Y1 X2 Y2 [FRAMES]";
+    double at[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const auto value = parseDecimal(args[i]);
+        if (!value) return "drag takes canvas pixel coordinates X1 Y1 X2 Y2, not '" + args[i] + "'";
+        at[i] = *value;
+    }
+    long steps = 10;
+    if (args.size() == 5) {
+        const auto count = parseCount(args[4]);
+        if (!count || *count < 1 || *count > kMaxDragFrames)
+            return "drag takes 1 to " + std::to_string(kMaxDragFrames) + " frames, not '" + args[4] + "'";
+        steps = *count;
+    }
+    const Vec2 from{static_cast<float>(at[0]), static_cast<float>(at[1])};
+    const Vec2 to{static_cast<float>(at[2]), static_cast<float>(at[3])};
+    engine_->input().pressPointer(from);
+    runFrames(1);
+    for (long i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        engine_->input().movePointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
         runFrames(1);
-        engine_->input().releasePointer(at);
-        return std::nullopt;
-    });
-    addCommand("drag", [this](const auto& args) -> std::optional<std::string> {
-        if (args.size() != 4 && args.size() != 5) return "usage: drag X1 Y1 X2 Y2 [FRAMES]";
-        double at[4];
-        for (size_t i = 0; i < 4; ++i) {
-            const auto value = parseDecimal(args[i]);
-            if (!value) return "drag takes canvas pixel coordinates X1 Y1 X2 Y2, not '" + args[i] + "'";
-            at[i] = *value;
-        }
-        long steps = 10;
-        if (args.size() == 5) {
-            const auto count = parseCount(args[4]);
-            if (!count || *count < 1 || *count > kMaxDragFrames)
-                return "drag takes 1 to " + std::to_string(kMaxDragFrames) + " frames, not '" + args[4] + "'";
-            steps = *count;
-        }
-        const Vec2 from{static_cast<float>(at[0]), static_cast<float>(at[1])};
-        const Vec2 to{static_cast<float>(at[2]), static_cast<float>(at[3])};
-        engine_->input().pressPointer(from);
-        runFrames(1);
-        for (long i = 1; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            engine_->input().movePointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-            runFrames(1);
-        }
-        engine_->input().releasePointer(to);
-        return std::nullopt;
-    });
-    addCommand("key", [this](const auto& args) -> std::optional<std::string> {
-        if (args.size() != 1) return "usage: key NAME";
-        if (!Input::isKeyName(args[0]))
-            return "unknown key '" + args[0] +
-                   "' (a-z, 0-9, space, return, escape, tab, shift+tab, arrows, f1-f12)";
-        engine_->input().pressKey(args[0]);
-        runFrames(1);
-        return std::nullopt;
-    });
-    addCommand("press", [this](const auto& args) -> std::optional<std::string> {
-        if (args.empty()) return "usage: press PATH";
-        const std::string path = restOfLine(args, 0);
-        SceneObject* object = engine_->scene().findPath(path);
-        if (!object) return "no object at '" + path + "'";
-        Button* button = object->getComponent<Button>();
-        if (!button) return "'" + path + "' has no button";
-        if (!button->press()) return "the button at '" + path + "' is inactive or not interactable";
-        return std::nullopt;
-    });
-    addCommand("dump", [this](const auto& args) -> std::optional<std::string> {
-        if (args.empty()) return "usage: dump prefs | dump scene [PATH] | dump log";
-        if (args[0] == "prefs" && args.size() == 1) {
-            out_ << jsonLine(engine_->settings().toJson()) << '\n';
-        } else if (args[0] == "scene") {
-            if (args.size() == 1) {
-                out_ << jsonLine(dumpScene(engine_->scene())) << '\n';
-            } else {
-                const std::string path = restOfLine(args, 1);
-                SceneObject* object = engine_->scene().findPath(path);
-                if (!object) return "no object at '" + path + "'";
-                out_ << jsonLine(dumpObject(*object)) << '\n';
-            }
-        } else if (args[0] == "log" && args.size() == 1) {
-            for (const LogLine& line : log().lines()) out_ << jsonLine(line.text) << '\n';
+    }
+    engine_->input().releasePointer(to);
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::keyCommand(const Args& args) {
+    if (args.size() != 1) return "usage: key NAME";
+    if (!Input::isKeyName(args[0]))
+        return "unknown key '" + args[0] +
+               "' (a-z, 0-9, space, return, escape, tab, shift+tab, arrows, f1-f12)";
+    engine_->input().pressKey(args[0]);
+    runFrames(1);
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::pressCommand(const Args& args) {
+    if (args.empty()) return "usage: press PATH";
+    const std::string path = restOfLine(args, 0);
+    SceneObject* object = engine_->scene().findPath(path);
+    if (!object) return "no object at '" + path + "'";
+    Button* button = object->getComponent<Button>();
+    if (!button) return "'" + path + "' has no button";
+    if (!button->press()) return "the button at '" + path + "' is inactive or not interactable";
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::dumpCommand(const Args& args) {
+    if (args.empty()) return "usage: dump prefs | dump scene [PATH] | dump log";
+    if (args[0] == "prefs" && args.size() == 1) {
+        out_ << jsonLine(engine_->settings().toJson()) << '\n';
+    } else if (args[0] == "scene") {
+        if (args.size() == 1) {
+            out_ << jsonLine(dumpScene(engine_->scene())) << '\n';
         } else {
-            return "usage: dump prefs | dump scene [PATH] | dump log";
+            const std::string path = restOfLine(args, 1);
+            SceneObject* object = engine_->scene().findPath(path);
+            if (!object) return "no object at '" + path + "'";
+            out_ << jsonLine(dumpObject(*object)) << '\n';
         }
-        out_.flush();
-        return std::nullopt;
-    });
-    addCommand("load", [this](const auto& args) -> std::optional<std::string> {
-        if (args.size() < 2 || args[0] != "prefs") return "usage: load prefs JSON";
-        const nlohmann::json entries = nlohmann::json::parse(restOfLine(args, 1), nullptr, false);
-        if (entries.is_discarded()) return "load prefs needs one line of JSON, as dump prefs prints it";
-        if (auto problem = engine_->settings().replaceWith(entries)) return "load prefs: " + *problem;
-        engine_->settings().flush();
-        // The progress is read as the game starts: start it again, as a player would.
-        if (auto restart = commands_.find("restart"); restart != commands_.end()) return restart->second({});
-        engine_->loadSceneNow(engine_->activeSceneName());
-        return std::nullopt;
-    });
-    addCommand("quit", [this](const auto& args) -> std::optional<std::string> {
-        if (!args.empty()) return "usage: quit";
-        quit_ = true;
-        return std::nullopt;
-    });
+    } else if (args[0] == "log" && args.size() == 1) {
+        for (const LogLine& line : log().lines()) out_ << jsonLine(line.text) << '\n';
+    } else {
+        return "usage: dump prefs | dump scene [PATH] | dump log";
+    }
+    out_.flush();
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::loadCommand(const Args& args) {
+    if (args.size() < 2 || args[0] != "prefs") return "usage: load prefs JSON";
+    const nlohmann::json entries = nlohmann::json::parse(restOfLine(args, 1), nullptr, false);
+    if (entries.is_discarded()) return "load prefs needs one line of JSON, as dump prefs prints it";
+    if (auto problem = engine_->settings().replaceWith(entries)) return "load prefs: " + *problem;
+    engine_->settings().flush();
+    // The progress is read as the game starts: start it again, as a player would.
+    if (auto restart = commands_.find("restart"); restart != commands_.end()) return restart->second({});
+    engine_->loadSceneNow(engine_->activeSceneName());
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::quitCommand(const Args& args) {
+    if (!args.empty()) return "usage: quit";
+    quit_ = true;
+    return std::nullopt;
 }
 
 void ScriptRunner::rebind(Engine& engine) {

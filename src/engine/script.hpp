@@ -92,6 +92,20 @@ class ScriptRunner {
     void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
 
   private:
+    using Args = std::vector<std::string>;
+    using Builtin = std::optional<std::string> (ScriptRunner::*)(const Args& args);
+
+    // The commands every runner has (see the class comment); each returns an error message or nothing.
+    std::optional<std::string> waitCommand(const Args& args);
+    std::optional<std::string> framesCommand(const Args& args);
+    std::optional<std::string> tapCommand(const Args& args);
+    std::optional<std::string> dragCommand(const Args& args);
+    std::optional<std::string> keyCommand(const Args& args);
+    std::optional<std::string> pressCommand(const Args& args);
+    std::optional<std::string> dumpCommand(const Args& args);
+    std::optional<std::string> loadCommand(const Args& args);
+    std::optional<std::string> quitCommand(const Args& args);
+
     Engine* engine_;
     std::ostream& out_;
     std::map<std::string, Command, std::less<>> commands_;

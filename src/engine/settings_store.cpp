@@ -314,6 +314,21 @@ bool SettingsStore::fail(const std::string& reason) {
 }
 
 bool SettingsStore::open(SqliteAccess access) {
+    if (!connect(access)) return false;
+    switch (checkTable()) {
+        case TableCheck::Failed:
+            return false;
+        case TableCheck::Missing:
+            // A file that was never written holds no table yet; read-only, that is simply no progress.
+            entries_.clear();
+            return true;
+        case TableCheck::Ours:
+            break;
+    }
+    return readEntries();
+}
+
+bool SettingsStore::connect(SqliteAccess access) {
     problem_.clear();
     inUse_ = false;
     damaged_ = false;
@@ -332,83 +347,112 @@ bool SettingsStore::open(SqliteAccess access) {
     readOnly_ = readOnly_ || sqlite3_db_readonly(db_, "main") == 1;
     if (access == SqliteAccess::ReadWrite && opened.journalMode != "wal")
         log().warning("settings: " + file_.string() + " runs in journal mode " + opened.journalMode);
-    int rc = SQLITE_OK;
     if (!readOnly_) {
-        rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "create table");
     }
+    return true;
+}
 
-    {
-        // CREATE TABLE IF NOT EXISTS keeps whatever table is already there, so check it is ours.
-        SqliteStatement info;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(entries)", -1, &info.handle, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, "table_info");
-        std::vector<std::string> columns;
-        bool keyIsPrimary = false;
-        bool requiredNotNull = true;
-        while ((rc = sqlite3_step(info.handle)) == SQLITE_ROW) {
-            std::string name = sqliteColumnText(info.handle, 1);
-            if (name == "key") keyIsPrimary = sqlite3_column_int(info.handle, 5) == 1;
-            if (name == "kind" || name == "value") requiredNotNull &= sqlite3_column_int(info.handle, 3) == 1;
-            columns.push_back(std::move(name));
-        }
-        if (rc != SQLITE_DONE) return fail(rc, "table_info");
-        // A file that was never written holds no table yet; read-only, that is simply no progress.
-        if (columns.empty() && readOnly_) {
-            entries_.clear();
-            return true;
-        }
-        const std::vector<std::string> expected = {"key", "kind", "value"};
-        if (columns != expected || !keyIsPrimary || !requiredNotNull)
-            return fail("the entries table has the wrong shape");
+SettingsStore::TableCheck SettingsStore::checkTable() {
+    // CREATE TABLE IF NOT EXISTS keeps whatever table is already there, so check it is ours.
+    SqliteStatement info;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(entries)", -1, &info.handle, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc, "table_info");
+        return TableCheck::Failed;
     }
+    std::vector<std::string> columns;
+    bool keyIsPrimary = false;
+    bool requiredNotNull = true;
+    while ((rc = sqlite3_step(info.handle)) == SQLITE_ROW) {
+        std::string name = sqliteColumnText(info.handle, 1);
+        if (name == "key") keyIsPrimary = sqlite3_column_int(info.handle, 5) == 1;
+        if (name == "kind" || name == "value") requiredNotNull &= sqlite3_column_int(info.handle, 3) == 1;
+        columns.push_back(std::move(name));
+    }
+    if (rc != SQLITE_DONE) {
+        fail(rc, "table_info");
+        return TableCheck::Failed;
+    }
+    if (columns.empty() && readOnly_) return TableCheck::Missing;
+    const std::vector<std::string> expected = {"key", "kind", "value"};
+    if (columns != expected || !keyIsPrimary || !requiredNotNull) {
+        fail("the entries table has the wrong shape");
+        return TableCheck::Failed;
+    }
+    return TableCheck::Ours;
+}
 
-    // A row the game did not write reads as its key's default (an int too wide is held to 32 bits), each
-    // named in one line; the row itself stays in the file until the game writes that key again.
-    std::map<std::string, Value, std::less<>> loaded;
-    int oddRows = 0;
-    auto odd = [&](const std::string& key, const std::string& what, const std::string& readAs) {
-        if (++oddRows <= kOddRowsNamed)
+namespace {
+
+// A row the game did not write reads as its key's default (an int too wide is held to 32 bits), each named
+// in one line up to kOddRowsNamed, the rest counted in one; the row itself stays in the file until the game
+// writes that key again.
+class OddRows {
+  public:
+    explicit OddRows(const fs::path& file) : file_(file) {}
+
+    void report(const std::string& key, const std::string& what, const std::string& readAs) {
+        if (++count_ <= kOddRowsNamed)
             log().error("settings: row '" + printable(key) + "' in " + file_.string() + " " + what +
                         "; read as " + readAs);
-    };
-    SqliteStatement rows;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &rows.handle, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "read entries");
-    while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
-        const int keyType = sqlite3_column_type(rows.handle, 0);
-        std::string key = sqliteColumnText(rows.handle, 0);
-        if (keyType != SQLITE_TEXT) {
-            odd(key, std::string("has a key that is ") + sqlTypeName(keyType) + ", not text", "nothing");
-            continue;
-        }
-        const std::string kind = sqliteColumnText(rows.handle, 1);
-        const int type = sqlite3_column_type(rows.handle, 2);
-        if (kind == "int" && type == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(rows.handle, 2);
-            const sqlite3_int64 held = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(),
-                                                                 std::numeric_limits<int>::max());
-            if (held != v)
-                odd(key, "holds " + std::to_string(v) + ", beyond a 32-bit int", std::to_string(held));
-            loaded.insert_or_assign(std::move(key), static_cast<int>(held));
-        } else if (kind == "float" && type == SQLITE_FLOAT) {
-            const double v = sqlite3_column_double(rows.handle, 2);
-            // Casting a finite double beyond float range is undefined, so it is not read.
-            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
-                odd(key, "holds a float out of range", "its default");
-                continue;
-            }
-            loaded.insert_or_assign(std::move(key), static_cast<float>(v));
-        } else if (kind == "string" && type == SQLITE_TEXT) {
-            loaded.insert_or_assign(std::move(key), sqliteColumnText(rows.handle, 2));
-        } else {
-            odd(key, std::string("holds a ") + sqlTypeName(type) + " value for kind '" + kind + "'",
-                "its default");
-        }
     }
-    if (oddRows > kOddRowsNamed)
-        log().error("settings: " + std::to_string(oddRows - kOddRowsNamed) + " more odd rows in " +
-                    file_.string() + " read as their defaults");
+    void reportTheRest() const {
+        if (count_ > kOddRowsNamed)
+            log().error("settings: " + std::to_string(count_ - kOddRowsNamed) + " more odd rows in " +
+                        file_.string() + " read as their defaults");
+    }
+
+  private:
+    const fs::path& file_;
+    int count_ = 0;
+};
+
+// Reads the current row of "SELECT key, kind, value" into `loaded`, unless it is odd.
+template <class Entries>
+void readRow(sqlite3_stmt* row, Entries& loaded, OddRows& odd) {
+    const int keyType = sqlite3_column_type(row, 0);
+    std::string key = sqliteColumnText(row, 0);
+    if (keyType != SQLITE_TEXT) {
+        odd.report(key, std::string("has a key that is ") + sqlTypeName(keyType) + ", not text", "nothing");
+        return;
+    }
+    const std::string kind = sqliteColumnText(row, 1);
+    const int type = sqlite3_column_type(row, 2);
+    if (kind == "int" && type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(row, 2);
+        const sqlite3_int64 held =
+            std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        if (held != v)
+            odd.report(key, "holds " + std::to_string(v) + ", beyond a 32-bit int", std::to_string(held));
+        loaded.insert_or_assign(std::move(key), static_cast<int>(held));
+    } else if (kind == "float" && type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(row, 2);
+        // Casting a finite double beyond float range is undefined, so it is not read.
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+            odd.report(key, "holds a float out of range", "its default");
+            return;
+        }
+        loaded.insert_or_assign(std::move(key), static_cast<float>(v));
+    } else if (kind == "string" && type == SQLITE_TEXT) {
+        loaded.insert_or_assign(std::move(key), sqliteColumnText(row, 2));
+    } else {
+        odd.report(key, std::string("holds a ") + sqlTypeName(type) + " value for kind '" + kind + "'",
+                   "its default");
+    }
+}
+
+}  // namespace
+
+bool SettingsStore::readEntries() {
+    std::map<std::string, Value, std::less<>> loaded;
+    OddRows odd(file_);
+    SqliteStatement rows;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &rows.handle, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "read entries");
+    while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) readRow(rows.handle, loaded, odd);
+    odd.reportTheRest();
     if (rc != SQLITE_DONE) return fail(rc, "read entries");
     entries_ = std::move(loaded);
     return true;

@@ -95,7 +95,14 @@ class SettingsStore {
     template <class T>
     const T* find(std::string_view key) const;
     void set(std::string_view key, Value value);
+    /// Opens the file and reads its entries; false (with the reason recorded) when it cannot be used.
     bool open(SqliteAccess access);
+    // The steps of open: the connection (and the table, where it may be written), the table's shape, the
+    // rows.
+    enum class TableCheck { Ours, Missing, Failed };
+    bool connect(SqliteAccess access);
+    TableCheck checkTable();
+    bool readEntries();
     bool openReadOnly();
     void startOverDamaged();
     void close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -79,6 +80,166 @@ bool tileRange(float lo, float hi, float origin, float step, long long count, lo
     return true;
 }
 
+// The camera of one list: where it is drawn and how a world point lands on the screen plane.
+struct CameraView {
+    Vec2 half;
+    Vec3 position;
+    Quat toCamera;
+    float angle;
+
+    // Camera-local offsets, flat on the screen plane.
+    Vec3 seen(Vec3 world) const {
+        const Vec3 offset = world - position;
+        return toCamera.rotate({offset.x, offset.y, 0});
+    }
+};
+
+// An object's frame as the camera sees it: local (x, y) lands at o + ex * x + ey * y.
+struct SeenFrame {
+    Vec3 o;
+    Vec3 ex;
+    Vec3 ey;
+    float det;
+};
+
+// A rectangle in the object's frame.
+struct LocalBounds {
+    float x0, x1, y0, y1;
+};
+
+// How a renderer's area is cut into tiles, in the object's frame before its scale: a whole tile, the area
+// the tiles cover (a simple sprite is an area of one whole tile), where the tiles start and the area's
+// centre, and how many there are each way.
+struct TileGrid {
+    Vec2 tile;
+    Vec2 area;
+    float ox, oy;
+    float mx, my;
+    long long nx, ny;
+    bool flipX, flipY;
+};
+
+// The tiles of a grid worth a look, both ends included.
+struct TileSpan {
+    long long i0, i1, j0, j1;
+};
+
+CameraView cameraView(const Camera& camera, float aspect, const MotionInterpolation& motion) {
+    // Moving objects, the camera among them, are drawn between their physics states.
+    return {camera.halfExtents(aspect), motion.drawnPosition(camera.object()),
+            camera.transform().rotation().inverse(), camera.transform().eulerZ()};
+}
+
+// Nothing for a frame flattened to a line (or broken), which shows nothing.
+std::optional<SeenFrame> seenFrame(const CameraView& view, const MotionInterpolation& motion,
+                                   const SpriteRenderer& renderer) {
+    const Transform& t = renderer.transform();
+    const Vec3 origin = t.transformPoint({0, 0, 0});
+    const Vec3 unmoved = view.seen(origin);
+    SeenFrame frame;
+    frame.o = view.seen(origin + motion.drawnOffset(renderer.object()));
+    frame.ex = view.seen(t.transformPoint({1, 0, 0})) - unmoved;
+    frame.ey = view.seen(t.transformPoint({0, 1, 0})) - unmoved;
+    frame.det = frame.ex.x * frame.ey.y - frame.ey.x * frame.ex.y;
+    if (frame.det == 0 || !std::isfinite(frame.det)) return std::nullopt;
+    return frame;
+}
+
+// The view's corners in the object's frame bound the tiles worth a look.
+LocalBounds viewInFrame(const CameraView& view, const SeenFrame& f) {
+    LocalBounds b{INFINITY, -INFINITY, INFINITY, -INFINITY};
+    for (const float sx : {-1.0f, 1.0f}) {
+        for (const float sy : {-1.0f, 1.0f}) {
+            const float px = sx * view.half.x - f.o.x, py = sy * view.half.y - f.o.y;
+            const float lx = (px * f.ey.y - py * f.ey.x) / f.det, ly = (py * f.ex.x - px * f.ex.y) / f.det;
+            b.x0 = std::min(b.x0, lx), b.x1 = std::max(b.x1, lx);
+            b.y0 = std::min(b.y0, ly), b.y1 = std::max(b.y1, ly);
+        }
+    }
+    return b;
+}
+
+// The area sits on the sprite's pivot; tiles run from its bottom-left corner.
+TileGrid tileGrid(const SpriteRenderer& renderer, const Sprite& sprite) {
+    TileGrid g;
+    g.tile = sprite.worldSize();
+    const bool tiled = renderer.drawMode() == SpriteRenderer::DrawMode::Tiled;
+    g.area = tiled ? renderer.tiledSize() : g.tile;
+    g.ox = -sprite.pivot.x * g.area.x, g.oy = -sprite.pivot.y * g.area.y;
+    g.mx = g.ox + g.area.x / 2, g.my = g.oy + g.area.y / 2;
+    g.nx = tiled ? tileCount(g.area.x, g.tile.x) : 1;
+    g.ny = tiled ? tileCount(g.area.y, g.tile.y) : 1;
+    g.flipX = renderer.flipX(), g.flipY = renderer.flipY();
+    return g;
+}
+
+// A flip mirrors the area about its centre, so the tiles are laid out unflipped against the mirrored view.
+// False when no tile meets the view.
+bool visibleTiles(const TileGrid& g, LocalBounds view, TileSpan& span) {
+    if (g.flipX) std::tie(view.x0, view.x1) = std::pair(2 * g.mx - view.x1, 2 * g.mx - view.x0);
+    if (g.flipY) std::tie(view.y0, view.y1) = std::pair(2 * g.my - view.y1, 2 * g.my - view.y0);
+    return tileRange(view.x0, view.x1, g.ox, g.tile.x, g.nx, span.i0, span.i1) &&
+           tileRange(view.y0, view.y1, g.oy, g.tile.y, g.ny, span.j0, span.j1);
+}
+
+// What every tile of a renderer shares: its sprite, turn, tint and flips.
+SpriteDraw drawOf(const SpriteRenderer& renderer, const CameraView& view, const TileGrid& g, Vec3 scale) {
+    SpriteDraw draw;
+    draw.renderer = &renderer;
+    draw.sprite = renderer.sprite();
+    float angle = renderer.transform().eulerZ() - view.angle;
+    if (angle < 0) angle += 360;
+    draw.rotation = angle;
+    draw.color = renderer.color();
+    draw.flipX = g.flipX != (scale.x < 0);
+    draw.flipY = g.flipY != (scale.y < 0);
+    return draw;
+}
+
+// Adds the tiles of `span` that can be seen, in rows; false when more than kMaxTilesPerSprite were seen
+// (the rest are left out).
+bool addTiles(std::vector<Candidate>& candidates, const SpriteRenderer& renderer, const CameraView& view,
+              const SeenFrame& f, const TileGrid& g, const TileSpan& span, Vec3 scale) {
+    SpriteDraw draw = drawOf(renderer, view, g, scale);
+    const Vec2 half = view.half;
+    const float z = renderer.transform().position().z;
+    int made = 0;
+    for (long long j = span.j0; j <= span.j1; ++j) {
+        const float y0 = g.oy + static_cast<float>(j) * g.tile.y;
+        const float y1 = j == g.ny - 1 ? g.oy + g.area.y : y0 + g.tile.y;
+        for (long long i = span.i0; i <= span.i1; ++i) {
+            const float x0 = g.ox + static_cast<float>(i) * g.tile.x;
+            const float x1 = i == g.nx - 1 ? g.ox + g.area.x : x0 + g.tile.x;
+            float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+            if (g.flipX) cx = 2 * g.mx - cx;
+            if (g.flipY) cy = 2 * g.my - cy;
+            const Vec3 centre = f.o + f.ex * cx + f.ey * cy;
+            const Vec2 size{std::abs((x1 - x0) * scale.x), std::abs((y1 - y0) * scale.y)};
+            // Skip what lies wholly outside the view (the quad fits in a circle around its centre).
+            const float radius = 0.5f * std::hypot(size.x, size.y);
+            if (std::abs(centre.x) > half.x + radius || std::abs(centre.y) > half.y + radius) continue;
+            if (made == kMaxTilesPerSprite) return false;
+            ++made;
+            draw.centre = {0.5f + centre.x / (2 * half.x), 0.5f + centre.y / (2 * half.y)};
+            const Vec2 stretch = renderer.drawScale();
+            draw.size = {size.x * stretch.x / (2 * half.x), size.y * stretch.y / (2 * half.y)};
+            draw.sourceMax = {std::min(1.0f, (x1 - x0) / g.tile.x), std::min(1.0f, (y1 - y0) / g.tile.y)};
+            candidates.push_back({draw, renderer.order(), z, candidates.size()});
+        }
+    }
+    return true;
+}
+
+// Back to front: sorting order, then z, then the place in the scene's list. A plain sort with the sequence
+// as the last key: stable without the temporary buffer of std::stable_sort.
+void sortBackToFront(std::vector<Candidate>& candidates) {
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z < b.z;
+        return a.sequence < b.sequence;
+    });
+}
+
 }  // namespace
 
 const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& camera, float aspect) {
@@ -88,112 +249,24 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
     thread_local std::vector<SpriteDraw> list;
     candidates.clear();
     list.clear();
-    const Vec2 half = camera.halfExtents(aspect);
-    // Moving objects, the camera among them, are drawn between their physics states.
     const MotionInterpolation& motion = engine.motion();
-    const Vec3 cameraPosition = motion.drawnPosition(camera.object());
-    const Quat toCamera = camera.transform().rotation().inverse();
-    const float cameraAngle = camera.transform().eulerZ();
-    // Camera-local offsets, flat on the screen plane.
-    const auto seen = [&](Vec3 world) {
-        const Vec3 offset = world - cameraPosition;
-        return toCamera.rotate({offset.x, offset.y, 0});
-    };
+    const CameraView view = cameraView(camera, aspect, motion);
 
     for (SpriteRenderer* renderer : engine.scene().spriteRenderers()) {
         if (!renderer || !renderer->sprite() || !renderer->isActiveAndEnabled()) continue;
-        const Sprite& sprite = *renderer->sprite();
-        const Transform& t = renderer->transform();
-        const Vec3 scale = t.lossyScale();
-        // Sizes in the object's frame before its scale: a whole tile, and the area the tiles cover (a simple
-        // sprite is an area of one whole tile).
-        const Vec2 tile = sprite.worldSize();
-        const bool tiled = renderer->drawMode() == SpriteRenderer::DrawMode::Tiled;
-        const Vec2 area = tiled ? renderer->tiledSize_ : tile;
-        if (tile.x * scale.x == 0 || tile.y * scale.y == 0) continue;
-
-        // The object's frame as the camera sees it: local (x, y) lands at o + ex * x + ey * y.
-        const Vec3 origin = t.transformPoint({0, 0, 0});
-        const Vec3 unmoved = seen(origin);
-        const Vec3 o = seen(origin + motion.drawnOffset(renderer->object()));
-        const Vec3 ex = seen(t.transformPoint({1, 0, 0})) - unmoved;
-        const Vec3 ey = seen(t.transformPoint({0, 1, 0})) - unmoved;
-        const float det = ex.x * ey.y - ey.x * ex.y;
-        if (det == 0 || !std::isfinite(det)) continue;
-
-        // The view's corners in the object's frame bound the tiles worth a look.
-        float lx0 = INFINITY, lx1 = -INFINITY, ly0 = INFINITY, ly1 = -INFINITY;
-        for (const float sx : {-1.0f, 1.0f}) {
-            for (const float sy : {-1.0f, 1.0f}) {
-                const float px = sx * half.x - o.x, py = sy * half.y - o.y;
-                const float lx = (px * ey.y - py * ey.x) / det, ly = (py * ex.x - px * ex.y) / det;
-                lx0 = std::min(lx0, lx), lx1 = std::max(lx1, lx);
-                ly0 = std::min(ly0, ly), ly1 = std::max(ly1, ly);
-            }
-        }
-        // The area sits on the sprite's pivot; tiles run from its bottom-left corner. A flip mirrors the area
-        // about its centre, so lay the tiles out unflipped against the mirrored view.
-        const float ox = -sprite.pivot.x * area.x, oy = -sprite.pivot.y * area.y;
-        const float mx = ox + area.x / 2, my = oy + area.y / 2;
-        const bool flipX = renderer->flipX(), flipY = renderer->flipY();
-        if (flipX) std::tie(lx0, lx1) = std::pair(2 * mx - lx1, 2 * mx - lx0);
-        if (flipY) std::tie(ly0, ly1) = std::pair(2 * my - ly1, 2 * my - ly0);
-        const long long nx = tiled ? tileCount(area.x, tile.x) : 1;
-        const long long ny = tiled ? tileCount(area.y, tile.y) : 1;
-        long long i0, i1, j0, j1;
-        if (!tileRange(lx0, lx1, ox, tile.x, nx, i0, i1) || !tileRange(ly0, ly1, oy, tile.y, ny, j0, j1))
-            continue;
-
-        SpriteDraw draw;
-        draw.renderer = renderer;
-        draw.sprite = &sprite;
-        float angle = t.eulerZ() - cameraAngle;
-        if (angle < 0) angle += 360;
-        draw.rotation = angle;
-        draw.color = renderer->color();
-        draw.flipX = flipX != (scale.x < 0);
-        draw.flipY = flipY != (scale.y < 0);
-        const float z = t.position().z;
-        int made = 0;
-        bool full = false;
-        for (long long j = j0; j <= j1 && !full; ++j) {
-            const float y0 = oy + static_cast<float>(j) * tile.y;
-            const float y1 = j == ny - 1 ? oy + area.y : y0 + tile.y;
-            for (long long i = i0; i <= i1; ++i) {
-                const float x0 = ox + static_cast<float>(i) * tile.x;
-                const float x1 = i == nx - 1 ? ox + area.x : x0 + tile.x;
-                float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-                if (flipX) cx = 2 * mx - cx;
-                if (flipY) cy = 2 * my - cy;
-                const Vec3 centre = o + ex * cx + ey * cy;
-                const Vec2 size{std::abs((x1 - x0) * scale.x), std::abs((y1 - y0) * scale.y)};
-                // Skip what lies wholly outside the view (the quad fits in a circle around its centre).
-                const float radius = 0.5f * std::hypot(size.x, size.y);
-                if (std::abs(centre.x) > half.x + radius || std::abs(centre.y) > half.y + radius) continue;
-                if (made == kMaxTilesPerSprite) {
-                    if (renderer->tileLimitReported_.first())
-                        log().error("sprite renderer " + renderer->object().path() + ": more than " +
-                                    std::to_string(kMaxTilesPerSprite) +
-                                    " tiles in view; the rest are not drawn");
-                    full = true;
-                    break;
-                }
-                ++made;
-                draw.centre = {0.5f + centre.x / (2 * half.x), 0.5f + centre.y / (2 * half.y)};
-                const Vec2 stretch = renderer->drawScale();
-                draw.size = {size.x * stretch.x / (2 * half.x), size.y * stretch.y / (2 * half.y)};
-                draw.sourceMax = {std::min(1.0f, (x1 - x0) / tile.x), std::min(1.0f, (y1 - y0) / tile.y)};
-                candidates.push_back({draw, renderer->order(), z, candidates.size()});
-            }
-        }
+        const TileGrid grid = tileGrid(*renderer, *renderer->sprite());
+        const Vec3 scale = renderer->transform().lossyScale();
+        if (grid.tile.x * scale.x == 0 || grid.tile.y * scale.y == 0) continue;
+        const std::optional<SeenFrame> frame = seenFrame(view, motion, *renderer);
+        if (!frame) continue;
+        TileSpan span;
+        if (!visibleTiles(grid, viewInFrame(view, *frame), span)) continue;
+        if (!addTiles(candidates, *renderer, view, *frame, grid, span, scale) &&
+            renderer->tileLimitReported_.first())
+            log().error("sprite renderer " + renderer->object().path() + ": more than " +
+                        std::to_string(kMaxTilesPerSprite) + " tiles in view; the rest are not drawn");
     }
-    // A plain sort with the sequence as the last key: stable without the temporary buffer of
-    // std::stable_sort.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.z != b.z) return a.z < b.z;
-        return a.sequence < b.sequence;
-    });
+    sortBackToFront(candidates);
     for (const Candidate& c : candidates) list.push_back(c.draw);
     return list;
 }

@@ -1,5 +1,6 @@
 #include "scenes/level_game.hpp"
 
+#include <functional>
 #include <string>
 
 #include "engine/animation.hpp"
@@ -206,20 +207,19 @@ SceneObject& buildLevelButton(Parts& p, SceneObject& page, int number, Rect at) 
     return root;
 }
 
-void buildMap(Parts& p) {
-    UiBuild& ui = p.ui;
-    Scene& scene = p.engine.scene();
-    SceneObject& map = ui.canvas("MapCanvas", 0);
-    p.levels->Canvas2 = map.getComponent<Canvas>();
+/// The menu controller with the map canvas's animator. It lives beside the other managers: its delayed hides
+/// must outlive the map canvas going away on level entry.
+void buildMenuController(Parts& p, SceneObject& map) {
     auto& menuAnimator = map.addComponent<Animator>();
     menuAnimator.setController("Animations/Menu");
-    // The menu controller lives beside the other managers: its delayed hides must outlive the map canvas
-    // going away on level entry.
-    SceneObject& menuObject = scene.create("MenuScripts", p.managers);
+    SceneObject& menuObject = p.engine.scene().create("MenuScripts", p.managers);
     p.menu = &menuObject.addComponent<MenuScripts>();
     p.menu->_animMenu = &menuAnimator;
+}
 
-    // Header: title, the highest level reached, the banked diamonds.
+/// Header: title, the highest level reached, the banked diamonds.
+void buildMapHeader(Parts& p, SceneObject& map) {
+    UiBuild& ui = p.ui;
     ui.label(map, "Title", {0, 60, 1080, 130}, "arrowdash", 110, kWhite).bold = true;
     ui.label(map, "BestCaption", {40, 210, 440, 50}, "Highest level reached", 36, {1, 1, 1, 0.7f},
              HorizontalAlign::Left);
@@ -228,12 +228,11 @@ void buildMap(Parts& p) {
     ui.image(map, "DiamondIcon", {880, 225, 90, 90}, "Diamond");
     p.levels->diamondText =
         &ui.label(map, "DiamondTotal", {560, 230, 300, 80}, "0", 64, kWhite, HorizontalAlign::Right);
+}
 
-    // The level panel: twelve pages of twelve buttons in a horizontal pager.
-    SceneObject& levelPanel = ui.stretched(map, "MenuLevel");
-    p.menu->MenuLevel = &levelPanel;
-    Text& hint = ui.label(levelPanel, "Hint", {0, 360, 1080, 60}, "Choose a level", 44, {1, 1, 1, 0.8f});
-    p.menu->levelPanel = &hint.object();
+/// Twelve pages of twelve level buttons in a horizontal pager, and the dots that say which page shows.
+void buildLevelPages(Parts& p, SceneObject& levelPanel) {
+    UiBuild& ui = p.ui;
     SceneObject& view = ui.panel(levelPanel, "LevelScroll", {0, 440, 1080, 1200});
     auto& scroll = view.addComponent<ScrollRect>();
     scroll.vertical = false;
@@ -253,7 +252,6 @@ void buildMap(Parts& p) {
                 &buildLevelButton(p, pageObject, page * kButtonsPerPage + i + 1, at));
         }
     }
-    // Which page of the twelve is showing.
     SceneObject& dotsRow = ui.panel(levelPanel, "PageDots", {300, 1616, 480, 36});
     auto& dots = dotsRow.addComponent<PageDots>();
     dots.pager = &pager;
@@ -263,6 +261,13 @@ void buildMap(Parts& p) {
         dot.raycastTarget = false;
         dots.dots.emplace_back(&dot);
     }
+}
+
+/// Under the pages: previous and next page, play the highest level, the sound switch and the way back to
+/// the main menu.
+void buildLevelPanelButtons(Parts& p, SceneObject& levelPanel) {
+    UiBuild& ui = p.ui;
+    ScrollSnapRect& pager = *p.pager;
     pager.prevButton = &ui.button(levelPanel, "PrevPage", {40, 1660, 150, 150}, "IconPrev").object();
     pager.nextButton = &ui.button(levelPanel, "NextPage", {890, 1660, 150, 150}, "IconNext").object();
     Button& playMax = ui.textButton(levelPanel, "PlayMax", {240, 1660, 600, 150}, "Play level: 1",
@@ -274,16 +279,36 @@ void buildMap(Parts& p) {
     p.soundManager->soundOn =
         &ui.button(soundButtons, "SoundOn", {0, 0, 90, 90}, "IconSoundOff", p.sound, "OnOfFBX").object();
     p.soundManager->soundOn->setActive(false);
-    ui.button(levelPanel, "MenuButton", {950, 1820, 90, 90}, "IconBack", &menuObject, "BackToMenu");
+    ui.button(levelPanel, "MenuButton", {950, 1820, 90, 90}, "IconBack", &p.menu->object(), "BackToMenu");
+}
 
-    // The main menu and the options, over the level panel.
+/// The level panel of the map.
+void buildLevelPanel(Parts& p, SceneObject& map) {
+    UiBuild& ui = p.ui;
+    SceneObject& levelPanel = ui.stretched(map, "MenuLevel");
+    p.menu->MenuLevel = &levelPanel;
+    Text& hint = ui.label(levelPanel, "Hint", {0, 360, 1080, 60}, "Choose a level", 44, {1, 1, 1, 0.8f});
+    p.menu->levelPanel = &hint.object();
+    buildLevelPages(p, levelPanel);
+    buildLevelPanelButtons(p, levelPanel);
+}
+
+/// Back on the main menu and the options: what the menu controller makes of it.
+std::function<bool()> menuBack(Parts& p) {
+    Ref<MenuScripts> menu(p.menu);
+    return [menu] { return menu && menu->back(); };
+}
+
+/// The main menu, over the level panel.
+void buildMainMenu(Parts& p, SceneObject& map) {
+    UiBuild& ui = p.ui;
+    SceneObject* menuObject = &p.menu->object();
     SceneObject& mainMenu = ui.stretched(map, "MenuMain");
     // Opaque: the map's header (its own title, the best level, the diamonds) stays hidden behind the menu.
     ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(mainMenu, "Title", {0, 300, 1080, 200}, "arrowdash", 150, kWhite).bold = true;
-    ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", &menuObject, "BackToLevelPanel", kGo);
-    ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &menuObject, "NextToOptions",
-                  kAccent);
+    ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", menuObject, "BackToLevelPanel", kGo);
+    ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", menuObject, "NextToOptions", kAccent);
     ui.textButton(mainMenu, "Leaderboard", {240, 1200, 600, 170}, "Leaderboard", p.leaderBoard,
                   "ShowLeaderBoard", kBlue);
     p.game->GoogleStoreBT = &ui.textButton(mainMenu, "RateGoogle", {140, 1500, 380, 130}, "Rate us",
@@ -297,10 +322,12 @@ void buildMap(Parts& p) {
     p.game->developerPageUrl = p.engine.config().string("developerPageUrl");
     p.game->storeNote = &ui.label(mainMenu, "StoreNote", {90, 1650, 900, 70}, "", 40, kWhite);
     p.menu->MenuMain = &mainMenu;
-    Ref<MenuScripts> menu(p.menu);
-    auto menuBack = [menu] { return menu && menu->Back(); };
-    ui.onBack(mainMenu, menuBack);
+    ui.onBack(mainMenu, menuBack(p));
+}
 
+/// The options: sound, reduced motion, the assist.
+void buildOptions(Parts& p, SceneObject& map) {
+    UiBuild& ui = p.ui;
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
@@ -316,10 +343,21 @@ void buildMap(Parts& p) {
     Button& assist = ui.textButton(options, "Assist", {240, 1140, 600, 170}, "Assist: off",
                                    &p.assist->object(), "ToggleAssist", kBlue);
     p.assist->caption = assist.object().child("Text")->getComponent<Text>();
-    ui.textButton(options, "Back", {240, 1400, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
+    ui.textButton(options, "Back", {240, 1400, 600, 170}, "Back", &p.menu->object(), "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
-    ui.onBack(options, menuBack);
+    ui.onBack(options, menuBack(p));
+}
+
+/// The level map's canvas: its header, the level panel, the main menu and the options.
+void buildMap(Parts& p) {
+    SceneObject& map = p.ui.canvas("MapCanvas", 0);
+    p.levels->Canvas2 = map.getComponent<Canvas>();
+    buildMenuController(p, map);
+    buildMapHeader(p, map);
+    buildLevelPanel(p, map);
+    buildMainMenu(p, map);
+    buildOptions(p, map);
 }
 
 void buildGameOver(Parts& p, SceneObject& hud) {
@@ -327,7 +365,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     SceneObject& panel = ui.stretched(hud, "GameOverPanel");
     p.screens->GameOverShownPanel = &panel;
     Ref<UIManager> screens(p.screens);
-    ui.onBack(panel, [screens] { return screens && screens->Back(); });
+    ui.onBack(panel, [screens] { return screens && screens->back(); });
     panel.addComponent<Animator>().setController("Animations/GameOverPanel");
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card =

@@ -170,7 +170,23 @@ TEST_F(SoundStateTest, ACoveredButtonIsAFaultOnlyOnceTheCoverStays) {
     EXPECT_EQ(checkFrames(30), std::nullopt);
 }
 
-TEST_F(SoundStateTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
+/// A press on the erase dialog's Erase: the pointer goes down on the button's centre and is let go that far
+/// from it; the script line says so (`%X %Y` the centre, `%RX %RY` where it is let go).
+struct ErasePress {
+    const char* name;
+    const char* line;
+    Vec2 releaseOffset;
+};
+
+const ErasePress kErasePresses[] = {
+    {"tap", "tap %X %Y", {0, 0}},
+    // Buttons take the press as the pointer goes down, so a drag that starts on Erase erases too.
+    {"drag_off_the_button", "drag %X %Y %RX %RY 11", {-200, 140}},
+};
+
+class ErasePressTest : public SoundStateTest, public ::testing::WithParamInterface<ErasePress> {};
+
+TEST_P(ErasePressTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     enterQuietLevel();
     check.begin(engine);
     // A asks first; the question stops game time on purpose.
@@ -181,10 +197,18 @@ TEST_F(SoundStateTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     ASSERT_TRUE(erase.activeInHierarchy());
     const Rect at = RectTransform::rectOf(erase);
     const Vec2 centre{at.x + at.w / 2, at.y + at.h / 2};
-    check.beforeCommand(engine, "tap " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    const Vec2 release{centre.x + GetParam().releaseOffset.x, centre.y + GetParam().releaseOffset.y};
+    std::string line = GetParam().line;
+    for (const auto& [mark, value] : {std::pair{"%RX", release.x}, std::pair{"%RY", release.y},
+                                      std::pair{"%X", centre.x}, std::pair{"%Y", centre.y}})
+        if (const size_t where = line.find(mark); where != std::string::npos)
+            line.replace(where, std::string_view(mark).size(), std::to_string(value));
+    check.beforeCommand(engine, line);
     engine.input().pressPointer(centre);
     ASSERT_EQ(checkFrames(1), std::nullopt);
-    engine.input().releasePointer(centre);
+    engine.input().movePointer(release);
+    ASSERT_EQ(checkFrames(1), std::nullopt);
+    engine.input().releasePointer(release);
     EXPECT_FALSE(engine.settings().hasKey(progress::kHelpPanel));
     // Any other command must keep the progress.
     check.beforeCommand(engine, "frames 1");
@@ -196,6 +220,9 @@ TEST_F(SoundStateTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->details, "ValueMaxLevel went from 4 to 2");
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundState, ErasePressTest, ::testing::ValuesIn(kErasePresses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundStateTest, ALabelWiderThanItsRectIsCaught) {
     test::LabelFitCheck fit(engine);

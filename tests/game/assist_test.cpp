@@ -57,7 +57,7 @@ TEST_F(AssistTest, TheOptionsSwitchSlowsTheGameIsSavedAndShowsABadge) {
     EXPECT_EQ(caption(), "Assist: on (75%)");
     EXPECT_TRUE(badgeShown());
 
-    Assist::_instance->ToggleAssist();
+    Assist::_instance->toggleAssist();
     EXPECT_EQ(engine.settings().getInt(progress::kAssist), 0);
     EXPECT_EQ(engine.time().timeScale(), 1);
     EXPECT_FALSE(badgeShown());

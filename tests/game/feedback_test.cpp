@@ -230,7 +230,7 @@ TEST_F(FeedbackTest, ReduceMotionLeavesOutShakeAndFlashAndIsSaved) {
     EXPECT_TRUE(feedback().reduceMotion());
     EXPECT_EQ(object("MapCanvas/OpitionsMenu/ReduceMotion/Text").getComponent<Text>()->text(),
               "Reduce motion: on");
-    feedback().ToggleReduceMotion();
+    feedback().toggleReduceMotion();
     EXPECT_EQ(engine.settings().getInt(progress::kReduceMotion), 0);
 }
 

@@ -203,7 +203,7 @@ const Screen kScreens[] = {
      [](ScreenTextTest& t) {
          t.startGame();
          ASSERT_NE(EraseDialog::_instance.get(), nullptr);
-         EraseDialog::_instance->Open();
+         EraseDialog::_instance->open();
          t.frames(1);
      }},
     {"PauseCard",

@@ -15,6 +15,7 @@
 #include "game/flow/player_controller.hpp"
 #include "game/flow/rotation_camera.hpp"
 #include "game/parts/follow_camera.hpp"
+#include "game/rules/names.hpp"
 #include "game/rules/progress.hpp"
 
 namespace engine {
@@ -197,6 +198,12 @@ void ChangeColorCamera::applySpeeds(const SpeedRow* rows, size_t count) const {
                 reportOnce("follow", "no FollowCamera to set the smoothing of");
         }
     }
+}
+
+void ChangeColorCamera::slowDownForFinish() {
+    SwitchColor(names::kSchemeSlowDown);
+    mauTimSpeed = false;
+    SnailColor = false;
 }
 
 void ChangeColorCamera::SwitchColor(int colorStr) {

@@ -78,6 +78,8 @@ class ChangeColorCamera : public Component {
 
     /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).
     void SwitchColor(int colorStr);
+    /// The finish: the slow-down scheme, with the purple speed mode and the snail colouring off.
+    void slowDownForFinish();
     /// The scheme painted last: 0 to 6, 8 (snail) or 9 (level map, also before any switch).
     int scheme() const { return scheme_; }
 

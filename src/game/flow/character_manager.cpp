@@ -115,7 +115,7 @@ void CharacterManager::update() {
         log().error("CharacterManager: key A: no erase dialog in the scene; progress is kept");
         return;
     }
-    dialog->Open();
+    dialog->open();
 }
 
 void CharacterManager::LockCharacter() {

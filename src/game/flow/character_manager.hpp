@@ -68,6 +68,8 @@ class CharacterManager : public Component {
 
     /// Locks or unlocks every button from the highest level reached and the sign-in reward.
     void LockCharacter();
+    /// Opens the gate of the next lock pass (`unlock`).
+    void requestLockPass() { unlock = true; }
     /// Announces a character that has just become available, once (its unlock slot is written), and adds
     /// it to the choice unless it is chosen already. While the banner cannot be seen (its screen is hidden)
     /// the announcement, and the change of the choice with it, waits until it can.

@@ -37,11 +37,11 @@ void LeaderBoard::start() {
     Ref<LeaderBoard> self = this;
     services.authenticate([self](bool success) {
         // A scene load may have taken this component away; the new scene signs in again.
-        if (LeaderBoard* board = self.get()) board->ProcessAuthentication(success);
+        if (LeaderBoard* board = self.get()) board->processAuthentication(success);
     });
 }
 
-void LeaderBoard::ProcessAuthentication(bool success) {
+void LeaderBoard::processAuthentication(bool success) {
     if (!success) {
         log().info("Login fall");
         return;

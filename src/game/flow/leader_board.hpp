@@ -27,7 +27,7 @@ class LeaderBoard : public Component {
 
   private:
     /// The sign-in completion.
-    void ProcessAuthentication(bool success);
+    void processAuthentication(bool success);
 };
 
 /// The identifier of the highest-level leaderboard: the setting "leaderboardId", 18 characters.

@@ -161,7 +161,7 @@ void LevelManager::enterLevel(int number) {
     // Whatever it showed (the banked total, the last level's count) is not this level's, and the score
     // belongs to the run: an entry from the map starts it at 0.
     if (ScoreManager* score = ScoreManager::_instance.get()) {
-        score->ClearLevelDiamonds();
+        score->clearLevelDiamonds();
         score->ResetScore();
     }
     if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
@@ -194,7 +194,7 @@ void LevelManager::LoadMapLevel() {
         show(HelpPanel.get(), false);
         engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
     }
-    if (ui) ui->LeaveLevel();
+    if (ui) ui->leaveLevel();
     if (Feedback* feedback = Feedback::_instance.get()) feedback->clearAll();
     for (SceneObject* runner : engine().scene().findAllWithTag(names::kPlayerTag))
         engine().scene().destroy(runner);

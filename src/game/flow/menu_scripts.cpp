@@ -96,7 +96,7 @@ void MenuScripts::BackToLevelPanel() {
     setBool("Level", true);
 }
 
-bool MenuScripts::Back() {
+bool MenuScripts::back() {
     switch (entered_) {
         case Entered::Options:
             BackToMenuFromOptionos();

@@ -35,7 +35,7 @@ class MenuScripts : public Component {
     void BackToLevelPanel();
     /// Back on the menus: the options go back to the main menu, the main menu to the level panel. False
     /// on the level panel, where Back is not the menus' to answer.
-    bool Back();
+    bool back();
 
     /// Returns to the level panel since the last full-screen ad (0 to 3).
     int levelPanelReturns() const { return count; }

@@ -22,8 +22,8 @@ bool shown(const Ref<SceneObject>& object) {
 
 void PauseMenu::awake() {
     _instance.claim(this);
-    defineAction("Resume", [this] { Resume(); });
-    defineAction("Map", [this] { Map(); });
+    defineAction("Resume", [this] { resume(); });
+    defineAction("Map", [this] { map(); });
     // The pause system outlives the scene: it reaches this card only through a weak reference.
     Ref<PauseMenu> self(this);
     pauseSystem(engine()).setHandlers([self] { return self && self->canPause(); },
@@ -54,11 +54,11 @@ bool PauseMenu::canPause() const {
     return !(screens && shown(screens->GameOverShownPanel));
 }
 
-void PauseMenu::Resume() {
+void PauseMenu::resume() {
     pauseSystem(engine()).resume();
 }
 
-void PauseMenu::Map() {
+void PauseMenu::map() {
     pauseSystem(engine()).stop();
     if (LevelManager* levels = LevelManager::_instance.get()) levels->LoadMapLevel();
 }

@@ -27,9 +27,9 @@ class PauseMenu : public Component {
     void onDestroy() override;
 
     /// Resume button: the countdown starts.
-    void Resume();
+    void resume();
     /// Map button: the pause ends at once and the run goes back to the level map.
-    void Map();
+    void map();
 
     /// Whether a pause makes sense now.
     bool canPause() const;

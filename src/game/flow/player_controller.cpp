@@ -206,7 +206,7 @@ void PlayerController::followFlight(Animator& anim, Vec2 from) {
             physics(engine()).lineCast(from, {end.x, end.y}, Layers::defaultCastMask() & ~LayerMask);
         _coinRay = coin ? CastResult{coin->collider, coin->point, coin->fraction} : CastResult{};
         if (_coinRay && _coinRay.collider->object().name() == names::kDiamondName)
-            CollectDiamond(_coinRay.collider->object());
+            collectDiamond(_coinRay.collider->object());
     } else {
         reportOnce("transforms1", "'startTransform1' is not set: no diamond line in flight");
     }
@@ -319,19 +319,19 @@ void PlayerController::PlaySnail() {
 void PlayerController::onTriggerEnter(Collider& other) {
     SceneObject& obj = other.object();
     if (obj.name() == names::kHazardName) {
-        Die();
+        die();
     } else if (obj.name() == names::kDiamondName) {
-        PickUp(obj);
+        pickUp(obj);
     } else if (obj.compareTag(names::kStartTag)) {
-        EnterStartPiece(other);
+        enterStartPiece(other);
     } else if (obj.name() == names::kFinishName) {
-        EnterFinish(other);
+        enterFinish(other);
     } else if (obj.compareTag(names::kStopTag)) {
-        EndOfGame();
+        endOfGame();
     } else {
         for (const names::ColorTile& tile : names::kColorTiles) {
             if (obj.compareTag(tile.tag)) {
-                EnterColorTile(tile.tag);
+                enterColorTile(tile.tag);
                 break;
             }
         }
@@ -341,16 +341,16 @@ void PlayerController::onTriggerEnter(Collider& other) {
 void PlayerController::onTriggerExit(Collider& other) {
     SceneObject& obj = other.object();
     if (obj.name() == names::kFinishName) {
-        LeaveFinish(other);
+        leaveFinish(other);
     } else if (obj.compareTag(names::kStartTag)) {
-        LeaveStartPiece(other);
+        leaveStartPiece(other);
     } else if (obj.compareTag(names::kRightTag) || obj.compareTag(names::kLeftTag) ||
                obj.compareTag(names::kUpTag) || obj.compareTag(names::kJumpTag)) {
         obj.setActive(false);
     }
 }
 
-void PlayerController::Die() {
+void PlayerController::die() {
     constexpr std::string_view routine = "death";
     if (engine().settings().getInt(progress::kCheck) > 1) {
         CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
@@ -397,11 +397,11 @@ void PlayerController::Die() {
     engine().scene().destroy(&object());
 }
 
-void PlayerController::CollectDiamond(SceneObject& diamond) {
+void PlayerController::collectDiamond(SceneObject& diamond) {
     takeDiamond(diamond, "diamond in flight");
 }
 
-void PlayerController::PickUp(SceneObject& diamond) {
+void PlayerController::pickUp(SceneObject& diamond) {
     takeDiamond(diamond, "pick-up");
 }
 
@@ -417,10 +417,10 @@ void PlayerController::takeDiamond(SceneObject& diamond, std::string_view routin
     }
     sound->playPlayerSound(sound->_diamonSound, 1);
     diamond.setActive(false);
-    score->ShowLevelDiamonds(CountItemsEated, CountItems);
+    score->showLevelDiamonds(CountItemsEated, CountItems);
 }
 
-void PlayerController::EnterStartPiece(Collider& piece) {
+void PlayerController::enterStartPiece(Collider& piece) {
     constexpr std::string_view routine = "start piece";
     SettingsStore& settings = engine().settings();
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
@@ -449,14 +449,14 @@ void PlayerController::EnterStartPiece(Collider& piece) {
     }
     CountItems = static_cast<int32_t>(diamonds->children().size());
     // From its first frame the label counts this level: what the run took of it, of what it holds.
-    score->ShowLevelDiamonds(CountItemsEated, CountItems);
+    score->showLevelDiamonds(CountItemsEated, CountItems);
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
-    characters->unlock = true;
+    characters->requestLockPass();
     characters->LockCharacter();
 }
 
-void PlayerController::EnterFinish(Collider& finish) {
+void PlayerController::enterFinish(Collider& finish) {
     LevelManager* levels = announceFinish();
     if (!levels) return;
     RotationCamera* cam = slowDownAtFinish();
@@ -490,13 +490,10 @@ RotationCamera* PlayerController::slowDownAtFinish() {
     constexpr std::string_view routine = "finish";
     ChangeColorCamera* colors = need(ChangeColorCamera::_instance, "ChangeColorCamera", routine);
     if (!colors) return nullptr;
-    colors->SwitchColor(names::kSchemeSlowDown);
-    colors->mauTimSpeed = false;
+    colors->slowDownForFinish();
     RotationCamera* cam = need(RotationCamera::_instance, "RotationCamera", routine);
     if (!cam) return nullptr;
-    cam->isZoomOut = true;
-    colors->SnailColor = false;
-    if (Animator* animCam = cam->_animCam.get()) animCam->setSpeed(1);
+    cam->settleForFinish();
     if (Animator* anim = Anim.get()) {
         anim->setBool("Change", false);
         anim->setSpeed(1);
@@ -507,13 +504,7 @@ RotationCamera* PlayerController::slowDownAtFinish() {
     follow->setup();
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return nullptr;
-    characters->unlock = true;
-    cam->stopTurns();
-    if (cam->isZoomin) {
-        cam->isZoomin = false;
-        cam->isZoomOut = true;
-    }
-    cam->state = names::kCameraStill;
+    characters->requestLockPass();
     return cam;
 }
 
@@ -549,7 +540,7 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
         feedback->finish(object(), p, CountItemsEated, CountItems);
 }
 
-void PlayerController::EndOfGame() {
+void PlayerController::endOfGame() {
     if (const ScoreManager* score = ScoreManager::_instance.get())
         runRecorder(engine()).endedGame(progress::campaignLevel(ValuePlayLevel + 1), score->_score);
     SpeedUp = kSnailSpeed;
@@ -559,7 +550,7 @@ void PlayerController::EndOfGame() {
         show(levels->LevelComplete, true);
 }
 
-void PlayerController::EnterColorTile(std::string_view tag) {
+void PlayerController::enterColorTile(std::string_view tag) {
     const names::ColorTile* tile = names::colorTile(tag);
     if (!tile) {
         log().error("PlayerController: no colour tile '" + std::string(tag) + "'");
@@ -593,7 +584,7 @@ Sequence PlayerController::ChangeColor(int state, int swithcolor) {
         colors->SwitchColor(swithcolor);
 }
 
-void PlayerController::LeaveFinish(Collider& finish) {
+void PlayerController::leaveFinish(Collider& finish) {
     constexpr std::string_view routine = "leaving the finish";
     CharacterManager* characters = need(CharacterManager::_instance, "CharacterManager", routine);
     if (!characters) return;
@@ -610,7 +601,7 @@ void PlayerController::LeaveFinish(Collider& finish) {
     if (SceneObject* root = levelRootOf(finish.object(), routine)) engine().scene().destroy(root, 3.0f);
 }
 
-void PlayerController::LeaveStartPiece(Collider& piece) {
+void PlayerController::leaveStartPiece(Collider& piece) {
     MoveUp(Direct::Up);
     UIManager* ui = need(UIManager::_instance, "UIManager", "leaving the start piece");
     if (!ui) return;

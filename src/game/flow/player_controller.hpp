@@ -118,21 +118,21 @@ class PlayerController : public SoundBase {
 
     /// Writes `message` to the log once per `key` for this character (per-frame checks would flood it).
     void reportOnce(std::string_view key, std::string_view message);
-    void Die();
-    void PickUp(SceneObject& diamond);
-    void EnterStartPiece(Collider& piece);
+    void die();
+    void pickUp(SceneObject& diamond);
+    void enterStartPiece(Collider& piece);
     /// The finish, in three steps: reports the level to the leaderboard and updates the map button and
     /// the level label; slows the character and settles the cameras; banks the level in the progress.
     /// Each returns nullptr (or stops) where a manager it needs is missing, ending the finish there.
-    void EnterFinish(Collider& finish);
+    void enterFinish(Collider& finish);
     LevelManager* announceFinish();
     RotationCamera* slowDownAtFinish();
     void bankFinish(LevelManager& levels, RotationCamera& cam);
-    void EndOfGame();
-    void EnterColorTile(std::string_view tag);
-    void LeaveFinish(Collider& finish);
-    void LeaveStartPiece(Collider& piece);
-    void CollectDiamond(SceneObject& diamond);
+    void endOfGame();
+    void enterColorTile(std::string_view tag);
+    void leaveFinish(Collider& finish);
+    void leaveStartPiece(Collider& piece);
+    void collectDiamond(SceneObject& diamond);
     /// What a pick-up and a diamond met in flight both do; `routine` names it in the log.
     void takeDiamond(SceneObject& diamond, std::string_view routine);
 

@@ -38,6 +38,14 @@ void RotationCamera::reportOnce(bool& reported, const char* message) const {
     log().error(std::string("RotationCamera on ") + object().path() + ": " + message);
 }
 
+void RotationCamera::settleForFinish() {
+    isZoomin = false;
+    isZoomOut = true;
+    if (Animator* anim = _animCam.get()) anim->setSpeed(1);
+    stopTurns();
+    state = names::kCameraStill;
+}
+
 Camera* RotationCamera::viewCamera() const {
     if (Camera* main = engine::mainCamera(engine())) return main;
     return mainCamera.get();

@@ -52,6 +52,9 @@ class RotationCamera : public Component {
         isZoomin = false;
         isZoomOut = false;
     }
+    /// The finish: the view heads for the far size, the turn animation plays at normal speed, no turn is
+    /// armed and the camera mode is none.
+    void settleForFinish();
 
   private:
     /// One turn step: a tile pointing right sets the bool `onRight`, one pointing left sets `onLeft`, one

@@ -53,7 +53,7 @@ void UIManager::awake() {
     defineAction("PlayerAgain", [this] { PlayerAgain(); });
     defineAction("Reset", [this] { Reset(); });
     defineAction("GetSnail", [this] { GetSnail(); });
-    defineAction("ShowSnailShop", [this] { ShowSnailShop(); });
+    defineAction("ShowSnailShop", [this] { showSnailShop(); });
     defineAction("BackToGameOverFromSnail", [this] { BackToGameOverFromSnail(); });
     defineAction("DeactiveSnail", [this] { startSequence(DeactiveSnail()); });
     defineAction("SelectCharacter", [this] { SelectCharacter(); });
@@ -98,7 +98,7 @@ Sequence UIManager::findObject() {
     // The diamond label counts the level from the frame it appears (the start piece counts it again).
     ScoreManager* score = ScoreManager::_instance.get();
     if (const SceneObject* diamonds = level->child("Diamond"); score && diamonds)
-        score->ShowLevelDiamonds(0, static_cast<int>(diamonds->children().size()));
+        score->showLevelDiamonds(0, static_cast<int>(diamonds->children().size()));
     RandomOrNoRandom();
     pos.z -= 10;
     RotationCamera* rotation = RotationCamera::_instance.get();
@@ -256,7 +256,7 @@ Sequence UIManager::retryLater() {
     Reset();
 }
 
-void UIManager::LeaveLevel() {
+void UIManager::leaveLevel() {
     stopSequence(std::exchange(retry_, 0));
     releaseCardPresses();
     // A death just before leaving must not bring its card up over the next level.
@@ -370,7 +370,7 @@ void UIManager::GetSnail() {
     const int owned = engine().settings().getInt(progress::kSnail);
     if (owned < 0) return;
     if (owned == 0) {
-        ShowSnailShop();
+        showSnailShop();
         return;
     }
     if (runStarted_) return;
@@ -430,7 +430,7 @@ void UIManager::placeSnail() {
     InStanceSnail(pos);
 }
 
-void UIManager::ShowSnailShop() {
+void UIManager::showSnailShop() {
     if (Shop* shop = Shop::_instance.get()) shop->panelOpened();
     showState(0, false);
     showState(1, true);
@@ -540,7 +540,7 @@ void UIManager::ZoomMapGameOver() {
     }
 }
 
-bool UIManager::Back() {
+bool UIManager::back() {
     if (!GameOverShownPanel || !GameOverShownPanel->activeInHierarchy()) return false;
     // A run booked from the card is on its way, and the snail-earned panel goes by itself.
     if (retry_ != 0 || runStarted_ || (_animGameOver && _animGameOver->getBool("SnailEarned"))) return true;

@@ -73,7 +73,7 @@ class UIManager : public SoundBase {
     void Reset();
     /// The level is left for the map: a retry still waiting, and the card of a game over still to come, are
     /// dropped.
-    void LeaveLevel();
+    void leaveLevel();
 
     // The side panels of the game-over panel (each is also an action of the same name for its button).
 
@@ -81,7 +81,7 @@ class UIManager : public SoundBase {
     /// none, opens the no-snail panel (the snail shop). A negative count does nothing.
     void GetSnail();
     /// The shop button: opens the snail shop (the no-snail panel) whatever the count.
-    void ShowSnailShop();
+    void showSnailShop();
     /// Back from the no-snail panel to the game-over panel.
     void BackToGameOverFromSnail();
     /// Timed: next frame, shows `stateGameOVer` element 1 again (the controller keeps it folded away).
@@ -99,7 +99,7 @@ class UIManager : public SoundBase {
     /// Back on the game-over panel: closes the side panel that is open (characters, the snail shop), zooms
     /// the map back in, or else goes home to the level map as the card's back arrow does. Taken and
     /// ignored while a run booked from the card starts; false when the panel is not up.
-    bool Back();
+    bool back();
     /// Timed: 0.1 s later shows (`set`) or hides the score picture.
     Sequence SetActiveScoreImg(bool set);
 

@@ -12,7 +12,7 @@ InstanceSlot<Assist> Assist::_instance;
 
 void Assist::awake() {
     _instance.claim(this);
-    defineAction("ToggleAssist", [this] { ToggleAssist(); });
+    defineAction("ToggleAssist", [this] { toggleAssist(); });
     // A scene starts at full speed; the switch takes over as it is built, before any frame runs.
     on_ = progress::assistOn(engine().settings());
     if (engine().time().timeScale() > 0)

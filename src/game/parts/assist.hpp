@@ -29,7 +29,7 @@ class Assist : public Component {
     /// new speed at once, a game held still (a help card, a question) keeps standing.
     void setOn(bool on);
     /// The options button.
-    void ToggleAssist() { setOn(!on_); }
+    void toggleAssist() { setOn(!on_); }
 
   private:
     void show();

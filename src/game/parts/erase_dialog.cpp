@@ -11,8 +11,8 @@ InstanceSlot<EraseDialog> EraseDialog::_instance;
 
 void EraseDialog::awake() {
     _instance.claim(this);
-    defineAction("Keep", [this] { Keep(); });
-    defineAction("Erase", [this] { Erase(); });
+    defineAction("Keep", [this] { keep(); });
+    defineAction("Erase", [this] { erase(); });
 }
 
 void EraseDialog::start() {
@@ -24,14 +24,14 @@ void EraseDialog::start() {
 }
 
 void EraseDialog::update() {
-    if (isOpen() && engine().input().keyDown("return")) Keep();
+    if (isOpen() && engine().input().keyDown("return")) keep();
 }
 
 bool EraseDialog::isOpen() const {
     return panel && panel->activeSelf();
 }
 
-void EraseDialog::Open() {
+void EraseDialog::open() {
     if (!panel) {
         log().error("EraseDialog on " + object().path() + ": no panel to ask with; progress is kept");
         return;
@@ -44,13 +44,13 @@ void EraseDialog::Open() {
     panel->setActive(true);
 }
 
-void EraseDialog::Keep() {
+void EraseDialog::keep() {
     if (!isOpen()) return;
     panel->setActive(false);
     engine().time().setTimeScale(timeScaleBefore_);
 }
 
-void EraseDialog::Erase() {
+void EraseDialog::erase() {
     if (!isOpen()) return;
     log().info("All progress erased");
     SettingsStore& settings = engine().settings();

@@ -22,11 +22,11 @@ class EraseDialog : public Component {
     void update() override;
 
     /// Shows the question and stops game time; does nothing while it is already open.
-    void Open();
+    void open();
     /// Closes the question and changes nothing; game time runs as it did before.
-    void Keep();
+    void keep();
     /// Erases the saved progress (the sound switch and "Reduce motion" stay) and loads the game again.
-    void Erase();
+    void erase();
     bool isOpen() const;
 
   private:

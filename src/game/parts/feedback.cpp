@@ -53,7 +53,7 @@ void setAlpha(Image* image, float a) {
 
 void Feedback::awake() {
     _instance.claim(this);
-    defineAction("ToggleReduceMotion", [this] { ToggleReduceMotion(); });
+    defineAction("ToggleReduceMotion", [this] { toggleReduceMotion(); });
 }
 
 void Feedback::start() {

@@ -61,7 +61,7 @@ class Feedback : public Component {
     /// stops at once when it goes on.
     void setReduceMotion(bool on);
     /// The options button.
-    void ToggleReduceMotion() { setReduceMotion(!reduceMotion_); }
+    void toggleReduceMotion() { setReduceMotion(!reduceMotion_); }
 
     const FeedbackTuning& tuning() const { return tuning_; }
     ParticlePool& particles() { return particles_; }

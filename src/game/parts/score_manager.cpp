@@ -42,13 +42,13 @@ void ScoreManager::GetTextDiamond() {
                          std::to_string(engine().settings().getInt(progress::kDiamondTotal)));
 }
 
-void ScoreManager::ShowLevelDiamonds(int collected, int total) {
+void ScoreManager::showLevelDiamonds(int collected, int total) {
     if (diamondText)
         diamondText->setText("<size=20>Diamond</size>\n" + std::to_string(collected) + "/" +
                              std::to_string(total));
 }
 
-void ScoreManager::ClearLevelDiamonds() {
+void ScoreManager::clearLevelDiamonds() {
     if (diamondText) diamondText->setText("");
 }
 

@@ -27,9 +27,9 @@ class ScoreManager : public Component {
     void GetTextDiamond();
     /// Diamond label while a level is played: "<size=20>Diamond</size>\n" + collected + "/" + total, the
     /// diamonds of the level on screen.
-    void ShowLevelDiamonds(int collected, int total);
+    void showLevelDiamonds(int collected, int total);
     /// A level is being entered: the diamond label is blank until the level is there to count.
-    void ClearLevelDiamonds();
+    void clearLevelDiamonds();
 };
 
 }  // namespace engine

@@ -78,13 +78,13 @@ bool ScrollSnapRect::bind(bool report) {
         Ref<ScrollSnapRect> self = this;
         dragListener_ = _scrollRectComponent->addDragListener({
             [self](const ScrollRect::DragEvent&) {
-                if (self) self->OnBeginDrag();
+                if (self) self->onBeginDrag();
             },
             [self](const ScrollRect::DragEvent&) {
-                if (self) self->OnDrag();
+                if (self) self->onDrag();
             },
             [self](const ScrollRect::DragEvent&) {
-                if (self) self->OnEndDrag();
+                if (self) self->onEndDrag();
             },
         });
     }
@@ -302,20 +302,20 @@ void ScrollSnapRect::update() {
     }
 }
 
-void ScrollSnapRect::OnBeginDrag() {
+void ScrollSnapRect::onBeginDrag() {
     _lerp = false;
     _dragging = false;
     beginPosition_ = containerPosition();
 }
 
-void ScrollSnapRect::OnDrag() {
+void ScrollSnapRect::onDrag() {
     if (_dragging) return;
     _dragging = true;
     _timeStamp = static_cast<float>(engine().time().unscaledTime());
     _startPosition = beginPosition_;
 }
 
-void ScrollSnapRect::OnEndDrag() {
+void ScrollSnapRect::onEndDrag() {
     const Vec2 now = containerPosition();
     // Positive when the content moved towards the later pages (left, or up).
     const float d = _horizontal ? _startPosition.x - now.x : _startPosition.y - now.y;

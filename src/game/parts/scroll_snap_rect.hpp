@@ -55,9 +55,9 @@ class ScrollSnapRect : public Component {
     int GetNearestPage() const;
     void DisablePAge();
     void DisablePAgePRe();
-    void OnBeginDrag();
-    void OnEndDrag();
-    void OnDrag();
+    void onBeginDrag();
+    void onEndDrag();
+    void onDrag();
     /// Finds the scroll view, its rect and its content on this object; with `report`, logs what is missing.
     bool bind(bool report);
     void showPage(int index, bool visible);
