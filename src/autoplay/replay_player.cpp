@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/ui/back_target.hpp"
 #include "engine/ui/button.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/assist.hpp"
@@ -96,11 +98,23 @@ class ReplayDriver : public EngineSystem {
             if (press.at == now && press.betweenFrames != betweenFrames) return;
             ++nextPress_;
             SceneObject* object = engine_.scene().findPath(press.path);
-            Button* button = object ? object->getComponent<Button>() : nullptr;
-            if ((!button || !button->press()) && missed_.empty())
+            if (!playInput(object) && missed_.empty())
                 missed_ = "the button '" + press.path + "' could not be pressed at step " +
                           std::to_string(press.at.step);
         }
+    }
+
+    /// Presses the button on `object`, or offers Back to the panel there that took one; false when neither
+    /// is there to take it.
+    static bool playInput(SceneObject* object) {
+        if (!object) return false;
+        if (Button* button = object->getComponent<Button>()) return button->press();
+        for (BackTarget* target : object->getComponents<BackTarget>()) {
+            if (!target->enabled() || !object->activeInHierarchy() || !target->onBack) continue;
+            const std::function<bool()> handler = target->onBack;
+            if (handler()) return true;
+        }
+        return false;
     }
 
     Engine& engine_;
@@ -123,6 +137,8 @@ void applyStart(SettingsStore& settings, const Replay& replay) {
     settings.setInt(progress::kSnail, s.snails);
     settings.setInt(progress::kDiamondTotal, s.diamonds);
     settings.setInt(progress::kHelpPanel, s.helpSeen ? 1 : 0);
+    for (const int slot : s.unlocked) settings.setInt(progress::unlocked(slot), 1);
+    if (s.signedIn) settings.setInt(progress::kFBCharacter, 1);
     setAssist(settings, replay.assist);
 }
 
@@ -139,6 +155,17 @@ uint32_t lastEventStep(const Replay& replay) {
     if (!replay.taps.empty()) last = std::max(last, replay.taps.back().step);
     if (!replay.presses.empty()) last = std::max(last, replay.presses.back().at.step);
     return last;
+}
+
+/// The frames the replay's events say game time stood still, each hold counted once (at most an hour in
+/// all).
+uint64_t heldFrames(const Replay& replay) {
+    std::map<uint32_t, uint32_t> longest;
+    for (const RunMoment& t : replay.taps) longest[t.step] = std::max(longest[t.step], t.frame);
+    for (const RunPress& p : replay.presses) longest[p.at.step] = std::max(longest[p.at.step], p.at.frame);
+    uint64_t held = 0;
+    for (const auto& [step, frames] : longest) held += frames;
+    return std::min<uint64_t>(held, kMaxFramesPerStep);
 }
 
 nlohmann::json outcomeJson(const RunOutcome& o) {
@@ -204,13 +231,16 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         return verdict;
     }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
+    // Game time may stand still (the help panel holds it): the frames are bounded too, by the steps and the
+    // frames the replay's events say were held.
+    const uint64_t frameLimit = 2ull * stopAt + heldFrames(replay) + 600;
     while (!engine->quitRequested()) {
         engine->frame(kFrame);
         ++verdict.frames;
         driver.afterFrame();
         const RunMoment now = recorder.now();
         if (driver.done() && (!recorder.recording() || recorder.replay().outcome.end != "open")) break;
-        if (now.step > stopAt) break;
+        if (now.step > stopAt || verdict.frames > frameLimit) break;
     }
     verdict.steps = recorder.now().step;
     verdict.seen = recorder.replay().outcome;

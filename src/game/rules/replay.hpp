@@ -40,6 +40,10 @@ struct RunStart {
     int snails = 0;
     int diamonds = 0;
     bool helpSeen = true;
+    /// The character slots already unlocked, and whether the sign-in reward was had: what the roster
+    /// announces (and draws a voice for) depends on them.
+    std::vector<int> unlocked;
+    bool signedIn = false;
     friend bool operator==(const RunStart&, const RunStart&) = default;
 };
 
@@ -117,8 +121,9 @@ inline constexpr size_t kMaxReplayBytes = 64 * 1024;
 /// No run is longer than this many physics steps (an hour of game time); the player bounds each level
 /// tighter by its length.
 inline constexpr uint32_t kMaxReplaySteps = 180000;
-/// Frames that may see the same step count (a help panel holds time; a minute at 60 frames a second).
-inline constexpr uint32_t kMaxFramesPerStep = 3600;
+/// Frames that may see the same step count (the help panel holds game time until it is closed; an hour at
+/// 60 frames a second). A run held longer is not kept.
+inline constexpr uint32_t kMaxFramesPerStep = 216000;
 inline constexpr size_t kMaxReplayEvents = 20000;
 inline constexpr size_t kMaxPressPath = 300;
 
