@@ -163,6 +163,15 @@ void RunRecorder::noteInput(SceneObject& object) {
     inputInFrame_ = !between;
 }
 
+void RunRecorder::videoWatched() {
+    // Paid whenever it comes (the reward reaches the save even off the level's screens); the run sees it
+    // after its last frame that ran game time when it came in a paused one.
+    if (!recording_ || replay_.rewards.size() >= kMaxReplayEvents) return;
+    const bool between = !engine_.inFrame() || engine_.time().frameHeld();
+    if (!between) countFrame();
+    replay_.rewards.push_back(RunReward{frameMoment_, between});
+}
+
 void RunRecorder::levelFinished(int level, int taken, int held) {
     if (!recording_ || replay_.outcome.levels.size() >= kMaxReplayEvents) return;
     replay_.outcome.levels.push_back(LevelResult{level, taken, held});

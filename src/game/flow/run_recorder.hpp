@@ -50,6 +50,13 @@ class RunRecorder : public EngineSystem {
     void endedGame(int level, int score);
     /// The map is shown again.
     void left();
+    /// A rewarded video was watched to the end (its reward is on its way to the shop).
+    void videoWatched();
+
+    /// A recorded run is being played again: its rewarded videos come from the replay, so the game shows
+    /// none of the ad service's.
+    void setPlayingBack(bool on) { playingBack_ = on; }
+    bool playingBack() const { return playingBack_; }
 
     bool recording() const { return recording_; }
     /// The run being recorded, or the last one.
@@ -81,6 +88,7 @@ class RunRecorder : public EngineSystem {
     Sink sink_;
     std::optional<uint64_t> nextSeed_;
     bool recording_ = false;
+    bool playingBack_ = false;
     /// A runner has been placed since the last end: leaving now ends a run.
     bool runnerOut_ = false;
     bool characterKnown_ = false;

@@ -30,6 +30,14 @@ struct RunPress {
     friend bool operator==(const RunPress&, const RunPress&) = default;
 };
 
+/// A rewarded video watched to the end during the run (two snails for the shop), at the moment its result
+/// reached the game; `betweenFrames` as for a press.
+struct RunReward {
+    RunMoment at;
+    bool betweenFrames = false;
+    friend bool operator==(const RunReward&, const RunReward&) = default;
+};
+
 /// The progress at the run's start that changes how it plays: which character runs (the choice), whether
 /// the help panel still comes up, what a snail costs the store.
 struct RunStart {
@@ -86,7 +94,9 @@ struct GhostPath {
 /// A recorded run: enough to play it again exactly (the content it ran on, where and how it started, the
 /// seed of its random draws, every tap and press) and what the game saw.
 struct Replay {
-    static constexpr int kFormatVersion = 1;
+    /// Version 2 added `rewards`; a version 1 replay (none) is still read.
+    static constexpr int kFormatVersion = 2;
+    static constexpr int kOldestVersion = 1;
 
     int version = kFormatVersion;
     /// contentHash() of the content the run was played on.
@@ -101,6 +111,7 @@ struct Replay {
     bool entryBetweenFrames = false;
     std::vector<RunMoment> taps;
     std::vector<RunPress> presses;
+    std::vector<RunReward> rewards;
     RunOutcome outcome;
     GhostPath ghost;
     friend bool operator==(const Replay&, const Replay&) = default;
