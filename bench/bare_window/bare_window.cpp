@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+// It stays a moment after the present, so the time its main thread took can be read while it runs.
+constexpr Uint32 kStayMs = 200;
+
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* window =
@@ -15,6 +18,7 @@ int main(int, char**) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     std::fprintf(stderr, "window: first frame presented\n");
+    SDL_Delay(kStayMs);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

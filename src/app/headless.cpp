@@ -34,6 +34,8 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/script.hpp"
+#include "game/flow/run_recorder.hpp"
+#include "game/rules/replay.hpp"
 #include "scenes/scenes.hpp"
 
 namespace engine {
@@ -266,10 +268,16 @@ int runCampaignCheck(const AppOptions& options) {
     }
     // A check run must not touch the player's own progress.
     engineOptions.dataDir.clear();
-    const EngineMaker makeEngine = [engineOptions] {
+    // Every level is played in a fresh engine on the same content: it is hashed once here, before the
+    // workers start, not by each level's recorder (a walk over every content file each time).
+    const std::string content =
+        contentHash(Resources(engineOptions.assetsDir / "resources", engineOptions.resourceOverlay));
+    const EngineMaker makeEngine = [engineOptions, content] {
         auto engine = std::make_unique<Engine>(engineOptions);
         installDesktopServices(*engine);
         registerGame(*engine);
+        runRecorder(*engine).knownContent(content);
+        engine->resources().shareAcrossEngines(true);
         return engine;
     };
     const int jobs =

@@ -29,11 +29,13 @@ namespace engine {
 
 namespace {
 
-// SDL and its satellite libraries, opened for the life of the windowed game.
+// SDL and its satellite libraries, opened for the life of the windowed game. Game controllers start once the
+// first frame is shown (startGamepads): looking for them is not needed to draw it.
 struct SdlSession {
     bool ok = false;
     SdlSession() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
+        preloadMixerLibrary();
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             log().error(std::string("cannot start SDL: ") + SDL_GetError());
             return;
         }
@@ -41,6 +43,11 @@ struct SdlSession {
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
             log().error(std::string("cannot start SDL_image: ") + IMG_GetError());
         ok = true;
+    }
+    // The pads already plugged in come as device events on the next poll, as they would at the start.
+    static void startGamepads() {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            log().warning(std::string("game controllers cannot be used: ") + SDL_GetError());
     }
     ~SdlSession() {
         IMG_Quit();
@@ -178,6 +185,7 @@ bool WindowedGame::step(float seconds) {
     if (!presented_) {
         presented_ = true;
         log().info("window: first frame presented");
+        SdlSession::startGamepads();
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "autoplay/replay_player.hpp"
 #include "backends/desktop/desktop_services.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/resources.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "scenes/scenes.hpp"
@@ -55,6 +56,8 @@ Verdict ReplayJudge::judge(std::string_view text) {
         registerGame(*engine);
         // Hashing the content again for every replay would cost as much as playing it.
         runRecorder(*engine).knownContent(content_);
+        // Runs of the same level one after another: its template is parsed once, not by every engine.
+        engine->resources().shareAcrossEngines(true);
         return engine;
     };
     const ReplayVerdict played = engine::playReplay(*read.replay, makeEngine);
@@ -78,7 +81,12 @@ Verdict ReplayJudge::judge(std::string_view text) {
 
 Verdict playReplay(std::string_view replay, const std::filesystem::path& assetsDir) {
     static ReplayJudge judge(assetsDir);
-    return judge.judge(replay);
+    // The games played here sign in and report like any game: their lines are not the server's, and a
+    // worker that plays for days keeps none of them.
+    log().setEcho(false);
+    Verdict verdict = judge.judge(replay);
+    log().clear();
+    return verdict;
 }
 
 }  // namespace engine::board

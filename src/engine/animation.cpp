@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/file_cache.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
@@ -19,14 +20,20 @@ const AnimatorController* AnimationSystem::controller(std::string_view path) {
     if (auto it = controllers_.find(path); it != controllers_.end()) return it->second.get();
     // A miss is cached as well, so a broken file reports once.
     std::unique_ptr<AnimatorController>& slot = controllers_[std::string(path)];
-    auto text = engine_.resources().loadText(path);
-    if (!text) return nullptr;
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
+    const std::optional<std::filesystem::path> file = engine_.resources().file(std::string(path) + ".json");
+    if (!file) return nullptr;
+    // Every engine of the process shares the parsed text (the campaign check makes one per level).
+    std::string why;
+    const std::shared_ptr<const nlohmann::json> json = jsonOncePerVersion(*file, why);
+    if (!json) {
+        log().error("resource '" + std::string(path) + "' not found (" + file->string() + ")");
+        return nullptr;
+    }
+    if (json->is_discarded()) {
         log().error(std::string(path) + ": the animation controller is not valid JSON");
         return nullptr;
     }
-    slot = AnimatorController::parse(json, std::string(path), sprites(engine_));
+    slot = AnimatorController::parse(*json, std::string(path), sprites(engine_));
     return slot.get();
 }
 

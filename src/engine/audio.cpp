@@ -190,13 +190,17 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
         log().error("sound '" + printable(name) + "' refused: " + why);
     } else {
         std::filesystem::path file = folder_ / (std::string(name) + ".wav");
-        std::optional<WavFormat> format;
-        if (std::filesystem::path ogg = folder_ / (std::string(name) + ".ogg");
-            !std::filesystem::exists(file) && std::filesystem::exists(ogg)) {
-            file = std::move(ogg);
-            format = readOggVorbisFormat(file, why);
-        } else {
-            format = readOncePerVersion<WavFormat>(file, why, readWavFormat);
+        // One look at the WAV's place tells both whether it is there and whether it changed.
+        bool noWav = false;
+        std::optional<WavFormat> format = readOncePerVersion<WavFormat>(file, why, readWavFormat, &noWav);
+        if (noWav) {
+            if (std::filesystem::path ogg = folder_ / (std::string(name) + ".ogg");
+                std::filesystem::exists(ogg)) {
+                file = std::move(ogg);
+                format = readOggVorbisFormat(file, why);
+            } else {
+                format = readWavFormat(file, why);
+            }
         }
         if (format) {
             if (format->truncated)
@@ -211,6 +215,25 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
     const AudioClip* result = clip.get();
     clips_.emplace(std::string(name), std::move(clip));
     return result;
+}
+
+std::optional<WavFormat> AudioLibrary::widestFormat() const {
+    std::optional<WavFormat> widest;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        const std::filesystem::path& file = entry.path();
+        std::string why;
+        std::optional<WavFormat> format;
+        if (file.extension() == ".wav")
+            format = readOncePerVersion<WavFormat>(file, why, readWavFormat);
+        else if (file.extension() == ".ogg")
+            format = readOggVorbisFormat(file, why);
+        if (!format) continue;
+        if (!widest) widest = format;
+        widest->sampleRate = std::max(widest->sampleRate, format->sampleRate);
+        widest->channels = std::max(widest->channels, format->channels);
+    }
+    return widest;
 }
 
 // ---- AudioBackend ----

@@ -55,6 +55,10 @@ class AudioLibrary {
     /// The clip named `name`, or nullptr with an error line (once per name) when it is missing or unreadable.
     const AudioClip* find(std::string_view name);
     const std::filesystem::path& folder() const { return folder_; }
+    /// The highest rate and the most channels among the folder's sounds (each header read once a process),
+    /// or nothing when none reads: a device opened so plays their samples as they are, without widening
+    /// every decoded sound to a richer format.
+    std::optional<WavFormat> widestFormat() const;
 
   private:
     std::filesystem::path folder_;

@@ -29,6 +29,37 @@ class Object {
     Handle handle_;
 };
 
+namespace detail {
+
+/// The table behind handles, one for the process: handles stay valid across scene loads and across engines
+/// in tests. A slot's generation moves on when its object goes.
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+struct ObjectRegistry {
+    std::vector<ObjectSlot> slots;
+    std::vector<uint32_t> free;
+};
+
+#if defined(__cpp_lib_constexpr_vector)
+// Constant-initialised (no guard), so it exists before any object is made; every weak reference reads it,
+// so the lookup is inline.
+extern ObjectRegistry theObjectRegistry;
+#endif
+
+}  // namespace detail
+
+#if defined(__cpp_lib_constexpr_vector)
+inline Object* Object::resolve(Handle handle) {
+    if (handle.generation == 0) return nullptr;
+    const detail::ObjectRegistry& r = detail::theObjectRegistry;
+    if (handle.index >= r.slots.size()) return nullptr;
+    const detail::ObjectSlot& slot = r.slots[handle.index];
+    return slot.generation == handle.generation ? slot.object : nullptr;
+}
+#endif
+
 /// A weak reference: reads as empty (nullptr) once the object or component it names is destroyed.
 /// Keep these, never raw pointers, in fields that outlive a frame.
 template <class T>

@@ -144,19 +144,38 @@ class PointQuery final : public b2QueryCallback {
     b2Vec2 point_;
 };
 
-// The closest accepted fixture along a ray.
-class ClosestRay final : public b2RayCastCallback {
+// Both in one walk of the broad phase along the line: the first accepted fixture that holds the start point
+// (Box2D's ray misses a polygon it starts in), else the closest accepted fixture the line crosses. Every
+// fixture holding the start overlaps the line wherever it is clipped, so the walk meets all of them, in the
+// order a point query would; a hit is made as Box2D's own world ray cast makes it.
+class LineQuery {
   public:
-    explicit ClosestRay(const CastFilter& accept) : accept_(accept) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {
+    LineQuery(const b2BroadPhase& broadPhase, const CastFilter& accept, b2Vec2 start)
+        : broadPhase_(broadPhase), accept_(accept), start_(start) {}
+
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+        b2Fixture* fixture = proxy->fixture;
         if (!accept_(fixture)) return -1.0f;
+        if (fixture->TestPoint(start_)) {
+            inside = fixture;
+            return 0.0f;  // the walk ends: this is the answer
+        }
+        b2RayCastOutput output;
+        if (!fixture->RayCast(&output, input, proxy->childIndex)) return input.maxFraction;
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
         hit = RaycastHit{colliderOf(fixture), {point.x, point.y}, fraction};
-        return fraction;  // clip the ray: later reports can only be closer
+        return fraction;  // clip the line: later hits can only be closer
     }
+
+    b2Fixture* inside = nullptr;
     std::optional<RaycastHit> hit;
 
   private:
+    const b2BroadPhase& broadPhase_;
     const CastFilter& accept_;
+    b2Vec2 start_;
 };
 
 }  // namespace
@@ -429,19 +448,26 @@ std::optional<RaycastHit> PhysicsWorld::lineCast(Vec2 from, Vec2 to, uint32_t la
     pushTransforms(false);
     const CastFilter accepts{layerMask};
 
-    // Box2D's ray misses a polygon it starts in, so look for one holding the start point first.
     const b2Vec2 start(from.x, from.y);
-    PointQuery inside(accepts, start);
-    b2AABB box;
-    box.lowerBound = start - b2Vec2(b2_linearSlop, b2_linearSlop);
-    box.upperBound = start + b2Vec2(b2_linearSlop, b2_linearSlop);
-    world_->QueryAABB(&inside, box);
-    if (inside.found) return RaycastHit{colliderOf(inside.found), from, 0.0f};
-    if (from == to) return std::nullopt;
-
-    ClosestRay closest(accepts);
-    world_->RayCast(&closest, start, b2Vec2(to.x, to.y));
-    return closest.hit;
+    if (from == to) {
+        // No line to walk: only a fixture holding the point.
+        PointQuery inside(accepts, start);
+        b2AABB box;
+        box.lowerBound = start - b2Vec2(b2_linearSlop, b2_linearSlop);
+        box.upperBound = start + b2Vec2(b2_linearSlop, b2_linearSlop);
+        world_->QueryAABB(&inside, box);
+        if (inside.found) return RaycastHit{colliderOf(inside.found), from, 0.0f};
+        return std::nullopt;
+    }
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    LineQuery line(broadPhase, accepts, start);
+    b2RayCastInput input;
+    input.p1 = start;
+    input.p2 = b2Vec2(to.x, to.y);
+    input.maxFraction = 1.0f;
+    broadPhase.RayCast(&line, input);
+    if (line.inside) return RaycastHit{colliderOf(line.inside), from, 0.0f};
+    return line.hit;
 }
 
 // ---- Rigidbody ----

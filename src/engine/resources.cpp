@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -109,13 +113,75 @@ const Template* Resources::loadTemplate(std::string_view logicalPath) {
     return result;
 }
 
+namespace {
+
+/// The last few large templates parsed in this process, whichever engine asked: engines made one after
+/// another ask for the same ones (the campaign check plays each level in a fresh engine, and the level
+/// before it has loaded it already at its finish; a retry loads its level again). Each is known by its
+/// file's place, size and time, so a changed file is parsed again.
+class RecentTemplates {
+  public:
+    static constexpr size_t kKept = 2;
+
+    struct Stamp {
+        std::string file;
+        long long size = -1;
+        long long modified = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static std::optional<Stamp> stampOf(const std::filesystem::path& file) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        return Stamp{file.string(), static_cast<long long>(info.st_size),
+                     static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    }
+
+    std::shared_ptr<const Template> find(const Stamp& stamp, std::string_view logicalPath) {
+        const std::lock_guard lock(guard_);
+        for (const Entry& e : entries_)
+            if (e.stamp == stamp && e.made->path == logicalPath) return e.made;
+        return nullptr;
+    }
+
+    void keep(Stamp stamp, std::shared_ptr<const Template> made) {
+        const std::lock_guard lock(guard_);
+        std::erase_if(entries_, [&](const Entry& e) { return e.stamp.file == stamp.file; });
+        entries_.insert(entries_.begin(), Entry{std::move(stamp), std::move(made)});
+        if (entries_.size() > kKept) entries_.resize(kKept);
+    }
+
+  private:
+    struct Entry {
+        Stamp stamp;
+        std::shared_ptr<const Template> made;
+    };
+    std::mutex guard_;
+    std::vector<Entry> entries_;
+};
+
+RecentTemplates& recentTemplates() {
+    static RecentTemplates recent;
+    return recent;
+}
+
+}  // namespace
+
 std::shared_ptr<const Template> Resources::shareTemplate(std::string_view logicalPath) {
     if (auto it = templates_.find(logicalPath); it != templates_.end())
         return std::shared_ptr<const Template>(std::shared_ptr<const Template>(), it->second.get());
     std::erase_if(shared_, [](const auto& entry) { return entry.second.expired(); });
     if (auto it = shared_.find(logicalPath); it != shared_.end())
         if (std::shared_ptr<const Template> held = it->second.lock()) return held;
-    std::shared_ptr<const Template> made = parse(logicalPath);
+    std::optional<RecentTemplates::Stamp> stamp;
+    if (acrossEngines_ && isSafePath(logicalPath))
+        if (const auto path = file(std::string(logicalPath) + ".json"))
+            stamp = RecentTemplates::stampOf(*path);
+    std::shared_ptr<const Template> made = stamp ? recentTemplates().find(*stamp, logicalPath) : nullptr;
+    if (!made) {
+        made = parse(logicalPath);
+        if (made && stamp) recentTemplates().keep(std::move(*stamp), made);
+    }
     if (made) shared_[std::string(logicalPath)] = made;
     return made;
 }

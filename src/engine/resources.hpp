@@ -50,6 +50,11 @@ class Resources {
     /// the level is in the scene): holders share one parsed copy, and once the last lets go it is dropped
     /// (the next use parses it again). One kept by loadTemplate is that one. nullptr when missing or broken.
     std::shared_ptr<const Template> shareTemplate(std::string_view logicalPath);
+    /// With `on`, shareTemplate also keeps the last few templates it parsed for the process, for every
+    /// engine that shares them too, after their last holder let go (a file that changed is parsed again):
+    /// for runs that play level after level in fresh engines, where one engine parses what the next one
+    /// needs. Off, the default, a template nobody holds is dropped.
+    void shareAcrossEngines(bool on) { acrossEngines_ = on; }
     /// Parsed templates in memory (kept, and shared ones still held).
     size_t cachedTemplates() const;
     /// A file under the resources folder by a relative path with its extension ("Sprites/arrow.png").
@@ -71,6 +76,7 @@ class Resources {
     std::filesystem::path overlay_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::weak_ptr<const Template>, std::less<>> shared_;
+    bool acrossEngines_ = false;
 };
 
 }  // namespace engine

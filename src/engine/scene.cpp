@@ -50,7 +50,7 @@ void Scene::wake(Component* component) {
     unstarted_.push_back(component->handle());
     startsPending_ = true;
     component->awake();
-    component->object().refreshLiveState();
+    component->object().refreshOwnLiveState();
 }
 
 void Scene::endBuild() {
@@ -141,7 +141,10 @@ void Scene::flushDestroys() {
         SceneObject* object = pendingDestroy_.front();
         destroyNow(object);  // removes it from pendingDestroy_
     }
-    if (needsCompact_) compact();
+    if (needsCompact_)
+        compact();
+    else if (hooksDropped_)
+        compactHooks();
 }
 
 void Scene::compact() {
@@ -149,11 +152,16 @@ void Scene::compact() {
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
     std::erase(spriteRenderers_, nullptr);
     for (size_t i = 0; i < spriteRenderers_.size(); ++i) spriteRenderers_[i]->sceneSpriteIndex_ = i;
-    std::erase(updaters_, nullptr);
-    std::erase(fixedUpdaters_, nullptr);
+    compactHooks();
     std::erase_if(objects_, [](const auto& o) { return !o; });
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
     needsCompact_ = false;
+}
+
+void Scene::compactHooks() {
+    std::erase(updaters_, nullptr);
+    std::erase(fixedUpdaters_, nullptr);
+    hooksDropped_ = false;
 }
 
 void Scene::keepAlive(SceneObject* root) {
@@ -271,12 +279,14 @@ bool Scene::runHook(std::vector<Component*>& list, void (Component::*hook)(), bo
     return dropped;
 }
 
+// A component without the hook leaves its list on its first call: only the two short lists are compacted
+// then, not every component and object of the scene.
 void Scene::runFixedUpdates() {
-    if (runHook(fixedUpdaters_, &Component::fixedUpdate, &Component::hasFixedUpdate_)) needsCompact_ = true;
+    if (runHook(fixedUpdaters_, &Component::fixedUpdate, &Component::hasFixedUpdate_)) hooksDropped_ = true;
 }
 
 void Scene::runUpdates() {
-    if (runHook(updaters_, &Component::update, &Component::hasUpdate_)) needsCompact_ = true;
+    if (runHook(updaters_, &Component::update, &Component::hasUpdate_)) hooksDropped_ = true;
 }
 
 }  // namespace engine

@@ -72,6 +72,19 @@ class Scene {
     void registerComponent(Component* component);
     /// A woken component that has not started went live: the next start pass has work.
     void noteStartable() { startsPending_ = true; }
+    /// Counts changes of any object's own active flag or parent: a walk down the hierarchy that knows a
+    /// parent's state as of one count needs no walk up while the count stays the same.
+    uint64_t hierarchyChanges() const { return hierarchyChanges_; }
+    void noteHierarchyChange() { ++hierarchyChanges_; }
+    /// How many live-state refreshes are under way (a hook inside one may start another).
+    int refreshing() const { return refreshing_; }
+    struct Refreshing {
+        explicit Refreshing(Scene& scene) : scene_(scene) { ++scene_.refreshing_; }
+        ~Refreshing() { --scene_.refreshing_; }
+        Refreshing(const Refreshing&) = delete;
+        Refreshing& operator=(const Refreshing&) = delete;
+        Scene& scene_;
+    };
     void addRoot(SceneObject* object);
     void removeRoot(SceneObject* object);
 
@@ -79,6 +92,7 @@ class Scene {
     void destroyNow(SceneObject* object);
     void wake(Component* component);
     void compact();
+    void compactHooks();
     /// Calls `hook` on the started, live components of `list` (those added meanwhile wait for the next
     /// pass) and drops those that turn out to have none. Returns whether any was dropped.
     static bool runHook(std::vector<Component*>& list, void (Component::*hook)(), bool Component::*has);
@@ -98,11 +112,14 @@ class Scene {
     std::vector<Handle> unstarted_;  // woken, start not yet run: only these are visited by runStarts
     // False while every entry of unstarted_ is known to wait on an inactive object: the pass is skipped.
     bool startsPending_ = false;
+    uint64_t hierarchyChanges_ = 0;
+    int refreshing_ = 0;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<SceneObject*> keptAlive_;
     uint64_t nextOrder_ = 0;
     int buildDepth_ = 0;
-    bool needsCompact_ = false;
+    bool needsCompact_ = false;  // objects or components were destroyed
+    bool hooksDropped_ = false;  // entries of the hook lists were blanked
 };
 
 }  // namespace engine

@@ -28,11 +28,37 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::setActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    scene_.noteHierarchyChange();
     refreshLiveState();
 }
 
 void SceneObject::refreshLiveState() {
-    const bool active = activeInHierarchy();
+    refreshLiveState(!parent_ || parent_->activeInHierarchy(), scene_.hierarchyChanges());
+}
+
+void SceneObject::refreshOwnLiveState() {
+    // Outside every other refresh each object's components are as their state says (each change refreshes
+    // at once), so a newly woken component can change this object's components alone.
+    if (scene_.refreshing() > 0) {
+        refreshLiveState();
+        return;
+    }
+    const Scene::Refreshing inside(scene_);
+    refreshComponents(activeInHierarchy());
+}
+
+void SceneObject::refreshLiveState(bool parentActive, uint64_t asOf) {
+    const Scene::Refreshing inside(scene_);
+    // A component's onEnable or onDisable may move or (de)activate anything: then the walk up is taken.
+    const bool active = scene_.hierarchyChanges() == asOf ? parentActive && active_ : activeInHierarchy();
+    refreshComponents(active);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        const uint64_t now = scene_.hierarchyChanges();
+        children_[i]->refreshLiveState(now == asOf ? active : activeInHierarchy(), now);
+    }
+}
+
+void SceneObject::refreshComponents(bool active) {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         const bool live = active && c->enabled_ && c->awoken_;
@@ -46,7 +72,6 @@ void SceneObject::refreshLiveState() {
             c->onDisable();
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshLiveState();
 }
 
 void SceneObject::detachFromParent() {
@@ -67,6 +92,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     transform_.noteLeavingParent();
     detachFromParent();
     parent_ = parent;
+    scene_.noteHierarchyChange();
     if (parent) {
         parent->children_.push_back(this);
     } else {

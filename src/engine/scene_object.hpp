@@ -113,6 +113,13 @@ class SceneObject : public Object {
     }
     void detachFromParent();
     void refreshLiveState();
+    /// The same below a parent known to be active or not (`parentActive`) as of the scene's hierarchy
+    /// count `asOf`: an object deep in a large subtree does not walk up to the root again.
+    void refreshLiveState(bool parentActive, uint64_t asOf);
+    /// The same for this object's components alone, where nothing below can have changed (a component
+    /// woke); a full refresh when called from inside another.
+    void refreshOwnLiveState();
+    void refreshComponents(bool active);
 
     Scene& scene_;
     std::string name_;

@@ -79,9 +79,11 @@ SpriteLibrary::SpriteLibrary(std::filesystem::path folder) : folder_(std::move(f
 void SpriteLibrary::readSettings() {
     settingsRead_ = true;
     const std::filesystem::path file = folder_ / "sprites.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;  // every sprite keeps the defaults
-    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    // Every engine of the process shares the parsed text (the campaign check makes one per level).
+    std::string why;
+    const std::shared_ptr<const nlohmann::json> parsed = jsonOncePerVersion(file, why);
+    if (!parsed) return;  // every sprite keeps the defaults
+    const nlohmann::json& json = *parsed;
     const std::string where = file.string();
     if (json.is_discarded() || !json.is_object()) {
         log().error(where + ": the sprite settings are not a JSON object");

@@ -81,11 +81,24 @@ class WindowTest : public ::testing::Test {
         return {numberAfter(text, "\"x\":"), numberAfter(text, "\"y\":"), numberAfter(text, "\"width\":"),
                 numberAfter(text, "\"height\":")};
     }
-    /// One start: where the window stood (client area and frame), after it quit and saved its place.
+    /// Waits (up to `seconds`) until the game says it has shown its first frame; false if it never does.
+    bool firstFrameShown(double seconds = 20) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            std::ifstream in(data() / "err.txt");
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text.find("window: first frame presented") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    /// One start: where the window stood (client area and frame), after it quit and saved its place. The
+    /// window is looked at once the game shows its frames: it puts itself in place while they run.
     std::pair<Box, Box> oneStart() {
         const pid_t game = startGame(1.8);
         const std::string window = x.windowNamed("arrowdash");
         EXPECT_FALSE(window.empty()) << "no game window";
+        EXPECT_TRUE(firstFrameShown()) << "no frame shown";
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         const Box client = clientArea(window);
         const Box frame = withFrame(window, client);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,68 @@ TEST_F(LifecycleTest, AWaitingComponentStartsWhicheverWayItGoesLive) {
             << static_cast<int>(way);
         engine.scene().destroyImmediate(&hidden);
         engine.scene().destroyImmediate(&shown);
+        journal.clear();
+    }
+}
+
+// On being enabled, does one thing to another object of the hierarchy.
+class Meddler : public Component {
+  public:
+    explicit Meddler(std::function<void()> act) : act_(std::move(act)) {}
+    void onEnable() override {
+        if (act_) act_();
+    }
+
+  private:
+    std::function<void()> act_;
+};
+
+TEST_F(LifecycleTest, AnEnableThatChangesTheHierarchyIsSeenByTheRestOfTheSameActivation) {
+    // Root > Middle > {First (meddles), Second > Leaf}: Root is activated, and First's onEnable turns
+    // something off before Second and Leaf are reached.
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& root, SceneObject& middle, SceneObject& second)> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, {"first:enable", "second:enable", "leaf:enable"}},
+        {"its parent off",
+         [](SceneObject&, SceneObject& middle, SceneObject&) { middle.setActive(false); },
+         {"first:enable", "first:disable"}},
+        {"the root off",
+         [](SceneObject& root, SceneObject&, SceneObject&) { root.setActive(false); },
+         {"first:enable", "first:disable"}},
+        {"a later sibling off",
+         [](SceneObject&, SceneObject&, SceneObject& second) { second.setActive(false); },
+         {"first:enable"}},
+        {"a later sibling out to a hidden root",
+         [this](SceneObject&, SceneObject&, SceneObject& second) {
+             SceneObject& hidden = engine.scene().create("Hidden");
+             hidden.setActive(false);
+             second.setParent(&hidden);
+         },
+         {"first:enable"}},
+    };
+    for (const Case& c : cases) {
+        SceneObject& root = engine.scene().create("Root");
+        root.setActive(false);
+        SceneObject& middle = engine.scene().create("Middle", &root);
+        SceneObject& first = engine.scene().create("First", &middle);
+        SceneObject& second = engine.scene().create("Second", &middle);
+        SceneObject& leaf = engine.scene().create("Leaf", &second);
+        first.addComponent<Recorder>(journal, "first");
+        first.addComponent<Meddler>([&] {
+            if (c.act) c.act(root, middle, second);
+        });
+        second.addComponent<Recorder>(journal, "second");
+        leaf.addComponent<Recorder>(journal, "leaf");
+        journal.clear();
+        root.setActive(true);
+        EXPECT_EQ(journal, c.expected) << c.what;
+        SceneObject* moved = second.parent() == &middle ? nullptr : second.parent();
+        engine.scene().destroyImmediate(&root);
+        if (moved) engine.scene().destroyImmediate(moved);
         journal.clear();
     }
 }

@@ -636,17 +636,20 @@ TEST_P(LineCasts, FindTheClosestColliderOnTheMaskedLayers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, LineCasts,
-    ::testing::Values(CastCase{"ClosestOfAll", {0, 0}, {10, 0}, {}, "Ground", 0.25f},
-                      CastCase{"OtherWayRound", {10, 0}, {0, 0}, {}, "Trigger", 0.05f},
-                      CastCase{"MaskSkipsTheCloser", {0, 0}, {10, 0}, {"Number"}, "Number", 0.55f},
-                      CastCase{"TriggersCount", {0, 0}, {10, 0}, {"Default"}, "Trigger", 0.85f},
-                      CastCase{"IgnoreRaycastOnRequest", {0, 0}, {10, 0}, {"Ignore Raycast"}, "Hidden", 0.1f},
-                      CastCase{"StartInside", {3, 0}, {10, 0}, {}, "Ground", 0},
-                      CastCase{"StartInsideMaskedOut", {3, 0}, {10, 0}, {"Number"}, "Number", 2.5f / 7},
-                      CastCase{"ZeroLengthInside", {6.2f, 0.2f}, {6.2f, 0.2f}, {}, "Number", 0},
-                      CastCase{"ZeroLengthOutside", {4.5f, 0}, {4.5f, 0}, {}, nullptr, 0},
-                      CastCase{"TooShort", {0, 0}, {1.2f, 0}, {}, nullptr, 0},
-                      CastCase{"Beside", {0, 1}, {10, 1}, {}, nullptr, 0}),
+    ::testing::Values(
+        CastCase{"ClosestOfAll", {0, 0}, {10, 0}, {}, "Ground", 0.25f},
+        CastCase{"OtherWayRound", {10, 0}, {0, 0}, {}, "Trigger", 0.05f},
+        CastCase{"MaskSkipsTheCloser", {0, 0}, {10, 0}, {"Number"}, "Number", 0.55f},
+        CastCase{"TriggersCount", {0, 0}, {10, 0}, {"Default"}, "Trigger", 0.85f},
+        CastCase{"IgnoreRaycastOnRequest", {0, 0}, {10, 0}, {"Ignore Raycast"}, "Hidden", 0.1f},
+        CastCase{"StartInside", {3, 0}, {10, 0}, {}, "Ground", 0},
+        CastCase{"StartInsideMaskedOut", {3, 0}, {10, 0}, {"Number"}, "Number", 2.5f / 7},
+        CastCase{"StartInsideWinsOverACrossing", {6, 0}, {0, 0}, {}, "Number", 0},
+        CastCase{"StartInsideWinsOverACrossingBothWays", {3, 0}, {10, 0}, {"Ground", "Number"}, "Ground", 0},
+        CastCase{"ZeroLengthInside", {6.2f, 0.2f}, {6.2f, 0.2f}, {}, "Number", 0},
+        CastCase{"ZeroLengthOutside", {4.5f, 0}, {4.5f, 0}, {}, nullptr, 0},
+        CastCase{"TooShort", {0, 0}, {1.2f, 0}, {}, nullptr, 0},
+        CastCase{"Beside", {0, 1}, {10, 1}, {}, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ALineCastWithBrokenNumbersLogsAndFindsNothing) {

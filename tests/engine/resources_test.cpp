@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/scene_object.hpp"
 #include "support/headless.hpp"
@@ -42,6 +46,63 @@ TEST(ResourcePaths, RefusesPathsThatLeaveTheFolder) {
                           {"", false},
                           {"Levels/..hidden", true}}) {
         EXPECT_EQ(Resources::isSafePath(c.path), c.safe) << c.path;
+    }
+}
+
+// Engines one after another, each with its own Resources on the same folder: a template shared across
+// engines is parsed once while its file stays the same, and again once it changed; without the option
+// every engine parses its own.
+TEST(SharedAcrossEngines, ReusesATemplateNobodyHoldsUntilItsFileChanges) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Prefabs");
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() / "Prefabs" / (name + ".json"), std::ios::binary | std::ios::trunc) << text;
+    };
+    write("Level1", R"({"name": "Level1"})");
+    write("Level2", R"({"name": "Level2"})");
+    write("Level3", R"({"name": "Level3"})");
+    // What each engine's first ask for Prefabs/Level1 gives, the one before it having let go of its own.
+    struct Case {
+        const char* what;
+        bool across;
+        std::function<void()> between;  // done after the first engine let go
+        bool same;                      // the very same parsed template as the first engine's
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", true, {}, true, "Level1"},
+        {"off", false, {}, false, "Level1"},
+        {"rewritten", true, [&] { write("Level1", R"({"name": "Level1b"})"); }, false, "Level1b"},
+        {"two others parsed since", true,
+         [&] {
+             Resources others(dir.path());
+             others.shareAcrossEngines(true);
+             others.shareTemplate("Prefabs/Level2");
+             others.shareTemplate("Prefabs/Level3");
+         },
+         false, "Level1"},
+    };
+    for (const Case& c : cases) {
+        write("Level1", R"({"name": "Level1"})");
+        std::weak_ptr<const Template> first;
+        {
+            Resources engineOne(dir.path());
+            engineOne.shareAcrossEngines(c.across);
+            const std::shared_ptr<const Template> held = engineOne.shareTemplate("Prefabs/Level1");
+            ASSERT_TRUE(held) << c.what;
+            first = held;
+        }
+        if (c.between) c.between();
+        Resources engineTwo(dir.path());
+        engineTwo.shareAcrossEngines(c.across);
+        const std::shared_ptr<const Template> next = engineTwo.shareTemplate("Prefabs/Level1");
+        ASSERT_TRUE(next) << c.what;
+        // The first engine's copy lives on only where it is the one handed out again.
+        EXPECT_EQ(!first.expired(), c.same) << c.what;
+        if (c.same) {
+            EXPECT_EQ(next, first.lock()) << c.what;
+        }
+        EXPECT_EQ(next->name(), c.name) << c.what;
     }
 }
 

@@ -48,8 +48,8 @@ check_tree() {
   fi
   man -l "$root/share/man/man6/arrowdash.6.gz" >/dev/null 2>"$work/man.err" || fail "the manual page: $(cat "$work/man.err")"
   [ ! -s "$work/man.err" ] || fail "the manual page: $(cat "$work/man.err")"
-  for size in 16 24 32 48 64 128 256 512; do
-    [ -s "$root/share/icons/hicolor/${size}x${size}/apps/arrowdash.png" ] || fail "missing the ${size}px icon"
+  for px in 16 24 32 48 64 128 256 512; do
+    [ -s "$root/share/icons/hicolor/${px}x${px}/apps/arrowdash.png" ] || fail "missing the ${px}px icon"
   done
   [ ! -e "$root/share/arrowdash/icons" ] || fail "the icons belong under share/icons only"
   desktop-file-validate "$root/share/applications/arrowdash.desktop" || fail "desktop-file-validate"
@@ -79,7 +79,7 @@ grep -q -- "--assets '$work/elsewhere' holds no game content" "$work/bad.err" ||
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null
 deb=$(ls "$work"/pkg/arrowdash_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 \
+for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 libcurl4 \
   fonts-dejavu-core; do
   [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "the .deb does not depend on $pkg: $depends"
 done

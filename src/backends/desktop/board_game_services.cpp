@@ -120,6 +120,7 @@ void BoardGameServices::beforeUpdate() {
 
 void BoardGameServices::networkLoop() {
     BoardHttp http(server_);
+    if (!http.problem().empty()) logOnMain("board: " + http.problem());
     Clock::time_point nextTry = Clock::now();
     std::unique_lock lock(mutex_);
     while (!stopping_) {

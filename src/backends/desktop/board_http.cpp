@@ -1,8 +1,7 @@
 #include "backends/desktop/board_http.hpp"
 
 #include <curl/curl.h>
-
-#include <mutex>
+#include <dlfcn.h>
 
 namespace engine {
 
@@ -16,51 +15,103 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
+// libcurl is opened the first time the board is talked to rather than linked: a game with no board server
+// (the shipped settings name none) never loads it, nor the TLS, Kerberos and LDAP libraries it brings, which
+// held up every start in the dynamic loader and took memory for nothing.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_reset) easyReset = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    std::string problem;  // why it cannot be used; empty when it can
+};
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// Opened once a process (from whichever thread asks first) and kept open.
+const Curl& curl() {
+    static const Curl library = [] {
+        Curl c;
+        void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            c.problem = std::string("cannot open ") + kCurlLibrary + ": " + (why ? why : "unknown reason");
+            return c;
+        }
+        bool all = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            if (!function && all) c.problem = std::string(kCurlLibrary) + " has no " + name;
+            all = all && function;
+        };
+        bind(c.globalInit, "curl_global_init");
+        bind(c.easyInit, "curl_easy_init");
+        bind(c.easyCleanup, "curl_easy_cleanup");
+        bind(c.easyReset, "curl_easy_reset");
+        bind(c.easySetopt, "curl_easy_setopt");
+        bind(c.easyPerform, "curl_easy_perform");
+        bind(c.easyGetinfo, "curl_easy_getinfo");
+        bind(c.slistAppend, "curl_slist_append");
+        bind(c.slistFreeAll, "curl_slist_free_all");
+        if (all && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.problem = "libcurl does not start";
+        return c;
+    }();
+    return library;
+}
+
 }  // namespace
 
 BoardHttp::BoardHttp(std::string server) : server_(std::move(server)) {
-    static std::once_flag global;
-    std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     while (!server_.empty() && server_.back() == '/') server_.pop_back();
-    curl_ = curl_easy_init();
+    if (curl().problem.empty()) curl_ = curl().easyInit();
 }
 
 BoardHttp::~BoardHttp() {
-    if (curl_) curl_easy_cleanup(curl_);
+    if (curl_) curl().easyCleanup(curl_);
+}
+
+const std::string& BoardHttp::problem() const {
+    return curl().problem;
 }
 
 BoardReply BoardHttp::request(std::string_view method, std::string_view path, std::string_view body,
                               std::string_view authorization, std::string_view contentType) {
     BoardReply reply;
     if (!curl_ || server_.empty()) return reply;
-    curl_easy_reset(curl_);
+    const Curl& lib = curl();
+    lib.easyReset(curl_);
     const std::string url = server_ + std::string(path);
-    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, kTimeoutMs);
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
+    lib.easySetopt(curl_, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easySetopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    lib.easySetopt(curl_, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+    lib.easySetopt(curl_, CURLOPT_WRITEFUNCTION, collect);
+    lib.easySetopt(curl_, CURLOPT_WRITEDATA, &reply.body);
     const std::string verb(method);
-    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    lib.easySetopt(curl_, CURLOPT_CUSTOMREQUEST, verb.c_str());
     if (method != "GET") {
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        lib.easySetopt(curl_, CURLOPT_POSTFIELDS, body.data());
+        lib.easySetopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
     curl_slist* headers = nullptr;
     const std::string type = "Content-Type: " + std::string(contentType);
-    headers = curl_slist_append(headers, type.c_str());
+    headers = lib.slistAppend(headers, type.c_str());
     std::string auth;
     if (!authorization.empty()) {
         auth = "Authorization: " + std::string(authorization);
-        headers = curl_slist_append(headers, auth.c_str());
+        headers = lib.slistAppend(headers, auth.c_str());
     }
-    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-    const CURLcode rc = curl_easy_perform(curl_);
-    if (rc == CURLE_OK) curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
-    curl_slist_free_all(headers);
+    lib.easySetopt(curl_, CURLOPT_HTTPHEADER, headers);
+    const CURLcode rc = lib.easyPerform(curl_);
+    if (rc == CURLE_OK) lib.easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+    lib.slistFreeAll(headers);
     if (rc != CURLE_OK) reply = {};
     return reply;
 }

@@ -16,7 +16,8 @@ struct BoardReply {
 };
 
 /// Plain HTTP(S) requests to the board server through libcurl, one at a time, reusing the connection. Only
-/// http and https addresses are followed; no redirects. Not thread-safe: one per thread.
+/// http and https addresses are followed; no redirects. Not thread-safe: one per thread. libcurl is opened
+/// when the first one is made; where it cannot be, every request goes unanswered and `problem` says why.
 class BoardHttp {
   public:
     /// `server` is the address from the settings, such as "http://127.0.0.1:8090".
@@ -29,6 +30,9 @@ class BoardHttp {
     BoardReply request(std::string_view method, std::string_view path, std::string_view body = {},
                        std::string_view authorization = {},
                        std::string_view contentType = "application/json");
+
+    /// Why no request can be made (libcurl could not be opened); empty when they can.
+    const std::string& problem() const;
 
   private:
     std::string server_;

@@ -1,6 +1,9 @@
 #include "backends/sdl/fonts.hpp"
 
 #include <SDL_ttf.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/config.hpp"
 #include "engine/log.hpp"
@@ -23,16 +26,38 @@ Fonts::~Fonts() {
         if (f) TTF_CloseFont(f);
 }
 
+Fonts::FontBytes::FontBytes(const std::string& path) {
+    // Only a regular file is read; anything else goes to SDL_ttf as it is (and fails there, with its
+    // reason). Copied, not mapped: a font file cut short while the game runs cannot fault it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    std::ifstream in(path, std::ios::binary);
+    if (in) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TTF_Font* Fonts::FontBytes::open(int pixelSize) const {
+    if (bytes_.empty()) return nullptr;
+    SDL_RWops* bytes = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    return bytes ? TTF_OpenFontRW(bytes, /*freesrc=*/1, pixelSize) : nullptr;
+}
+
+TTF_Font* Fonts::open(const std::string& path, int pixelSize) {
+    auto it = files_.find(path);
+    if (it == files_.end()) it = files_.emplace(path, std::make_unique<FontBytes>(path)).first;
+    if (TTF_Font* fromMemory = it->second->open(pixelSize)) return fromMemory;
+    return TTF_OpenFont(path.c_str(), pixelSize);
+}
+
 TTF_Font* Fonts::font(int pixelSize, bool bold) {
     if (pixelSize <= 0) return nullptr;
     const int key = pixelSize * 2 + (bold ? 1 : 0);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     const std::string& path = bold ? boldPath_ : regularPath_;
-    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* opened = open(path, pixelSize);
     if (!opened && bold) {
         const std::string why = TTF_GetError();
         // No bold face: embolden the regular one, and say so once.
-        opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);
+        opened = open(regularPath_, pixelSize);
         if (opened) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
         if (opened && !boldMissing_)
             log().error("bold font '" + path + "' cannot be opened (" + why +

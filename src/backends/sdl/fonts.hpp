@@ -1,8 +1,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui/text_layout.hpp"
 
@@ -36,8 +38,24 @@ class Fonts : public TextMeasure {
     FontMetrics metrics(int pixelSize, bool bold) override;
 
   private:
+    /// A font file read into memory once for every size opened from it, so opening a size reads memory
+    /// rather than making a seek and a read for each of the file's tables.
+    class FontBytes {
+      public:
+        explicit FontBytes(const std::string& path);
+        /// The font at `pixelSize` from the bytes read; nullptr when the file could not be read.
+        TTF_Font* open(int pixelSize) const;
+
+      private:
+        std::vector<char> bytes_;
+    };
+    /// Opens `path` at `pixelSize`, from its bytes in memory where they could be read, else as SDL_ttf
+    /// reads a file.
+    TTF_Font* open(const std::string& path, int pixelSize);
+
     std::string regularPath_, boldPath_;
-    std::map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
+    std::map<std::string, std::unique_ptr<FontBytes>> files_;  // by path
+    std::map<int, TTF_Font*> fonts_;                           // key: size * 2 + bold
     bool missing_ = false;
     bool boldMissing_ = false;  // the bold face could not be opened; said once
 };

@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio.hpp"
@@ -10,6 +11,16 @@
 struct Mix_Chunk;
 
 namespace engine {
+
+/// The rate and channels the mixer mixes at; SDL turns that into what the hardware takes.
+struct MixerFormat {
+    int rate = 44100;
+    int channels = 2;
+    bool operator==(const MixerFormat&) const = default;
+};
+
+/// The format to mix the game's sounds at: the widest of their own, else the mixer's default.
+MixerFormat mixerFormatFor(const std::optional<WavFormat>& widest);
 
 /// Sound through SDL2_mixer: voice N is mixer channel N, each clip is loaded into one cached chunk, and the
 /// global pause is `Mix_Pause(-1)` with new plays held (see AudioBackend). Made by openMixerAudio; one at a
@@ -35,7 +46,7 @@ class MixerAudio : public AudioBackend {
     void resumeVoices() override;
 
   private:
-    friend std::unique_ptr<AudioBackend> openMixerAudio();
+    friend std::unique_ptr<AudioBackend> openMixerAudio(const MixerFormat& format);
     MixerAudio() = default;
     /// Makes sure channel `voice` exists.
     bool reserve(int voice);
@@ -45,12 +56,18 @@ class MixerAudio : public AudioBackend {
     int channels_ = 0;
 };
 
-/// Opens the sound device through SDL2_mixer; nullptr, with an error line, when there is none (or one is
-/// already open).
-std::unique_ptr<AudioBackend> openMixerAudio();
+/// Starts opening the SDL2_mixer library on a thread of its own (on the desktop, where it is opened at run
+/// time), so it is ready by the time the sound device is opened; without it, the first opening loads it.
+/// Touches no SDL state. Main thread only.
+void preloadMixerLibrary();
 
-/// Gives `engine` the sound device, or keeps it silent with a log line when the device cannot be opened.
-/// Returns the engine's audio system.
+/// Opens the sound device through SDL2_mixer, mixing at `format`; nullptr, with an error line, when there is
+/// none (or one is already open).
+std::unique_ptr<AudioBackend> openMixerAudio(const MixerFormat& format = {});
+
+/// Gives `engine` the sound device, mixing at the widest format of the game's own sounds (so each decoded
+/// sound keeps its samples as they are), or keeps it silent with a log line when the device cannot be
+/// opened. Returns the engine's audio system.
 AudioSystem& openDeviceAudio(Engine& engine);
 
 }  // namespace engine

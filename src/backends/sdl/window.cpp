@@ -30,6 +30,8 @@ std::vector<ScreenArea> Window::usableAreas() {
 
 std::optional<WindowPlacement> Window::placement() const {
     if (!window_) return std::nullopt;
+    // Before the window manager has framed it, the window stands wherever the manager put it first.
+    if (settling_) return settling_->asked;
     const Uint32 flags = SDL_GetWindowFlags(window_);
     if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED))
         return std::nullopt;
@@ -62,7 +64,9 @@ bool Window::open(const std::string& title, const WindowPlacement& placement) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-    settle(placement);
+    if (!SDL_WINDOWPOS_ISCENTERED(placement.x) && !SDL_WINDOWPOS_ISUNDEFINED(placement.x))
+        settling_ = Settling{placement, SDL_GetTicks()};
+    settle();
     return true;
 }
 
@@ -72,20 +76,17 @@ FrameBorders Window::frameBorders() const {
     return b;
 }
 
-void Window::settle(const WindowPlacement& asked) {
-    if (SDL_WINDOWPOS_ISCENTERED(asked.x) || SDL_WINDOWPOS_ISUNDEFINED(asked.x)) return;
+void Window::settle() {
+    if (!settling_) return;
     // A window manager may place its frame, rather than the client area, where the window was asked to be
-    // (X11 window managers do), so each start would put it a title bar lower. Wait until it has framed the
-    // window, then put the client area where it was asked, whole on its display.
+    // (X11 window managers do), so each start would put it a title bar lower. Once it has framed the
+    // window, put the client area where it was asked, whole on its display.
     constexpr Uint32 kFramingWaitMs = 400;
-    const Uint32 started = SDL_GetTicks();
-    FrameBorders borders = frameBorders();
-    auto framed = [&] { return borders.top || borders.left || borders.bottom || borders.right; };
-    while (!framed() && SDL_GetTicks() - started < kFramingWaitMs) {
-        SDL_PumpEvents();
-        SDL_Delay(10);
-        borders = frameBorders();
-    }
+    const FrameBorders borders = frameBorders();
+    const bool framed = borders.top || borders.left || borders.bottom || borders.right;
+    if (!framed && SDL_GetTicks() - settling_->since < kFramingWaitMs) return;
+    const WindowPlacement asked = settling_->asked;
+    settling_.reset();
     const WindowPlacement wanted = keepOnScreen(asked, borders, usableAreas());
     const std::optional<WindowPlacement> now = placement();
     if (!now || *now == wanted) return;
@@ -132,6 +133,7 @@ void Window::toggleFullscreen() {
 bool Window::pollEvents(Engine& engine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, engine);
+    settle();
     return !quit_;
 }
 

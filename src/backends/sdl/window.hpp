@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,9 @@ class Window {
   private:
     void handle(const SDL_Event& event, Engine& engine);
     /// Puts the client area where it was asked to be once the window manager has framed it, wholly on a
-    /// display.
-    void settle(const WindowPlacement& asked);
+    /// display. Looked at on every poll, so the first frames are drawn while the window manager works;
+    /// given up after a while for one that never frames the window.
+    void settle();
     Vec2 canvasFromWindow(float wx, float wy) const;
 
     SDL_Window* window_ = nullptr;
@@ -68,6 +71,11 @@ class Window {
     bool focused_ = true;
     bool hidden_ = false;
     bool quit_ = false;
+    struct Settling {
+        WindowPlacement asked;
+        uint32_t since = 0;  // SDL ticks at the opening
+    };
+    std::optional<Settling> settling_;  // until the client area stands where it was asked
 };
 
 }  // namespace engine::sdl

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -181,6 +182,54 @@ TEST_F(MixerAudioTest, SourcesPlayThroughTheDeviceInAnEngine) {
     engine.scene().destroy(&source.object());
     engine.frame(1.0f / 60);
     EXPECT_EQ(Mix_Playing(voice), 0);
+}
+
+// The device mixes at the widest format among the game's own sounds, so a decoded sound keeps its samples as
+// they are instead of being widened in memory to a richer rate and more channels; where none of them reads,
+// it mixes at SDL_mixer's default.
+TEST_F(MixerAudioTest, TheDeviceMixesAtTheFormatOfTheGamesOwnSounds) {
+    useDriver("dummy");
+    struct Case {
+        const char* name;
+        std::vector<test::WavShape> sounds;  // written beside the fixture's 8 kHz mono "Long"
+        bool removeLong;
+        MixerFormat mixes;
+    };
+    const std::vector<Case> cases = {
+        {"one 8 kHz mono sound", {}, false, {8000, 1}},
+        {"the highest rate", {{.rate = 22050}, {.rate = 11025}}, false, {22050, 1}},
+        {"the most channels", {{.rate = 22050}, {.channels = 2, .rate = 11025}}, false, {22050, 2}},
+        {"no readable sound", {{.withFormat = false}}, true, MixerFormat{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path assets = test::freshTempDir(std::string("mixer-format-") + c.name);
+        for (size_t i = 0; i < c.sounds.size(); ++i)
+            test::writeSound(assets, "S" + std::to_string(i), c.sounds[i]);
+        if (!c.removeLong) test::writeSound(assets, "Long", {.rate = 8000, .frames = 8000 * 20});
+        Engine::Options options;
+        options.assetsDir = assets;
+        {
+            Engine engine(options);
+            AudioSystem& system = openDeviceAudio(engine);
+            ASSERT_EQ(system.silent(), nullptr);
+            int rate = 0, channels = 0;
+            Uint16 format = 0;
+            ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+            EXPECT_EQ((MixerFormat{rate, channels}), c.mixes) << rate << " Hz, " << channels << " channels";
+            if (!c.sounds.empty() && !c.removeLong) {
+                // The first sound played as it is: its samples take the bytes of the file's data.
+                const AudioClip* clip = system.clip("S0");
+                ASSERT_NE(clip, nullptr);
+                system.backend().play(0, *clip, 1, "Speaker");
+                ASSERT_NE(Mix_GetChunk(0), nullptr);
+                const double widened = static_cast<double>(c.mixes.rate) / c.sounds[0].rate *
+                                       c.mixes.channels / c.sounds[0].channels;
+                EXPECT_NEAR(Mix_GetChunk(0)->alen, clip->format.dataBytes * widened, 64);
+            }
+        }
+        fs::remove_all(assets);
+    }
 }
 
 TEST_F(MixerAudioTest, MissingDriverFallsBackToSilence) {
