@@ -1,5 +1,9 @@
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +15,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/options.hpp"
 #include "app/script_gamepad.hpp"
@@ -166,6 +175,53 @@ class HeadlessGame {
     bool ready_ = true;
 };
 
+/// Plays the replay `file` again in a process of its own (`--replay`, on the game content in `assets`): the
+/// first difference from its recorded outcome, or nothing when it matched.
+std::optional<std::string> replayInOwnProcess(const std::filesystem::path& assets,
+                                              const std::filesystem::path& file) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return std::string("cannot start the replay: ") + std::strerror(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // No shell: the file's name is one argument whatever it holds.
+    std::vector<std::string> args{"/proc/self/exe", "--headless", "--assets",
+                                  assets.string(),  "--replay",   file.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (rc != 0) {
+        ::close(pipe[0]);
+        return std::string("cannot start the replay: ") + std::strerror(rc);
+    }
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+    const nlohmann::json verdict = nlohmann::json::parse(out, nullptr, /*allow_exceptions=*/false);
+    if (verdict.is_object()) {
+        if (const auto d = verdict.find("difference"); d != verdict.end() && d->is_string())
+            return d->get<std::string>();
+        if (const auto r = verdict.find("reason"); r != verdict.end() && r->is_string())
+            return "refused: " + r->get<std::string>();
+    }
+    return "the replay ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+           " and printed no verdict";
+}
+
 /// A new folder under the system's temp folder for a monkey run that was given none.
 std::filesystem::path freshDataDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "arrowdash-monkey-XXXXXX").string();
@@ -185,6 +241,9 @@ int runMonkeyFrom(AppOptions options) {
     }
     monkey.dataDir = options.dataDir;
     monkey.fromStore = std::filesystem::exists(options.dataDir / "settings.sqlite3");
+    monkey.checkRun = [assets = options.assetsDir](const std::filesystem::path& file) {
+        return replayInOwnProcess(assets, file);
+    };
     int status = 2;
     {
         HeadlessGame game(options);

@@ -88,6 +88,8 @@ class Autoplay : public EngineSystem {
     bool enabled() const { return enabled_; }
     /// Taps made so far.
     int taps() const { return taps_; }
+    /// Tiles that needed a tap met so far, the one left out included.
+    int tilesMet() const { return tilesMet_; }
     /// Every tile tapped so far, in order.
     const std::vector<TappedTile>& tapped() const { return tapped_; }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <set>
@@ -20,7 +21,9 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/flow/character_manager.hpp"
+#include "game/flow/replay_shelf.hpp"
 #include "game/rules/progress.hpp"
+#include "game/rules/replay.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ARROWDASH_SANITIZED 1
@@ -108,6 +111,10 @@ class Monkey {
                 << "#   arrowdash --headless --seed " << options_.seed << rateFlag()
                 << " --data-dir SCRATCH --script " << replayPath_.string() << "\n";
         installDeathReport();
+        // Runs kept in the folder before this one are not the monkey's to check.
+        if (options_.checkRun)
+            for (const std::filesystem::path& file : ReplayShelf(options_.dataDir).lastRuns())
+                lastChecked_ = std::max(lastChecked_, file.filename().string());
         const nlohmann::json start = options_.fromStore ? runner_.engine().settings().toJson()
                                                         : randomProgress(runner_.engine(), options_.seed);
         if (!exec("load prefs " + jsonLine(start)) || !exec("check on")) return finish();
@@ -174,6 +181,7 @@ class Monkey {
             return false;
         }
         noteLevels();
+        if (!checkNewRuns()) return false;
         // The player left the game: start it again, as they would.
         if (runner_.quitRequested()) return exec("restart");
         return true;
@@ -196,6 +204,30 @@ class Monkey {
             const int number = std::atoi(name.c_str() + 5);
             if (number >= 1 && number <= progress::kLevelCount) levels_.insert(number);
         }
+    }
+
+    /// Plays each run the shelf kept since the last look again; false (the fault set) at the first that
+    /// does not come out as recorded.
+    bool checkNewRuns() {
+        if (!options_.checkRun) return true;
+        const ReplayShelf shelf(options_.dataDir);
+        for (const std::filesystem::path& file : shelf.lastRuns()) {
+            const std::string name = file.filename().string();
+            if (name <= lastChecked_) continue;
+            lastChecked_ = name;
+            const std::optional<std::string> difference = options_.checkRun(file);
+            ++replayed_;
+            if (!difference) continue;
+            std::ifstream in(file, std::ios::binary);
+            const ReplayRead read = readReplay(std::string(std::istreambuf_iterator<char>(in), {}));
+            const std::string level = read.replay ? std::to_string(read.replay->level) : "?";
+            const std::string seed = read.replay ? std::to_string(read.replay->seed) : "?";
+            fault_ = "fault: replay-differs: " + file.string() + " (level " + level + ", run seed " + seed +
+                     ", monkey seed " + std::to_string(options_.seed) +
+                     ") does not play again as recorded: " + *difference;
+            return false;
+        }
+        return true;
     }
 
     StepKind pick() {
@@ -304,7 +336,9 @@ class Monkey {
     }
 
     std::string summary(int faults) const {
-        return "monkey: " + std::to_string(steps_) + " steps, " + std::to_string(buttons_.size()) +
+        const std::string replayed =
+            options_.checkRun ? "monkey: " + std::to_string(replayed_) + " recorded runs played again\n" : "";
+        return replayed + "monkey: " + std::to_string(steps_) + " steps, " + std::to_string(buttons_.size()) +
                " distinct buttons, " + std::to_string(levels_.size()) + " levels entered, " +
                std::to_string(faults) + " faults";
     }
@@ -350,6 +384,9 @@ class Monkey {
     std::string fault_;
     std::string refused_;
     bool padAttached_ = false;
+    /// The shelf's last run file played again, and how many were.
+    std::string lastChecked_;
+    long replayed_ = 0;
 };
 
 }  // namespace

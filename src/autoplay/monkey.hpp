@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +24,10 @@ struct MonkeyOptions {
     std::filesystem::path dataDir;
     /// Start from the store the data folder holds, rather than from a progress drawn from the seed.
     bool fromStore = false;
+    /// Plays a recorded run's replay file again in a game of its own (the game's components are one of a
+    /// kind in a process, so not beside the monkey's): the first difference from the recorded outcome, or
+    /// nothing when it came out the same. Empty: the runs are not checked.
+    std::function<std::optional<std::string>(const std::filesystem::path& file)> checkRun;
 };
 
 /// A random but valid saved progress, as `dump prefs` prints it: the highest level (1 to 144, now and then
@@ -34,10 +41,14 @@ nlohmann::json randomProgress(Engine& engine, uint64_t seed);
 /// `options`: taps at the centre of shown, pressable buttons, taps anywhere, Space, Escape, the keyboard's
 /// focus keys, Enter and P, a gamepad (plugged in and out, its buttons and stick), drags, A with an answer
 /// to its dialog, restarts, waits and stretches of autoplay. The runner checks the sound state after every
-/// command (`check on`); a quit is followed by `restart`. Every command goes to a replay script beside the
-/// data folder as it runs; on the first fault the monkey prints `fault: NAME: details` and the replay's
-/// path. Ends with one line `monkey: N steps, N distinct buttons, N levels entered, N faults`. Returns the
-/// exit status: 0 sound, 1 a fault, 2 a command the runner refused.
+/// command (`check on`); a quit is followed by `restart`. Each run the game records (a fall, the end of the
+/// game, a run left for the map) is played again at once from its replay file in the data folder with
+/// `options.checkRun`; a run that does not replay to its recorded outcome is the fault `replay-differs`
+/// (its file, level, seed and first difference). Every command goes to a replay script beside the data
+/// folder as it runs; on the first fault the monkey prints `fault: NAME: details` and the replay's path.
+/// Ends with a line `monkey: N recorded runs played again` (when they are checked) and one line
+/// `monkey: N steps, N distinct buttons, N levels entered, N faults`. Returns the exit status: 0 sound,
+/// 1 a fault, 2 a command the runner refused.
 int runMonkey(ScriptRunner& runner, const MonkeyOptions& options, std::ostream& out);
 
 }  // namespace engine

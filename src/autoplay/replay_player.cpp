@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,9 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/ui/back_target.hpp"
 #include "engine/ui/button.hpp"
+#include "game/flow/demo.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/assist.hpp"
 #include "game/rules/progress.hpp"
@@ -26,6 +29,8 @@ constexpr float kLevelSlackSeconds = 20.0f;
 /// Game time an attempt may spend on a card before its next press.
 constexpr float kCardSeconds = 60.0f;
 constexpr int kStepsPerSecond = 50;
+/// Steps played past the last input and the recorded end before a run that has ended counts as over.
+constexpr uint32_t kSettleSteps = 25;
 
 /// The length of a level's path: the floors of its `Path` group, end to end.
 float pathLength(const Template& level) {
@@ -77,14 +82,21 @@ class ReplayDriver : public EngineSystem {
             ++nextTap_;
         }
         pressDue(now, /*betweenFrames=*/false);
+        rewardsDue(now, /*betweenFrames=*/false);
     }
 
     /// Presses made between frames after the frame that saw `now`.
     void afterFrame() {
-        if (entered_) pressDue(runRecorder(engine_).now(), /*betweenFrames=*/true);
+        if (!entered_) return;
+        const RunMoment now = runRecorder(engine_).now();
+        pressDue(now, /*betweenFrames=*/true);
+        rewardsDue(now, /*betweenFrames=*/true);
     }
 
-    bool done() const { return nextTap_ >= replay_.taps.size() && nextPress_ >= replay_.presses.size(); }
+    bool done() const {
+        return nextTap_ >= replay_.taps.size() && nextPress_ >= replay_.presses.size() &&
+               nextReward_ >= replay_.rewards.size();
+    }
     /// Presses whose button was not there to press.
     const std::string& missed() const { return missed_; }
 
@@ -96,11 +108,38 @@ class ReplayDriver : public EngineSystem {
             if (press.at == now && press.betweenFrames != betweenFrames) return;
             ++nextPress_;
             SceneObject* object = engine_.scene().findPath(press.path);
-            Button* button = object ? object->getComponent<Button>() : nullptr;
-            if ((!button || !button->press()) && missed_.empty())
+            if (!playInput(object) && missed_.empty())
                 missed_ = "the button '" + press.path + "' could not be pressed at step " +
                           std::to_string(press.at.step);
         }
+    }
+
+    /// The rewarded videos the run saw finish, handed to the ads object as the video service would.
+    void rewardsDue(RunMoment now, bool betweenFrames) {
+        while (nextReward_ < replay_.rewards.size()) {
+            const RunReward& reward = replay_.rewards[nextReward_];
+            if (now < reward.at) return;
+            if (reward.at == now && reward.betweenFrames != betweenFrames) return;
+            ++nextReward_;
+            if (Demo* demo = Demo::_instance.get()) {
+                demo->HandleShowResult(ShowResult::Finished);
+            } else if (missed_.empty()) {
+                missed_ = "no ads object took the video watched at step " + std::to_string(reward.at.step);
+            }
+        }
+    }
+
+    /// Presses the button on `object`, or offers Back to the panel there that took one; false when neither
+    /// is there to take it.
+    static bool playInput(SceneObject* object) {
+        if (!object) return false;
+        if (Button* button = object->getComponent<Button>()) return button->press();
+        for (BackTarget* target : object->getComponents<BackTarget>()) {
+            if (!target->enabled() || !object->activeInHierarchy() || !target->onBack) continue;
+            const std::function<bool()> handler = target->onBack;
+            if (handler()) return true;
+        }
+        return false;
     }
 
     Engine& engine_;
@@ -109,6 +148,7 @@ class ReplayDriver : public EngineSystem {
     bool entered_ = false;
     size_t nextTap_ = 0;
     size_t nextPress_ = 0;
+    size_t nextReward_ = 0;
     std::string missed_;
 };
 
@@ -123,6 +163,8 @@ void applyStart(SettingsStore& settings, const Replay& replay) {
     settings.setInt(progress::kSnail, s.snails);
     settings.setInt(progress::kDiamondTotal, s.diamonds);
     settings.setInt(progress::kHelpPanel, s.helpSeen ? 1 : 0);
+    for (const int slot : s.unlocked) settings.setInt(progress::unlocked(slot), 1);
+    if (s.signedIn) settings.setInt(progress::kFBCharacter, 1);
     setAssist(settings, replay.assist);
 }
 
@@ -138,7 +180,20 @@ uint32_t lastEventStep(const Replay& replay) {
     uint32_t last = replay.outcome.endStep;
     if (!replay.taps.empty()) last = std::max(last, replay.taps.back().step);
     if (!replay.presses.empty()) last = std::max(last, replay.presses.back().at.step);
+    if (!replay.rewards.empty()) last = std::max(last, replay.rewards.back().at.step);
     return last;
+}
+
+/// The frames the replay's events say game time stood still, each hold counted once (at most an hour in
+/// all).
+uint64_t heldFrames(const Replay& replay) {
+    std::map<uint32_t, uint32_t> longest;
+    for (const RunMoment& t : replay.taps) longest[t.step] = std::max(longest[t.step], t.frame);
+    for (const RunPress& p : replay.presses) longest[p.at.step] = std::max(longest[p.at.step], p.at.frame);
+    for (const RunReward& w : replay.rewards) longest[w.at.step] = std::max(longest[w.at.step], w.at.frame);
+    uint64_t held = 0;
+    for (const auto& [step, frames] : longest) held += frames;
+    return std::min<uint64_t>(held, kMaxFramesPerStep);
 }
 
 nlohmann::json outcomeJson(const RunOutcome& o) {
@@ -186,6 +241,7 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     Button* entry = levelButtonOnMap(*engine, replay.level);
     auto& driver = engine->addSystem(std::make_unique<ReplayDriver>(*engine, replay));
     recorder.setNextSeed(replay.seed);
+    recorder.setPlayingBack(true);
     if (!entry) {
         verdict.status = ReplayVerdict::Status::Differs;
         verdict.difference = "level " + std::to_string(replay.level) + " cannot be entered from the map";
@@ -204,13 +260,21 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         return verdict;
     }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
+    // Game time may stand still (the help panel holds it): the frames are bounded too, by the steps and the
+    // frames the replay's events say were held.
+    const uint64_t frameLimit = 2ull * stopAt + heldFrames(replay) + 600;
     while (!engine->quitRequested()) {
         engine->frame(kFrame);
         ++verdict.frames;
         driver.afterFrame();
         const RunMoment now = recorder.now();
-        if (driver.done() && (!recorder.recording() || recorder.replay().outcome.end != "open")) break;
-        if (now.step > stopAt) break;
+        if (!recorder.recording()) break;
+        // Past the last input and the recorded end by a moment, so what the last press started (a retry
+        // waits, a snail comes a frame later) has begun.
+        if (driver.done() && now.step >= lastEventStep(replay) + kSettleSteps &&
+            recorder.replay().outcome.end != "open")
+            break;
+        if (now.step > stopAt || verdict.frames > frameLimit) break;
     }
     verdict.steps = recorder.now().step;
     verdict.seen = recorder.replay().outcome;

@@ -21,6 +21,7 @@ void Time::beginFrame(float unscaledSeconds) {
     deltaTime_ = frameSeconds(unscaledSeconds);
     unscaledSeconds = capped(unscaledSeconds);
     ++frameCount_;
+    frameHeld_ = paused_;
     unscaledDeltaTime_ = unscaledSeconds;
     unscaledTime_ += unscaledSeconds;
     time_ += deltaTime_;

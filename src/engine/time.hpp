@@ -29,6 +29,9 @@ class Time {
     /// time scale itself is kept for when the pause ends.
     bool paused() const { return paused_; }
     void setPaused(bool paused) { paused_ = paused; }
+    /// This frame began paused: it runs no game time, physics step or update, whatever ends the pause
+    /// during it.
+    bool frameHeld() const { return frameHeld_; }
 
     /// The frame rate the front end paces to (the game asks for 60).
     int targetFrameRate() const { return targetFrameRate_; }
@@ -55,6 +58,7 @@ class Time {
     double unscaledTime_ = 0;
     float timeScale_ = 1;
     bool paused_ = false;
+    bool frameHeld_ = false;
     int targetFrameRate_ = 60;
     uint64_t frameCount_ = 0;
     uint64_t stepCount_ = 0;

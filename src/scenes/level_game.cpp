@@ -459,7 +459,8 @@ void buildHud(Parts& p) {
     p.score->diamondText =
         &ui.label(hud, "DiamondText", {720, 30, 330, 150}, "", 64, kWhite, HorizontalAlign::Right);
     // Above the bottom banner (160 canvas pixels high), which would cover it.
-    ui.button(hud, "Back", {30, 1620, 110, 110}, "IconBack", &p.levels->object(), "LoadMapLevel");
+    ui.button(hud, std::string(names::kLevelBackButton), {30, 1620, 110, 110}, "IconBack",
+              &p.levels->object(), "LoadMapLevel");
     Image& cup = ui.image(hud, "Cup", {470, 220, 140, 140}, "Cup");
     cup.raycastTarget = false;
     cup.object().setActive(false);

@@ -97,6 +97,22 @@ TEST(Monkey, TheFaultsItFoundStayMended) {
     EXPECT_GT(replays, 0);
 }
 
+// Every run the game kept while the monkey played was played again at once and came out as recorded.
+TEST(Monkey, PlaysEveryRecordedRunAgain) {
+    TempDir dir;
+    const ProgramRun run =
+        runArrowdash("--headless --monkey 150 --seed 11 --data-dir " + (dir.path() / "data").string(), dir);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const auto replayed = matching(run.out, std::regex(R"(monkey: (\d+) recorded runs played again)"));
+    ASSERT_EQ(replayed.size(), 1u) << run.out;
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "data" / "replays"))
+        if (entry.path().filename().string().rfind("run-", 0) == 0) ++kept;
+    ASSERT_GT(kept, 0) << "the seed's play keeps no run";
+    ASSERT_LT(kept, 20) << "the shelf dropped runs: pick a shorter play";
+    EXPECT_EQ(std::stoi(replayed[0][1]), kept);
+}
+
 TEST(Monkey, RefusesAnEmptyRunAndAScript) {
     TempDir dir;
     for (const char* args : {"--headless --monkey 0", "--headless --monkey 5 --script x", "--monkey 5"}) {

@@ -25,10 +25,16 @@ class EventSystem : public EngineSystem {
     void notifyPress(SceneObject& pressed) {
         if (pressObserver_) pressObserver_(pressed);
     }
+    /// Called with the object of each BackTarget that took a Back, after its handler ran.
+    void setBackObserver(std::function<void(SceneObject&)> observer) { backObserver_ = std::move(observer); }
+    void notifyBack(SceneObject& taker) {
+        if (backObserver_) backObserver_(taker);
+    }
 
   private:
     Ref<SceneObject> selected_;
     std::function<void(SceneObject&)> pressObserver_;
+    std::function<void(SceneObject&)> backObserver_;
 };
 
 /// A pressable widget: when pressed it becomes the event system's selected object and its listeners run.

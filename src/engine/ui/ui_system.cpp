@@ -155,7 +155,10 @@ bool UiSystem::offerBack() {
             if (!target->enabled() || !target->onBack) continue;
             // Copy: the handler may close (destroy) the panel it sits on.
             const std::function<bool()> handler = target->onBack;
-            if (handler()) return true;
+            const Ref<SceneObject> taker(it->object);
+            if (!handler()) continue;
+            if (SceneObject* object = taker.get()) eventSystem(engine_).notifyBack(*object);
+            return true;
         }
     }
     return false;

@@ -67,6 +67,14 @@ class ChangeColorCamera : public Component {
     /// Starts the level-entry zoom afresh (a level entry, a retry, a snail run): every other view-size
     /// animation of the game over and the map stops, and the view settles on the entry size within a second.
     void startEntryZoom();
+    /// Ends the modes a run may leave behind when it goes back to the map part way (the snail colouring,
+    /// the finish's slow-down, the purple speed mode): a level entered from the map starts without them, as
+    /// a run does after a death or a finish.
+    void endRunModes() {
+        SnailColor = false;
+        GiamToc = false;
+        mauTimSpeed = false;
+    }
     /// The entry zoom has run its full second (it holds the entry size from then on), or handed the view
     /// over.
     bool entrySettled() const { return timeZoomIn >= 1; }

@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/flow/shop.hpp"
 #include "services/network.hpp"
 
@@ -103,6 +104,7 @@ void Demo::requestInterestitial() {
 }
 
 void Demo::showIntertitial() {
+    if (runRecorder(engine()).playingBack()) return;
     if (!interstitial || !interstitial->isLoaded()) return;
     log().info("Show");
     interstitial->show();
@@ -142,11 +144,13 @@ ShowOptions resultTo(Demo* demo, void (Demo::*handler)(ShowResult)) {
 }  // namespace
 
 void Demo::ShowRewardedAd() {
+    if (runRecorder(engine()).playingBack()) return;
     AdService& service = ads(engine());
     if (service.isReady(rewardedVideo)) service.show(rewardedVideo, resultTo(this, &Demo::HandleShowResult));
 }
 
 void Demo::ShowVideoAD() {
+    if (runRecorder(engine()).playingBack()) return;
     AdService& service = ads(engine());
     if (service.isReady()) service.show(rewardedVideo, resultTo(this, &Demo::HandleShowResult));
 }
@@ -161,6 +165,7 @@ void Demo::HandleShowResult(ShowResult result) {
             break;
         case ShowResult::Finished:
             log().info("The ad was successfully shown.");
+            runRecorder(engine()).videoWatched();
             // The reward is granted by the shop's own frame, 0.5 s later (the sequence runs on this
             // component, which outlives the shop).
             startSequence(Shop::Video());

@@ -55,10 +55,12 @@ class Demo : public Component {
     void ShowVideo();
     void DisableNetWorkDialog();
     void DisableCheckInternetDialog();
+    /// How a rewarded video ended; public for the replay player, which hands a recorded run's finished
+    /// videos in.
+    void HandleShowResult(ShowResult result);
 
   private:
     void Bannerview_AdClosed(BannerView* sender, const AdEventArgs& e);
-    void HandleShowResult(ShowResult result);
     /// Shows or hides a dialog; a missing one is logged (once per dialog while it stays missing).
     void setDialog(const Ref<SceneObject>& dialog, const char* field, bool active);
 

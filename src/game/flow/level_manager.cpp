@@ -147,7 +147,10 @@ void LevelManager::enterLevel(int number) {
     stopEntry();
     // Whatever the last screen left on the camera (the game-over close-up, a tap that stopped the map's
     // zoom), the run starts on the entry view.
-    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->startEntryZoom();
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
+        colors->endRunModes();
+        colors->startEntryZoom();
+    }
     if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopZooms();
     runRecorder(engine()).beginRun(number);
     if (deactivePanelValue == 1) {

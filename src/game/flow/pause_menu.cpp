@@ -9,6 +9,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
+#include "game/parts/erase_dialog.hpp"
 
 namespace engine {
 
@@ -33,7 +34,9 @@ void PauseMenu::awake() {
     // During a run the gamepad's South button is the tap and nothing else: no focus lands on the in-level
     // buttons (the pause card offers the way out).
     ui(engine()).focus().setHeld([self] {
-        return self && self->canPause() && pauseSystem(self->engine()).state() == PauseSystem::State::Running;
+        return self && self->canPause() &&
+               pauseSystem(self->engine()).state() == PauseSystem::State::Running &&
+               !self->engine().time().paused();
     });
     show(PauseSystem::State::Running, 0);
 }
@@ -50,6 +53,9 @@ bool PauseMenu::canPause() const {
     const PlayerController* player = PlayerController::_instance.get();
     if (!player || !player->isActiveAndEnabled()) return false;
     if (shown(levels->HelpPanel) || shown(levels->LevelComplete)) return false;
+    // The erase question holds the game itself, and its answer lets it go again.
+    if (const EraseDialog* question = EraseDialog::_instance.get(); question && question->isOpen())
+        return false;
     const UIManager* screens = UIManager::_instance.get();
     return !(screens && shown(screens->GameOverShownPanel));
 }

@@ -4,10 +4,13 @@
 
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/rules/assist.hpp"
+#include "game/rules/names.hpp"
 #include "game/rules/progress.hpp"
 
 namespace engine {
@@ -34,6 +37,9 @@ RunStart startOf(const SettingsStore& settings) {
     s.snails = settings.getInt(progress::kSnail);
     s.diamonds = settings.getInt(progress::kDiamondTotal);
     s.helpSeen = settings.getInt(progress::kHelpPanel) == 1;
+    for (int i = 0; i < progress::kCharacterCount; ++i)
+        if (settings.getInt(progress::unlocked(i)) == 1) s.unlocked.push_back(i);
+    s.signedIn = settings.hasKey(progress::kFBCharacter);
     return s;
 }
 
@@ -45,9 +51,11 @@ int playedLevel(const SettingsStore& settings) {
 
 RunRecorder::RunRecorder(Engine& engine) : engine_(engine), alive_(std::make_shared<RunRecorder*>(this)) {
     // The event system may outlive the recorder as the engine shuts down: the observer holds it weakly.
-    eventSystem(engine).setPressObserver([alive = std::weak_ptr<RunRecorder*>(alive_)](SceneObject& pressed) {
-        if (const auto recorder = alive.lock()) (*recorder)->notePress(pressed);
-    });
+    const auto observer = [alive = std::weak_ptr<RunRecorder*>(alive_)](SceneObject& object) {
+        if (const auto recorder = alive.lock()) (*recorder)->noteInput(object);
+    };
+    eventSystem(engine).setPressObserver(observer);
+    eventSystem(engine).setBackObserver(observer);
 }
 
 RunRecorder::~RunRecorder() = default;
@@ -75,6 +83,7 @@ void RunRecorder::beginRun(int level) {
     stepBase_ = engine_.time().stepCount();
     countedFrame_ = 0;
     sawFrame_ = false;
+    unkept_ = false;
     frameMoment_ = {};
     recording_ = true;
     runnerOut_ = false;
@@ -92,7 +101,7 @@ void RunRecorder::runnerPlaced(const SceneObject& runner) {
 }
 
 RunMoment RunRecorder::now() {
-    if (recording_ && engine_.inFrame() && !engine_.time().paused()) countFrame();
+    if (recording_ && engine_.inFrame() && !engine_.time().frameHeld()) countFrame();
     return frameMoment_;
 }
 
@@ -108,6 +117,7 @@ void RunRecorder::countFrame() {
     const auto steps = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     frameMoment_ = {steps, sawFrame_ && steps == frameMoment_.step ? frameMoment_.frame + 1 : 0};
     sawFrame_ = true;
+    if (frameMoment_.frame > kMaxFramesPerStep) unkept_ = true;
 }
 
 void RunRecorder::beforeUpdate() {
@@ -131,14 +141,35 @@ void RunRecorder::fixedStep(float /*seconds*/) {
     replay_.ghost.points.push_back(lastPoint_);
 }
 
-void RunRecorder::notePress(SceneObject& pressed) {
+bool RunRecorder::runSees(const SceneObject& object) const {
     // The pause card's buttons change nothing of the run (no game time passes while it shows).
-    if (!recording_ || engine_.time().paused() || replay_.presses.size() >= kMaxReplayEvents) return;
+    if (engine_.time().paused() || (engine_.inFrame() && engine_.time().frameHeld())) return false;
+    const LevelManager* levels = LevelManager::_instance.get();
+    const Canvas* screens = levels ? levels->Canvas1.get() : nullptr;
+    if (!screens) return false;
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (o == &screens->object()) return true;
+    return false;
+}
+
+void RunRecorder::noteInput(SceneObject& object) {
+    if (!recording_ || replay_.presses.size() >= kMaxReplayEvents || !runSees(object)) return;
     const bool between = !engine_.inFrame();
     if (!between) countFrame();
-    std::string path = pressed.path();
+    std::string path = object.path();
     if (path.size() > kMaxPressPath) return;
     replay_.presses.push_back(RunPress{frameMoment_, std::move(path), between});
+    inputFrame_ = engine_.time().frameCount();
+    inputInFrame_ = !between;
+}
+
+void RunRecorder::videoWatched() {
+    // Paid whenever it comes (the reward reaches the save even off the level's screens); the run sees it
+    // after its last frame that ran game time when it came in a paused one.
+    if (!recording_ || replay_.rewards.size() >= kMaxReplayEvents) return;
+    const bool between = !engine_.inFrame() || engine_.time().frameHeld();
+    if (!between) countFrame();
+    replay_.rewards.push_back(RunReward{frameMoment_, between});
 }
 
 void RunRecorder::levelFinished(int level, int taken, int held) {
@@ -156,6 +187,17 @@ void RunRecorder::endedGame(int level, int score) {
 
 void RunRecorder::left() {
     if (!recording_) return;
+    // A way back that no recorded input explains (the pause card's Map) is the level's Back button to the
+    // run: both go straight to the map. Made after the last frame that ran game time.
+    const bool explained = !replay_.presses.empty() && inputFrame_ == engine_.time().frameCount() &&
+                           inputInFrame_ == engine_.inFrame();
+    const LevelManager* levels = LevelManager::_instance.get();
+    if (runnerOut_ && !explained && levels && levels->Canvas1 && replay_.presses.size() < kMaxReplayEvents) {
+        const bool between = !engine_.inFrame() || engine_.time().frameHeld();
+        if (!between) countFrame();
+        std::string path = levels->Canvas1->object().path() + "/" + std::string(names::kLevelBackButton);
+        replay_.presses.push_back(RunPress{frameMoment_, std::move(path), between});
+    }
     if (runnerOut_) {
         const ScoreManager* score = ScoreManager::_instance.get();
         const PlayerController* runner = PlayerController::_instance.get();
@@ -174,7 +216,7 @@ void RunRecorder::finish(std::string_view end, int level, int score, int taken) 
     outcome.endStep = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     outcome.score = score;
     outcome.diamonds = taken;
-    if (sink_) sink_(replay_);
+    if (sink_ && !unkept_) sink_(replay_);
 }
 
 }  // namespace engine

@@ -14,10 +14,14 @@ namespace engine {
 
 class SceneObject;
 
-/// Records every run as a Replay: from a level's entry on the map, each game tap and each button pressed
-/// (a retry, a snail, a character picked on the game-over card, the help panel closed) at its physics step,
-/// what the game saw (levels finished, diamonds, score, where it ended), and the runner's path for a ghost.
-/// A pause is not recorded: no game time, physics or update runs while paused, so it cannot change the run.
+/// Records every run as a Replay: from a level's entry on the map, each game tap and each input of the
+/// in-level screens (a button pressed or a panel answering Back: a retry, a snail, a character picked on
+/// the game-over card, the help panel closed) at its physics step, what the game saw (levels finished,
+/// diamonds, score, where it ended), and the runner's path for a ghost.
+/// Only what the run's rules see is recorded. A press on another canvas (the level map behind an entry,
+/// the erase question, an ad) changes nothing of the run. A pause is not recorded: its frames run no game
+/// time, physics or update, so they do not count and cannot change the run; the way back to the map from
+/// the pause card is recorded as the level's own Back button, which does the same.
 /// At each end of the run (a fall, the end of the game, the way back to the map after a run that was
 /// still going) the replay so far goes to the sink. The game's components call the hooks below.
 class RunRecorder : public EngineSystem {
@@ -46,6 +50,13 @@ class RunRecorder : public EngineSystem {
     void endedGame(int level, int score);
     /// The map is shown again.
     void left();
+    /// A rewarded video was watched to the end (its reward is on its way to the shop).
+    void videoWatched();
+
+    /// A recorded run is being played again: its rewarded videos come from the replay, so the game shows
+    /// none of the ad service's.
+    void setPlayingBack(bool on) { playingBack_ = on; }
+    bool playingBack() const { return playingBack_; }
 
     bool recording() const { return recording_; }
     /// The run being recorded, or the last one.
@@ -64,7 +75,11 @@ class RunRecorder : public EngineSystem {
     void afterUpdate() override;
 
   private:
-    void notePress(SceneObject& pressed);
+    /// A press or a Back answered on `object`, when the run sees it.
+    void noteInput(SceneObject& object);
+    /// Whether the run's rules see an input on `object`: a frame that runs game time (or between frames,
+    /// not paused), on the in-level canvas.
+    bool runSees(const SceneObject& object) const;
     /// Brings the frame counter up to the frame that runs now (once per frame, whoever asks first).
     void countFrame();
     void finish(std::string_view end, int level, int score, int taken);
@@ -73,6 +88,7 @@ class RunRecorder : public EngineSystem {
     Sink sink_;
     std::optional<uint64_t> nextSeed_;
     bool recording_ = false;
+    bool playingBack_ = false;
     /// A runner has been placed since the last end: leaving now ends a run.
     bool runnerOut_ = false;
     bool characterKnown_ = false;
@@ -81,6 +97,11 @@ class RunRecorder : public EngineSystem {
     uint64_t countedFrame_ = 0;
     RunMoment frameMoment_;
     bool sawFrame_ = false;
+    /// The run held game time longer than a replay may say (kMaxFramesPerStep): it goes to no sink.
+    bool unkept_ = false;
+    /// Where the last recorded input came: its frame, and whether inside it (a leave it explains).
+    uint64_t inputFrame_ = 0;
+    bool inputInFrame_ = false;
     std::pair<float, float> lastPoint_{0, 0};
     std::string content_;
     std::shared_ptr<RunRecorder*> alive_;

@@ -202,6 +202,9 @@ void UIManager::GameOverShow() {
     if (FollowCamera* follow = FollowCamera::_instance.get()) follow->isFollow = false;
     setInteractable(ZoomBT, true);
     stopGameOver();
+    // Play again waits its second after every death, also when an earlier card left it enabled (a run left
+    // for the map from the card, never retried).
+    setInteractable(resetBt, false);
     enableRetryLater_ = startSequence(SetActiveButton());
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->stopZooms();
     showLater_ = startSequence(ShowGameOver());

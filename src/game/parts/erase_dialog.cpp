@@ -38,9 +38,12 @@ void EraseDialog::open() {
     }
     if (isOpen()) return;
     // The run must not go on (or end) while the player reads the question; the help panel may already
-    // hold time at 0, so the old scale comes back on Keep.
+    // hold time at 0, so the old scale comes back on Keep. The game is paused too: no frame of the question
+    // runs the game's updates, so no tap or key steers the held runner and a recorded run never sees it.
     timeScaleBefore_ = engine().time().timeScale();
+    pausedBefore_ = engine().time().paused();
     engine().time().setTimeScale(0);
+    engine().time().setPaused(true);
     panel->setActive(true);
 }
 
@@ -48,6 +51,7 @@ void EraseDialog::keep() {
     if (!isOpen()) return;
     panel->setActive(false);
     engine().time().setTimeScale(timeScaleBefore_);
+    engine().time().setPaused(pausedBefore_);
 }
 
 void EraseDialog::erase() {
@@ -63,6 +67,7 @@ void EraseDialog::erase() {
     if (keepVolum) settings.setFloat(progress::kVolum, volum);
     if (keepMotion) settings.setInt(progress::kReduceMotion, motion);
     // The reload builds the first-run state again (and starts with time running).
+    engine().time().setPaused(pausedBefore_);
     engine().loadScene("LevelGame");
 }
 

@@ -18,10 +18,12 @@ class EraseDialog : public Component {
 
     void awake() override;
     void start() override;
-    /// Return picks the default answer, Keep. (Back reaches Keep through the panel's BackTarget.)
+    /// Return picks the default answer, Keep (while the game is paused for the question, the keyboard
+    /// focus, which starts on Keep, does). Back reaches Keep through the panel's BackTarget.
     void update() override;
 
-    /// Shows the question and stops game time; does nothing while it is already open.
+    /// Shows the question and stops game time (the time scale at 0, the game paused); does nothing while it
+    /// is already open.
     void open();
     /// Closes the question and changes nothing; game time runs as it did before.
     void keep();
@@ -31,6 +33,7 @@ class EraseDialog : public Component {
 
   private:
     float timeScaleBefore_ = 1;
+    bool pausedBefore_ = false;
 };
 
 }  // namespace engine

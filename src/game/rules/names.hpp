@@ -33,6 +33,8 @@ inline constexpr std::string_view kFinishName = "VeDich";
 /// A hazard: touching it ends the run.
 inline constexpr std::string_view kHazardName = "Dead";
 inline constexpr std::string_view kDiamondName = "Diamond";
+/// The in-level canvas's button back to the level map (a recorded run's way out).
+inline constexpr std::string_view kLevelBackButton = "Back";
 
 // Layers.
 /// Arrow tiles, which the look-ahead line finds.

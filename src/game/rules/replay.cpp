@@ -91,7 +91,10 @@ json momentJson(const RunMoment& m) {
 }
 
 RunStart readStart(const json& j) {
-    onlyKeys(j, {"maxLevel", "check", "random", "chosen", "snails", "diamonds", "helpSeen"}, "start");
+    onlyKeys(
+        j,
+        {"maxLevel", "check", "random", "chosen", "snails", "diamonds", "helpSeen", "unlocked", "signedIn"},
+        "start");
     RunStart s;
     s.maxLevel =
         static_cast<int>(integer(field(j, "maxLevel", "start"), 0, progress::kLevelCount, "maxLevel"));
@@ -104,6 +107,13 @@ RunStart readStart(const json& j) {
     s.snails = static_cast<int>(integer(field(j, "snails", "start"), 0, INT32_MAX, "snails"));
     s.diamonds = static_cast<int>(integer(field(j, "diamonds", "start"), 0, INT32_MAX, "diamonds"));
     s.helpSeen = boolean(field(j, "helpSeen", "start"), "helpSeen");
+    // Both came with the first change of version 1; a replay written before has neither.
+    if (const auto unlocked = j.find("unlocked"); unlocked != j.end())
+        for (const json& u : array(*unlocked, "unlocked", progress::kCharacterCount))
+            s.unlocked.push_back(
+                static_cast<int>(integer(u, 0, progress::kCharacterCount - 1, "an unlocked slot")));
+    if (const auto signedIn = j.find("signedIn"); signedIn != j.end())
+        s.signedIn = boolean(*signedIn, "signedIn");
     return s;
 }
 
@@ -160,15 +170,24 @@ Replay readBody(const json& j, std::optional<std::string_view> expectedContent) 
     if (!j.is_object()) refuse("not a replay (not a JSON object)");
     const auto version = j.find(kFormatKey);
     if (version == j.end()) refuse("not a replay (no \"" + std::string(kFormatKey) + "\" field)");
-    if (!version->is_number_integer() || *version != Replay::kFormatVersion)
-        refuse("format version " + version->dump() + ", this game reads version " +
-                   std::to_string(Replay::kFormatVersion),
+    if (!version->is_number_integer() || *version < Replay::kOldestVersion ||
+        *version > Replay::kFormatVersion)
+        refuse("format version " + version->dump() + ", this game reads versions " +
+                   std::to_string(Replay::kOldestVersion) + " to " + std::to_string(Replay::kFormatVersion),
                ReplayRefusal::Version);
-    onlyKeys(j,
-             {kFormatKey, "content", "level", "character", "seed", "assist", "start", "entryBetweenFrames",
-              "taps", "presses", "outcome", "ghost"},
-             "replay");
     Replay r;
+    r.version = version->get<int>();
+    if (r.version >= 2) {
+        onlyKeys(j,
+                 {kFormatKey, "content", "level", "character", "seed", "assist", "start",
+                  "entryBetweenFrames", "taps", "presses", "rewards", "outcome", "ghost"},
+                 "replay");
+    } else {
+        onlyKeys(j,
+                 {kFormatKey, "content", "level", "character", "seed", "assist", "start",
+                  "entryBetweenFrames", "taps", "presses", "outcome", "ghost"},
+                 "replay");
+    }
     const json& content = field(j, "content", "replay");
     if (!content.is_string() || content.get<std::string>().size() != 16)
         refuse("content is not a hash of 16 hex digits");
@@ -198,6 +217,15 @@ Replay readBody(const json& j, std::optional<std::string_view> expectedContent) 
         RunPress press{moment(p[0], "a press"), pressPath(p[1]), boolean(p[2], "a press's between frames")};
         if (!r.presses.empty() && press.at < r.presses.back().at) refuse("presses are not in order");
         r.presses.push_back(std::move(press));
+    }
+    if (r.version >= 2) {
+        for (const json& w : array(field(j, "rewards", "replay"), "rewards", kMaxReplayEvents)) {
+            array(w, "a reward", 2);
+            if (w.size() != 2) refuse("a reward is not [[step, frame], between frames]");
+            RunReward reward{moment(w[0], "a reward"), boolean(w[1], "a reward's between frames")};
+            if (!r.rewards.empty() && reward.at < r.rewards.back().at) refuse("rewards are not in order");
+            r.rewards.push_back(reward);
+        }
     }
     r.outcome = readOutcome(field(j, "outcome", "replay"));
     if (const auto ghost = j.find("ghost"); ghost != j.end()) r.ghost = readGhost(*ghost);
@@ -275,10 +303,10 @@ std::string writeReplay(const Replay& r) {
     j["character"] = r.character;
     j["seed"] = r.seed;
     j["assist"] = r.assist;
-    j["start"] = {{"maxLevel", r.start.maxLevel},      {"check", r.start.check},
-                  {"random", r.start.randomCharacter}, {"chosen", r.start.chosen},
-                  {"snails", r.start.snails},          {"diamonds", r.start.diamonds},
-                  {"helpSeen", r.start.helpSeen}};
+    j["start"] = {
+        {"maxLevel", r.start.maxLevel}, {"check", r.start.check},       {"random", r.start.randomCharacter},
+        {"chosen", r.start.chosen},     {"snails", r.start.snails},     {"diamonds", r.start.diamonds},
+        {"helpSeen", r.start.helpSeen}, {"unlocked", r.start.unlocked}, {"signedIn", r.start.signedIn}};
     j["entryBetweenFrames"] = r.entryBetweenFrames;
     json taps = json::array();
     for (const RunMoment& t : r.taps) taps.push_back(momentJson(t));
@@ -287,6 +315,12 @@ std::string writeReplay(const Replay& r) {
     for (const RunPress& p : r.presses)
         presses.push_back(json::array({momentJson(p.at), p.path, p.betweenFrames}));
     j["presses"] = std::move(presses);
+    if (r.version >= 2) {
+        json rewards = json::array();
+        for (const RunReward& w : r.rewards)
+            rewards.push_back(json::array({momentJson(w.at), w.betweenFrames}));
+        j["rewards"] = std::move(rewards);
+    }
     json levels = json::array();
     for (const LevelResult& l : r.outcome.levels) levels.push_back(json::array({l.level, l.diamonds, l.of}));
     j["outcome"] = {{"end", r.outcome.end},           {"endLevel", r.outcome.endLevel},

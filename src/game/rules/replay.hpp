@@ -30,6 +30,14 @@ struct RunPress {
     friend bool operator==(const RunPress&, const RunPress&) = default;
 };
 
+/// A rewarded video watched to the end during the run (two snails for the shop), at the moment its result
+/// reached the game; `betweenFrames` as for a press.
+struct RunReward {
+    RunMoment at;
+    bool betweenFrames = false;
+    friend bool operator==(const RunReward&, const RunReward&) = default;
+};
+
 /// The progress at the run's start that changes how it plays: which character runs (the choice), whether
 /// the help panel still comes up, what a snail costs the store.
 struct RunStart {
@@ -40,6 +48,10 @@ struct RunStart {
     int snails = 0;
     int diamonds = 0;
     bool helpSeen = true;
+    /// The character slots already unlocked, and whether the sign-in reward was had: what the roster
+    /// announces (and draws a voice for) depends on them.
+    std::vector<int> unlocked;
+    bool signedIn = false;
     friend bool operator==(const RunStart&, const RunStart&) = default;
 };
 
@@ -82,7 +94,9 @@ struct GhostPath {
 /// A recorded run: enough to play it again exactly (the content it ran on, where and how it started, the
 /// seed of its random draws, every tap and press) and what the game saw.
 struct Replay {
-    static constexpr int kFormatVersion = 1;
+    /// Version 2 added `rewards`; a version 1 replay (none) is still read.
+    static constexpr int kFormatVersion = 2;
+    static constexpr int kOldestVersion = 1;
 
     int version = kFormatVersion;
     /// contentHash() of the content the run was played on.
@@ -97,6 +111,7 @@ struct Replay {
     bool entryBetweenFrames = false;
     std::vector<RunMoment> taps;
     std::vector<RunPress> presses;
+    std::vector<RunReward> rewards;
     RunOutcome outcome;
     GhostPath ghost;
     friend bool operator==(const Replay&, const Replay&) = default;
@@ -117,8 +132,9 @@ inline constexpr size_t kMaxReplayBytes = 64 * 1024;
 /// No run is longer than this many physics steps (an hour of game time); the player bounds each level
 /// tighter by its length.
 inline constexpr uint32_t kMaxReplaySteps = 180000;
-/// Frames that may see the same step count (a help panel holds time; a minute at 60 frames a second).
-inline constexpr uint32_t kMaxFramesPerStep = 3600;
+/// Frames that may see the same step count (the help panel holds game time until it is closed; an hour at
+/// 60 frames a second). A run held longer is not kept.
+inline constexpr uint32_t kMaxFramesPerStep = 216000;
 inline constexpr size_t kMaxReplayEvents = 20000;
 inline constexpr size_t kMaxPressPath = 300;
 
