@@ -214,6 +214,7 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     }
     verdict.steps = recorder.now().step;
     verdict.seen = recorder.replay().outcome;
+    verdict.seenPath = recorder.replay().ghost;
     if (!driver.missed().empty()) {
         verdict.status = ReplayVerdict::Status::Differs;
         verdict.difference = driver.missed();
