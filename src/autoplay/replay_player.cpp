@@ -26,6 +26,8 @@ constexpr float kLevelSlackSeconds = 20.0f;
 /// Game time an attempt may spend on a card before its next press.
 constexpr float kCardSeconds = 60.0f;
 constexpr int kStepsPerSecond = 50;
+/// Steps played past the last tap or press before a run that has ended counts as over.
+constexpr uint32_t kSettleSteps = kStepsPerSecond / 2;
 
 /// The length of a level's path: the floors of its `Path` group, end to end.
 float pathLength(const Template& level) {
@@ -204,13 +206,21 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         return verdict;
     }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
+    // Frames that see no step (a help panel's hold) are held to a minute each time the run may stop.
+    const uint64_t frameLimit = 2ull * stopAt + 3600ull * (1 + replay.presses.size());
     while (!engine->quitRequested()) {
         engine->frame(kFrame);
         ++verdict.frames;
         driver.afterFrame();
         const RunMoment now = recorder.now();
-        if (driver.done() && (!recorder.recording() || recorder.replay().outcome.end != "open")) break;
-        if (now.step > stopAt) break;
+        // What the last press started (a retry waits a moment, a snail is placed the next frame) has
+        // begun by then.
+        const bool settled = now.step >= lastEventStep(replay) + kSettleSteps;
+        // Back on the map the recording is over.
+        if (!recorder.recording()) break;
+        if (driver.done() && settled && recorder.replay().outcome.end != "open") break;
+        // Game time can stand still (a panel that holds it): frames are bounded too.
+        if (now.step > stopAt || verdict.frames > frameLimit) break;
     }
     verdict.steps = recorder.now().step;
     verdict.seen = recorder.replay().outcome;

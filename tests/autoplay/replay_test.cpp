@@ -79,6 +79,8 @@ class Player {
     void autoplay(bool on) { engine::autoplay(*engine_).setEnabled(on); }
     /// Plays on until the game-over card shows (at most `limit` seconds), then lets its buttons wake.
     void untilGameOver(float limit = 60) {
+        // A card still up from the last fall goes first.
+        for (int i = 0; i < 600 && gameOverShown(); ++i) engine_->frame(kFrame);
         for (int i = 0; i < static_cast<int>(limit * 60) && !gameOverShown(); ++i) engine_->frame(kFrame);
         ASSERT_TRUE(gameOverShown()) << "no fall within " << limit << " s";
         seconds(2);
@@ -185,6 +187,17 @@ const std::vector<RunCase>& runCases() {
          },
          "fall",
          1},
+        // The snail pressed as the last thing, with no tap after it.
+        {"SnailAlone",
+         {2, 2},
+         [](Player& p) {
+             p.enter(2);
+             p.untilGameOver();
+             p.press(kSnail);
+             p.untilGameOver();
+         },
+         "fall",
+         0},
         {"Retry",
          {2},
          [](Player& p) {
@@ -270,7 +283,12 @@ TEST_P(RecordedRun, PlaysAgainToTheSameOutcome) {
     EXPECT_EQ(verdict.status, ReplayVerdict::Status::Match) << verdict.difference;
     EXPECT_EQ(verdict.seen, replay.outcome);
     // Not only the outcome: the runner went the same way, step for step, jumps included.
-    EXPECT_EQ(verdict.seenPath, path);
+    // (The replay plays a moment past the recorded end, so its path may be longer.)
+    ASSERT_GE(verdict.seenPath.points.size(), path.points.size());
+    const std::vector<std::pair<float, float>> seen(
+        verdict.seenPath.points.begin(),
+        verdict.seenPath.points.begin() + static_cast<std::ptrdiff_t>(path.points.size()));
+    EXPECT_EQ(seen, path.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RecordedRun, ::testing::ValuesIn(runCases()),

@@ -23,7 +23,12 @@ void settingsStore(const uint8_t* data, size_t size);
 /// The input as a headless script, run against the game's first scene for at most a few hundred frames.
 void scriptLines(const uint8_t* data, size_t size);
 
-/// The harness named `name` ("level_text", "template", "animation", "settings", "script"), or nullptr.
+/// The input as a replay file: read (refused with a reason, or read back the same once written) and, when
+/// short, played again in the real game.
+void replayFile(const uint8_t* data, size_t size);
+
+/// The harness named `name` ("level_text", "template", "animation", "settings", "script", "replay"), or
+/// nullptr.
 using Harness = void (*)(const uint8_t*, size_t);
 Harness harness(std::string_view name);
 

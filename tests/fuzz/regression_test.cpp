@@ -48,7 +48,8 @@ TEST_P(FuzzRegression, EveryKnownInputRunsThroughItsHarness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzRegression,
-                         ::testing::Values("level_text", "template", "animation", "settings", "script"),
+                         ::testing::Values("level_text", "template", "animation", "settings", "script",
+                                           "replay"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
