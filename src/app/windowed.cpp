@@ -17,6 +17,7 @@
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
+#include "engine/frame_clock.hpp"
 #include "engine/log.hpp"
 #include "scenes/scenes.hpp"
 #include "services/back_end.hpp"
@@ -94,6 +95,7 @@ struct WindowedGame::Parts {
     sdl::Window window;
     std::optional<sdl::SceneRenderer> renderer;
     std::filesystem::path placementFile;
+    FrameClock clock;
 
     explicit Parts(const AppOptions& options) : engine(engineOptions(options, /*headless=*/false)) {}
 };
@@ -138,10 +140,15 @@ bool WindowedGame::step(float seconds) {
     Parts& p = *parts_;
     if (!p.window.pollEvents(p.engine) || p.engine.quitRequested()) return false;
     audio(p.engine).setSuspended(away() || p.engine.time().paused());
-    if (away())
+    if (away()) {
         p.renderer->draw(p.engine, p.window.viewport());  // no game time passes; keep the last picture
-    else
-        p.engine.frame(seconds);
+    } else {
+        // The game runs its own fixed frames, whatever the display's rate: a run plays the same on every
+        // machine and in the browser, and its replay matches.
+        const int frames = p.clock.framesFor(seconds);
+        for (int i = 0; i < frames && !p.engine.quitRequested(); ++i) p.engine.frame(p.clock.frameSeconds());
+        if (frames == 0) p.renderer->draw(p.engine, p.window.viewport());
+    }
     p.renderer->present();
     return true;
 }
