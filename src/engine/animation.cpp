@@ -81,7 +81,7 @@ bool Animator::setController(std::string_view path) {
     layers_.clear();
     values_.clear();
     bound_.clear();
-    reported_.clear();
+    reported_.reset();
     if (path.empty()) return true;
     controller_ = animationSystem(engine()).controller(path);
     if (!controller_) {
@@ -118,7 +118,7 @@ std::string Animator::where() const {
 }
 
 void Animator::reportOnce(const std::string& key, const std::string& message) const {
-    if (reported_.insert(key).second) log().error(where() + ": " + message);
+    if (reported_.first(key)) log().error(where() + ": " + message);
 }
 
 // ---- Animator: parameters and queries ----

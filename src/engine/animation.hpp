@@ -13,6 +13,7 @@
 #include "engine/animator_controller.hpp"
 #include "engine/component.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/object.hpp"
 
 namespace engine {
@@ -136,7 +137,7 @@ class Animator : public Component {
     float speed_ = 1;
     uint64_t generation_ = 0;  // bumped by setController, so evaluation notices a swap from a handler
     bool enabledBefore_ = false;
-    mutable std::set<std::string, std::less<>> reported_;
+    mutable LogOnce reported_;
 };
 
 /// Registers the template type "Animator" {"controller": "Animations/Player", "speed": 1}.

@@ -20,13 +20,6 @@ float clampVolume(float volume) {
     return volume > 1 ? 1 : volume;
 }
 
-// A name as it can stand in a log line (a NUL would cut the line short).
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char ch : text) out += ch == '\0' ? std::string("\\0") : std::string(1, ch);
-    return out;
-}
-
 uint16_t le16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }

@@ -22,6 +22,18 @@ size_t Log::count(LogLevel level) const {
                                              [&](const LogLine& line) { return line.level == level; }));
 }
 
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        if (ch == '\0')
+            out += "\\0";
+        else
+            out += ch;
+    }
+    return out;
+}
+
 Log& log() {
     static Log instance;
     return instance;

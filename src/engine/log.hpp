@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +41,21 @@ class Log {
 
 /// The process-wide engine log.
 Log& log();
+
+/// `text` as it can stand in a log line: a NUL would cut the line short, so it reads "\\0".
+std::string printable(std::string_view text);
+
+/// The faults a check has already written to the log, by key, so a check that runs every frame reports
+/// each fault once.
+class LogOnce {
+  public:
+    /// True the first time `key` is asked for (the caller writes its line then), false after.
+    bool first(std::string_view key = {}) { return keys_.emplace(key).second; }
+    /// Forgets every key, so each fault is reported again.
+    void reset() { keys_.clear(); }
+
+  private:
+    std::set<std::string, std::less<>> keys_;
+};
 
 }  // namespace engine

@@ -48,13 +48,6 @@ bool Resources::isSafePath(std::string_view logicalPath, std::string* why) {
 
 namespace {
 
-// The printable form of a path in a log line: a NUL would cut the line short.
-std::string printable(std::string_view path) {
-    std::string out;
-    for (char ch : path) out += ch == '\0' ? std::string("\\0") : std::string(1, ch);
-    return out;
-}
-
 std::optional<std::string> readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;

@@ -127,4 +127,12 @@ class SceneObject : public Object {
     Transform transform_{*this};
 };
 
+/// Activates or deactivates the object when it still exists; an empty reference or pointer does nothing.
+inline void show(SceneObject* object, bool visible) {
+    if (object) object->setActive(visible);
+}
+inline void show(const Ref<SceneObject>& object, bool visible) {
+    show(object.get(), visible);
+}
+
 }  // namespace engine

@@ -135,7 +135,7 @@ int SettingsStore::getInt(std::string_view key, int fallback) const {
     const std::optional<IntRange> range = intRanges_ ? intRanges_(key) : std::nullopt;
     if (!range || (*value >= range->min && *value <= range->max)) return *value;
     const int clamped = std::clamp(*value, range->min, range->max);
-    if (reportedRanges_.emplace(key).second)
+    if (reportedRanges_.first(key))
         log().error("settings: '" + std::string(key) + "' holds " + std::to_string(*value) + " in " +
                     (file_.empty() ? std::string("memory") : file_.string()) + ", outside " +
                     std::to_string(range->min) + ".." + std::to_string(range->max) + "; read as " +
@@ -145,7 +145,7 @@ int SettingsStore::getInt(std::string_view key, int fallback) const {
 
 void SettingsStore::setIntRanges(std::function<std::optional<IntRange>(std::string_view key)> ranges) {
     intRanges_ = std::move(ranges);
-    reportedRanges_.clear();
+    reportedRanges_.reset();
 }
 
 float SettingsStore::getFloat(std::string_view key, float fallback) const {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/log.hpp"
+
 struct sqlite3;
 
 namespace engine {
@@ -110,7 +112,7 @@ class SettingsStore {
     bool readOnly_ = false;      // the progress was read but cannot be written this session
     bool flushFailing_ = false;  // the last flush failed and said so; the next failures stay quiet
     std::function<std::optional<IntRange>(std::string_view)> intRanges_;
-    mutable std::set<std::string, std::less<>> reportedRanges_;
+    mutable LogOnce reportedRanges_;
     std::function<void(CommitStage)> commitHook_;
 };
 

@@ -71,13 +71,6 @@ class SpriteLibrarySystem : public EngineSystem {
     SpriteLibrary library;
 };
 
-// A name as it can be shown in a log line (a NUL would cut the line short).
-std::string printable(std::string_view name) {
-    std::string out;
-    for (char ch : name) out += ch == '\0' ? std::string("\\0") : std::string(1, ch);
-    return out;
-}
-
 }  // namespace
 
 SpriteLibrary::SpriteLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {}

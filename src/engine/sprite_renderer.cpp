@@ -31,7 +31,7 @@ bool SpriteRenderer::setTiled(Vec2 size) {
     }
     drawMode_ = DrawMode::Tiled;
     tiledSize_ = size;
-    tileLimitReported_ = false;
+    tileLimitReported_.reset();
     return true;
 }
 
@@ -167,11 +167,10 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
                 const float radius = 0.5f * std::hypot(size.x, size.y);
                 if (std::abs(centre.x) > half.x + radius || std::abs(centre.y) > half.y + radius) continue;
                 if (made == kMaxTilesPerSprite) {
-                    if (!renderer->tileLimitReported_)
+                    if (renderer->tileLimitReported_.first())
                         log().error("sprite renderer " + renderer->object().path() + ": more than " +
                                     std::to_string(kMaxTilesPerSprite) +
                                     " tiles in view; the rest are not drawn");
-                    renderer->tileLimitReported_ = true;
                     full = true;
                     break;
                 }

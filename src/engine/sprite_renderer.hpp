@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.hpp"
+#include "engine/log.hpp"
 #include "engine/math.hpp"
 
 namespace engine {
@@ -74,7 +75,7 @@ class SpriteRenderer : public Component {
     DrawMode drawMode_ = DrawMode::Simple;
     Vec2 tiledSize_;
     Vec2 drawScale_{1, 1};
-    bool tileLimitReported_ = false;
+    LogOnce tileLimitReported_;
     size_t sceneSpriteIndex_ = 0;  // its place in the scene's sprite list (kept by the scene)
 
     friend class Scene;

@@ -2,6 +2,7 @@
 // reward of a rewarded video handed over through the shop's own frame.
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,22 @@ TEST_F(ShopTest, ARewardWithNoShopInTheSceneGoesToTheSaveQuietly) {
     run(0.6f);
     EXPECT_EQ(savedSnails(), 2);
     EXPECT_EQ(log().count(LogLevel::Error), 0u);
+}
+
+// A saved count at the top of the int range stays there whichever way the reward is paid.
+TEST_F(ShopTest, ARewardNeverWrapsTheSavedCount) {
+    for (const char* scene : {"LevelGame", "Menu"}) {
+        enterLevel(0);
+        engine.settings().setInt(progress::kSnail, std::numeric_limits<int>::max() - 1);
+        shop().snailValue = std::numeric_limits<int>::max() - 1;
+        Demo::_instance.get()->startSequence(Shop::Video());
+        if (std::string_view(scene) == "Menu") {
+            ASSERT_TRUE(engine.loadSceneNow("Menu"));
+        }
+        run(0.6f);
+        EXPECT_EQ(savedSnails(), std::numeric_limits<int>::max()) << scene;
+        ASSERT_TRUE(engine.loadSceneNow("LevelGame"));
+    }
 }
 
 }  // namespace

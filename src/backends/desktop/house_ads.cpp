@@ -27,10 +27,6 @@ constexpr std::array<Promo, 3> kPromos = {{
     {"arrowdash: how far can you go?", {0.20f, 0.60f, 0.25f, 1}},
 }};
 
-void setActive(const Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.get()) o->setActive(active);
-}
-
 void destroyObject(Engine& engine, Ref<SceneObject>& object) {
     if (SceneObject* o = object.get()) engine.scene().destroy(o);
     object = nullptr;
@@ -123,9 +119,9 @@ class HouseAds::Banner : public BannerView, public std::enable_shared_from_this<
                             if (auto banner = self.lock()) banner->closedByPlayer();
                         });
     }
-    void apply() { setActive(ad_.root, ad_.loaded && wanted_ && !ad_.destroyed); }
+    void apply() { engine::show(ad_.root, ad_.loaded && wanted_ && !ad_.destroyed); }
     void closedByPlayer() {
-        setActive(ad_.root, false);
+        engine::show(ad_.root, false);
         wanted_ = false;
         raiseClosed();
     }

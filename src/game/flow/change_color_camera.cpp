@@ -107,8 +107,7 @@ void ChangeColorCamera::awake() {
 }
 
 void ChangeColorCamera::reportOnce(const std::string& key, const std::string& message) const {
-    if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
-    reported_.push_back(key);
+    if (!reported_.first(key)) return;
     log().error("ChangeColorCamera on " + object().path() + ": " + message);
 }
 

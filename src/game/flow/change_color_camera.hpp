@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 
@@ -81,7 +82,7 @@ class ChangeColorCamera : public Component {
     void setViewSize(Camera* camera, float size);
     void reportOnce(const std::string& key, const std::string& message) const;
 
-    mutable std::vector<std::string> reported_;
+    mutable LogOnce reported_;
     int scheme_ = 9;
 };
 

@@ -38,7 +38,7 @@ void LevelLoader::InitiateLevel(const std::string& levelString) {
         log().error("LevelLoader: level text '" + path + "' is broken: " + e.what());
         return;
     }
-    std::erase_if(_placed, [](const auto& placed) { return !placed.first; });
+    std::erase_if(placed_, [](const auto& placed) { return !placed.first; });
     for (const SpawnType& spawn : levelData.ObjectsToSpawn) {
         const std::string name = GameEnum::prefabName(spawn.PrefabType);
         const std::shared_ptr<const Template> source = engine().resources().shareTemplate("Prefabs/" + name);
@@ -49,7 +49,7 @@ void LevelLoader::InitiateLevel(const std::string& levelString) {
         }
         if (SceneObject* copy = engine().instantiate(source.get(), spawn.GetVector3())) {
             copy->setName(source->name());
-            _placed.emplace_back(copy, source);
+            placed_.emplace_back(copy, source);
         }
     }
 }

@@ -37,7 +37,7 @@ class LevelLoader : public Component {
     std::optional<std::string> LevelToLoad;
     LevelData levelData;
     /// Each placed copy and the template it came from, while the copy is in the scene.
-    std::vector<std::pair<Ref<SceneObject>, std::shared_ptr<const Template>>> _placed;
+    std::vector<std::pair<Ref<SceneObject>, std::shared_ptr<const Template>>> placed_;
 };
 
 }  // namespace engine

@@ -34,10 +34,6 @@ InstanceSlot<LevelManager> LevelManager::_instance;
 
 namespace {
 
-void show(SceneObject* object, bool visible) {
-    if (object) object->setActive(visible);
-}
-
 void show(const Ref<Canvas>& canvas, bool visible) {
     if (canvas) canvas->object().setActive(visible);
 }

@@ -69,14 +69,10 @@ void releaseCameraTurn(Animator& animCam) {
     if (animCam.isName("Left")) animCam.setBool("Left", false);
 }
 
-void show(const Ref<SceneObject>& object, bool visible) {
-    if (object) object->setActive(visible);
-}
-
 }  // namespace
 
 void PlayerController::reportOnce(std::string_view key, std::string_view message) {
-    if (_reported.insert(std::string(key)).second)
+    if (reported_.first(key))
         log().error("PlayerController on '" + object().path() + "': " + std::string(message));
 }
 

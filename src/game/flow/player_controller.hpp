@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
@@ -135,7 +136,7 @@ class PlayerController : public SoundBase {
     /// What a pick-up and a diamond met in flight both do; `routine` names it in the log.
     void takeDiamond(SceneObject& diamond, std::string_view routine);
 
-    std::set<std::string, std::less<>> _reported;
+    LogOnce reported_;
 };
 
 }  // namespace engine

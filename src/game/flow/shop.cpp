@@ -21,10 +21,6 @@ InstanceSlot<Shop> Shop::_instance;
 
 namespace {
 
-void show(const Ref<SceneObject>& object, bool visible) {
-    if (object) object->setActive(visible);
-}
-
 /// The game-over panel's parts the shop drives; a missing UIManager is logged by the caller.
 void setPanelBool(UIManager& screens, const char* name, bool value) {
     if (screens._animGameOver) screens._animGameOver->setBool(name, value);
@@ -122,7 +118,7 @@ Sequence Shop::Video() {
             "Shop: no shop in this scene takes the finished video's reward; the snails go straight to "
             "the save");
         SettingsStore& settings = Engine::current()->settings();
-        settings.setInt(progress::kSnail, settings.getInt(progress::kSnail) + kSnailsPerReward);
+        settings.setInt(progress::kSnail, saturatingAdd(settings.getInt(progress::kSnail), kSnailsPerReward));
         co_return;
     }
     shop->IsloadVideo = true;

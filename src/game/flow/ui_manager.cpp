@@ -34,10 +34,6 @@ InstanceSlot<UIManager> UIManager::_instance;
 
 namespace {
 
-void show(const Ref<SceneObject>& object, bool visible) {
-    if (object) object->setActive(visible);
-}
-
 void setInteractable(const Ref<Button>& button, bool interactable) {
     if (button) button->interactable = interactable;
 }

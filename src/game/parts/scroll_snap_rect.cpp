@@ -46,8 +46,8 @@ void ScrollSnapRect::awake() {
 }
 
 void ScrollSnapRect::onDestroy() {
-    if (ScrollRect* view = _scrollRectComponent.get(); view && _dragListener != 0)
-        view->removeDragListener(_dragListener);
+    if (ScrollRect* view = _scrollRectComponent.get(); view && dragListener_ != 0)
+        view->removeDragListener(dragListener_);
 }
 
 bool ScrollSnapRect::bind(bool report) {
@@ -73,9 +73,9 @@ bool ScrollSnapRect::bind(bool report) {
             return false;
         }
     }
-    if (_dragListener == 0) {
+    if (dragListener_ == 0) {
         Ref<ScrollSnapRect> self = this;
-        _dragListener = _scrollRectComponent->addDragListener({
+        dragListener_ = _scrollRectComponent->addDragListener({
             [self](const ScrollRect::DragEvent&) {
                 if (self) self->OnBeginDrag();
             },
@@ -274,10 +274,9 @@ void ScrollSnapRect::update() {
     if (CheckScroll) {
         SceneObject* prev = prevButton.get();
         SceneObject* next = nextButton.get();
-        if ((!prev || !next) && !_reportedButtons) {
+        if ((!prev || !next) && reportedButtons_.first()) {
             log().error("ScrollSnapRect on " + object().path() + ": " + (prev ? "nextButton" : "prevButton") +
                         " is not set");
-            _reportedButtons = true;
         }
         if (prev) prev->setActive(_currentPage >= 1);
         if (next) {
@@ -305,14 +304,14 @@ void ScrollSnapRect::update() {
 void ScrollSnapRect::OnBeginDrag() {
     _lerp = false;
     _dragging = false;
-    _beginPosition = containerPosition();
+    beginPosition_ = containerPosition();
 }
 
 void ScrollSnapRect::OnDrag() {
     if (_dragging) return;
     _dragging = true;
     _timeStamp = static_cast<float>(engine().time().unscaledTime());
-    _startPosition = _beginPosition;
+    _startPosition = beginPosition_;
 }
 
 void ScrollSnapRect::OnEndDrag() {

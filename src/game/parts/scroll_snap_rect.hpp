@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 
@@ -79,9 +80,9 @@ class ScrollSnapRect : public Component {
 
     /// The content's position when the drag began: the view has already moved the content by the time the
     /// first movement reaches this pager, so the start of a swipe is taken from here.
-    Vec2 _beginPosition;
-    int _dragListener = 0;
-    bool _reportedButtons = false;
+    Vec2 beginPosition_;
+    int dragListener_ = 0;
+    LogOnce reportedButtons_;
 };
 
 }  // namespace engine

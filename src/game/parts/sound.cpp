@@ -10,13 +10,7 @@
 
 namespace engine {
 
-namespace {
-
-void show(const Ref<SceneObject>& object, bool visible) {
-    if (object) object->setActive(visible);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void SoundManager::awake() {
     defineAction("OnOfFBX", [this] { OnOfFBX(); });
