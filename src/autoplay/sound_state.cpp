@@ -18,6 +18,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/parts/erase_dialog.hpp"
 #include "game/rules/progress.hpp"
 
@@ -297,8 +298,12 @@ std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = runners(engine)) return fault;
     if (auto fault = gameTimeRuns(engine)) return fault;
     if (auto fault = characterChoice(engine)) return fault;
-    if (auto fault = progressForward(engine)) return fault;
-    if (auto fault = completedLevelsCounted(engine)) return fault;
+    // A replay being watched plays on a store of its own, the progress its run started from; the player's
+    // is set aside, and the first look after the watch finds it no further back than before.
+    if (!watchingReplay(engine)) {
+        if (auto fault = progressForward(engine)) return fault;
+        if (auto fault = completedLevelsCounted(engine)) return fault;
+    }
     if (auto fault = countsNotNegative(engine)) return fault;
     if (auto fault = levelLabels(engine)) return fault;
     if (auto fault = buttonsPressable(engine)) return fault;

@@ -137,12 +137,20 @@ void Engine::pausedFrame() {
     forEachSystem([](EngineSystem& s) {
         if (s.runsWhilePaused()) s.endFrame();
     });
-    if (draw_) draw_();
+    if (draw_ && !drawSuppressed_) draw_();
     input_.endFrame();
 }
 
 void Engine::frame(float unscaledSeconds) {
     inFrame_ = true;
+    if (fastForward_) {
+        const std::function<bool()> more = std::exchange(fastForward_, {});
+        drawSuppressed_ = true;
+        int run = 0;
+        for (; run < kMaxFastFrames && more(); ++run) frameBody(1.0f / 60.0f);
+        drawSuppressed_ = false;
+        if (run == kMaxFastFrames) fastForward_ = more;
+    }
     frameBody(unscaledSeconds);
     inFrame_ = false;
 }
@@ -169,7 +177,7 @@ void Engine::frameBody(float unscaledSeconds) {
         loadSceneNow(next);
     }
     forEachSystem([](EngineSystem& s) { s.endFrame(); });
-    if (draw_) draw_();
+    if (draw_ && !drawSuppressed_) draw_();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();
     input_.endFrame();

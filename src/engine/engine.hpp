@@ -78,6 +78,16 @@ class Engine {
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }
     SettingsStore& settings() { return *settings_; }
+    /// Puts `store` in place of the settings store and hands back the one it replaces (a replay plays on a
+    /// store of its own, in memory, so the player's progress is not touched). Between frames or in one.
+    std::unique_ptr<SettingsStore> swapSettings(std::unique_ptr<SettingsStore> store) {
+        std::swap(store, settings_);
+        return store;
+    }
+    /// Before the next frame runs, frames of 1/60 s are run undrawn while `more` says so (at most
+    /// kMaxFastFrames a frame, the rest the frame after): a replay skipped to its end.
+    void fastForward(std::function<bool()> more) { fastForward_ = std::move(more); }
+    static constexpr int kMaxFastFrames = 20000;
     Resources& resources() { return resources_; }
     ComponentRegistry& components() { return components_; }
     /// The fixed settings of `<assets>/settings.json`.
@@ -173,6 +183,8 @@ class Engine {
     double physicsClock_ = 0;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    std::function<bool()> fastForward_;
+    bool drawSuppressed_ = false;
 };
 
 }  // namespace engine

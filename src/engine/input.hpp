@@ -69,6 +69,19 @@ class Input {
     void pressButton(GamepadButton button);
     /// A focus move that comes from neither a key nor a button (a gamepad stick pushed over).
     void moveFocus(FocusMove move) { focusMove_ = move; }
+    /// While a recorded run plays, the player's keys, buttons and taps steer nothing: keys and gamepad
+    /// buttons are dropped and a tap only presses widgets (see gameTap); the replay's own taps go through
+    /// pressReplayTap.
+    void holdPlayer(bool held) { playerHeld_ = held; }
+    bool playerHeld() const { return playerHeld_; }
+    /// A tap of the recorded run being played.
+    void pressReplayTap() {
+        pointerDown_ = true;
+        pointerOnScreen_ = false;
+        replayTap_ = true;
+    }
+    /// The tap this frame came from a replay.
+    bool replayTap() const { return replayTap_; }
     /// Clears the went-down / went-up state once the frame has used it.
     void endFrame();
 
@@ -76,6 +89,8 @@ class Input {
     static std::string canonicalKey(std::string_view name);
 
   private:
+    bool playerHeld_ = false;
+    bool replayTap_ = false;
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     bool pointerHeld_ = false;

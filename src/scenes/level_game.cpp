@@ -20,6 +20,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/menu_scripts.hpp"
 #include "game/flow/music.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/flow/rotation_camera.hpp"
 #include "game/flow/snail_marker.hpp"
 #include "game/flow/ui_manager.hpp"
@@ -434,6 +435,42 @@ void buildHud(Parts& p) {
 
 }  // namespace
 
+/// Replays: the "Replay" overlay with Skip and Back (over everything, its cover taking every other press
+/// while a replay plays), "Watch again" on the game-over card, and on each map entry the button that plays
+/// its best run (shown where one is kept).
+void buildReplayPanel(Parts& p) {
+    UiBuild& ui = p.ui;
+    SceneObject& holder = p.engine.scene().create("ReplayPanel", p.managers);
+    ReplayPanel& panel = holder.addComponent<ReplayPanel>();
+    SceneObject& overlay = ui.canvas("ReplayCanvas", 6);
+    ui.image(overlay, "Cover", {0, 0, 1080, 1920}, "", {0, 0, 0, 0});
+    Image& badge = ui.image(overlay, "Badge", {340, 220, 400, 110}, "Panel", {0.75f, 0.10f, 0.16f, 0.9f});
+    badge.raycastTarget = false;
+    Text& caption = ui.label(badge.object(), "Caption", {0, 0, 400, 110}, "Replay", 56, kWhite);
+    caption.bold = true;
+    panel.skip =
+        &ui.textButton(overlay, "Skip", {200, 1420, 320, 150}, "Skip to end", &holder, "SkipToEnd", kAccent)
+             .object();
+    ui.textButton(overlay, "Leave", {560, 1420, 320, 150}, "Back", &holder, "EndWatch", kAccent);
+    overlay.setActive(false);
+    panel.overlay = &overlay;
+    panel.caption = &caption;
+
+    if (SceneObject* card =
+            p.screens->GameOverShownPanel ? p.screens->GameOverShownPanel->child("Card") : nullptr) {
+        Button& again =
+            ui.button(*card, "WatchAgain", {600, 460, 130, 130}, "IconPlay", &holder, "WatchLast", kAccent);
+        ui.label(again.object(), "Caption", {-35, 132, 200, 50}, "Watch again", 32, kInk);
+        again.object().setActive(false);
+        panel.watchLast = &again.object();
+    }
+    for (const Ref<SceneObject>& entry : p.levels->Level) {
+        if (!entry) continue;
+        Button& watch = ui.button(*entry, "Watch", {8, 8, 64, 64}, "IconPlay", &holder, "WatchBest", kAccent);
+        watch.object().setActive(false);
+    }
+}
+
 void buildLevelGame(Engine& engine) {
     Parts parts{engine, UiBuild(engine)};
     buildCamera(parts);
@@ -462,6 +499,7 @@ void buildLevelGame(Engine& engine) {
     buildErasePanel(engine);
     // The pause card, over everything else of the in-level canvas.
     buildPauseCard(engine);
+    buildReplayPanel(parts);
 }
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
+#include "game/flow/replay_driver.hpp"
 #include "game/flow/replay_shelf.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/progress.hpp"
 #include "scenes/level_components.hpp"
@@ -21,6 +23,8 @@ void registerGame(Engine& engine) {
     engine.registerScene("Menu", buildMenu);
     // Made before any frame, so no system is added while the systems run.
     RunRecorder& recorder = runRecorder(engine);
+    replayDriver(engine);
+    replayWatch(engine);
     // Runs are kept beside the progress; a store in memory keeps none.
     if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty()) {
         auto shelf = std::make_shared<ReplayShelf>(data);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,7 @@ struct RunCase {
     const char* end;
     /// At least this many levels finished.
     size_t levelsFinished;
+    friend void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const std::vector<RunCase>& runCases() {

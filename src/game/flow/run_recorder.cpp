@@ -174,7 +174,10 @@ void RunRecorder::finish(std::string_view end, int level, int score, int taken) 
     outcome.endStep = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     outcome.score = score;
     outcome.diamonds = taken;
+    if (muted_) return;
+    lastEnded_ = replay_;
     if (sink_) sink_(replay_);
+    ++ended_;
 }
 
 }  // namespace engine
