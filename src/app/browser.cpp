@@ -174,6 +174,7 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
         engine::ScriptRunner runner(engine, out);
         if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", *error}}.dump();
         answer = out.str();
+        if (answer.empty()) answer = "{}";
     } else {
         answer = nlohmann::json{{"error", "unknown request '" + line + "'"}}.dump();
     }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
@@ -67,7 +69,14 @@ bool ReplayWatch::watch(Replay replay) {
     if (watching()) return false;
     // The player's progress is committed as it stands and set aside untouched until the watch ends.
     engine_.settings().flush();
-    players_ = engine_.swapSettings(storeFor(replay));
+    std::unique_ptr<SettingsStore> watched = storeFor(replay);
+    // The characters the player has are no news in a replay: no unlock is announced again.
+    const nlohmann::json players = engine_.settings().toJson();
+    for (const auto& [key, entry] : players.items())
+        if ((key.starts_with("Unlocked") || key == progress::kFBCharacter) &&
+            entry.value("kind", "") == "int")
+            watched->setInt(key, entry.value("value", 0));
+    players_ = engine_.swapSettings(std::move(watched));
     engine_.input().holdPlayer(true);
     RunRecorder& recorder = runRecorder(engine_);
     recorder.abandon();
