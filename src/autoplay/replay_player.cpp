@@ -64,6 +64,8 @@ void applyStart(SettingsStore& settings, const Replay& replay) {
     settings.setInt(progress::kSnail, s.snails);
     settings.setInt(progress::kDiamondTotal, s.diamonds);
     settings.setInt(progress::kHelpPanel, s.helpSeen ? 1 : 0);
+    for (const int slot : s.unlocked) settings.setInt(progress::unlocked(slot), 1);
+    if (s.signedIn) settings.setInt(progress::kFBCharacter, 1);
     setAssist(settings, replay.assist);
 }
 

@@ -464,6 +464,19 @@ void buildReplayPanel(Parts& p) {
         again.object().setActive(false);
         panel.watchLast = &again.object();
     }
+    // "Race your best" in the options, and the ghost it shows: the character drawn faint, over the path.
+    if (SceneObject* options = p.menu->OpitionsMenu.get()) {
+        Button& race = ui.textButton(*options, "RaceBest", {240, 1110, 600, 170}, "Race your best: off",
+                                     &holder, "ToggleRaceBest", kBlue);
+        panel.raceCaption = race.object().child("Text")->getComponent<Text>();
+    }
+    SceneObject& ghost = p.engine.scene().create("Ghost");
+    SpriteRenderer& look = ghost.addComponent<SpriteRenderer>();
+    look.setSprite("Character0");
+    look.setColor({1, 1, 1, 0.4f});
+    look.setOrder(9);
+    ghost.setActive(false);
+    panel.ghost = &ghost;
     for (const Ref<SceneObject>& entry : p.levels->Level) {
         if (!entry) continue;
         Button& watch = ui.button(*entry, "Watch", {8, 8, 64, 64}, "IconPlay", &holder, "WatchBest", kAccent);

@@ -3,6 +3,9 @@
 // added to the kept ones, and a level's map entry offers its best run once one is kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +92,68 @@ TEST(ReplayWatch, WatchAgainPlaysTheRunToItsEndAndChangesNothing) {
     EXPECT_TRUE(node(dumps[8])["active"].get<bool>());
     EXPECT_EQ(dumps[9], dumps[0]);
     EXPECT_EQ(ReplayShelf(data.path()).lastRuns().size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// Level 1 finished once (its best run kept), "Race your best" switched on in the options, then level 1
+// again without a tap: the ghost runs the best run's path, turning where the character does not.
+const std::string kRace =
+    "load prefs {\"HelpPanel\":{\"kind\":\"int\",\"value\":1}}\n"
+    "frames 2\n"
+    "press MapCanvas/MenuLevel/LevelScroll/Pages/Page1/1/ButtonLevel\n"
+    "wait 1\n"
+    "dump scene Ghost\n"
+    "autoplay on\n"
+    "wait 31\n"
+    "autoplay off\n"
+    "wait 8\n"
+    "press LevelCanvas/GameOverPanel/Card/Home\n"
+    "frames 3\n"
+    "press MapCanvas/MenuLevel/MenuButton\n"
+    "wait 1\n"
+    "press MapCanvas/MenuMain/Options\n"
+    "wait 1\n"
+    "press MapCanvas/OpitionsMenu/RaceBest\n"
+    "dump scene MapCanvas/OpitionsMenu/RaceBest/Text\n"
+    "press MapCanvas/OpitionsMenu/Back\n"
+    "wait 1\n"
+    "press MapCanvas/MenuMain/Play\n"
+    "wait 1\n"
+    "press MapCanvas/MenuLevel/LevelScroll/Pages/Page1/1/ButtonLevel\n"
+    "wait 2.85\n"
+    "dump scene Ghost\n"
+    "dump prefs\n";
+
+TEST(ReplayWatch, RaceYourBestRunsTheBestRunBesideThePlayer) {
+    TempDir data;
+    const ProgramRun run = runProgram("--headless --data-dir " + data.path().string(), kRace, data);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<nlohmann::json> dumps;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) dumps.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(dumps.size(), 4u) << run.out;
+    EXPECT_FALSE(dumps[0]["active"].get<bool>()) << "a ghost with the option off";
+    EXPECT_EQ(dumps[1]["text"], "Race your best: on");
+    EXPECT_EQ(dumps[3]["RaceBest"]["value"], 1);
+
+    const nlohmann::json& ghost = dumps[2];
+    ASSERT_TRUE(ghost["active"].get<bool>());
+    std::ifstream best(data.path() / "replays" / "best-1.json");
+    const nlohmann::json kept = nlohmann::json::parse(best);
+    // On the best run's path (its points lie 0.6 apart at most), and past its first turn: off the line
+    // straight up the character keeps to.
+    const float x = ghost["position"][0].get<float>();
+    const float y = ghost["position"][1].get<float>();
+    float nearest = 1e9f;
+    for (const auto& p : kept["ghost"]["points"])
+        nearest = std::min(nearest, std::hypot(p[0].get<float>() - x, p[1].get<float>() - y));
+    EXPECT_LT(nearest, 0.6f);
+    EXPECT_GT(std::fabs(x - kept["ghost"]["points"][0][0].get<float>()), 0.2f) << "the ghost did not turn";
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ class Player {
         int maxLevel = 1;
         int snails = 0;
         bool assist = false;
+        /// Character slots already unlocked, and the sign-in reward had.
+        std::vector<int> unlocked = {};
+        bool signedIn = false;
     };
 
     explicit Player(const Start& start) : engine_(playersEngine(977)) {
@@ -63,6 +66,8 @@ class Player {
         settings.setInt(progress::choosed(0), 1);
         settings.setInt(progress::kSnail, start.snails);
         setAssist(settings, start.assist);
+        for (const int slot : start.unlocked) settings.setInt(progress::unlocked(slot), 1);
+        if (start.signedIn) settings.setInt(progress::kFBCharacter, 1);
         engine_->loadSceneNow("LevelGame");
         engine_->frame(kFrame);
         // A while on the map, at an uneven frame time: the physics clock is left part way into a step.
@@ -246,6 +251,19 @@ const std::vector<RunCase>& runCases() {
          },
          "fall",
          1},
+        // A player who has characters already: the roster announces none of them again, as it did not
+        // in the run.
+        {"CharactersUnlocked",
+         {1, 0, false, {1, 2}, true},
+         [](Player& p) {
+             p.enter(1);
+             p.autoplay(true);
+             p.seconds(70);
+             p.autoplay(false);
+             p.untilGameOver();
+         },
+         "fall",
+         2},
     };
     return cases;
 }

@@ -24,7 +24,7 @@ Replay sample() {
     r.character = 3;
     r.seed = 18446744073709551557ull;  // the largest 64-bit prime: the seed keeps all 64 bits
     r.assist = true;
-    r.start = RunStart{12, 2, 3, {3, 5}, 4, 1200, true};
+    r.start = RunStart{12, 2, 3, {3, 5}, 4, 1200, true, {0, 1, 19}, true};
     r.taps = {{120, 0}, {121, 0}, {121, 1}, {400, 0}};
     r.presses = {{{300, 2}, "LevelCanvas/GameOverPanel/Card/PlayAgain", false}};
     r.outcome.end = "fall";
@@ -94,6 +94,8 @@ TEST(ReplayFormat, ABadFileIsRefusedWithItsReason) {
          ReplayRefusal::Unreadable, "diamonds taken"},
         {"a chosen character twice the roster", [](json& j) { j["start"]["chosen"] = {25}; },
          ReplayRefusal::Unreadable, "chosen"},
+        {"an unlocked slot past the roster", [](json& j) { j["start"]["unlocked"] = {20}; },
+         ReplayRefusal::Unreadable, "unlocked slot"},
         {"a ghost point at infinity",
          [](json& j) {
              j["ghost"]["points"] = {{1e300, 0}};

@@ -1,9 +1,8 @@
 #include "game/flow/replay_watch.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -13,6 +12,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
 #include "game/flow/replay_driver.hpp"
 #include "game/flow/replay_shelf.hpp"
 #include "game/flow/run_recorder.hpp"
@@ -36,6 +36,8 @@ std::unique_ptr<SettingsStore> storeFor(const Replay& replay) {
     store->setInt(progress::kSnail, s.snails);
     store->setInt(progress::kDiamondTotal, s.diamonds);
     store->setInt(progress::kHelpPanel, s.helpSeen ? 1 : 0);
+    for (const int slot : s.unlocked) store->setInt(progress::unlocked(slot), 1);
+    if (s.signedIn) store->setInt(progress::kFBCharacter, 1);
     setAssist(*store, replay.assist);
     return store;
 }
@@ -69,14 +71,7 @@ bool ReplayWatch::watch(Replay replay) {
     if (watching()) return false;
     // The player's progress is committed as it stands and set aside untouched until the watch ends.
     engine_.settings().flush();
-    std::unique_ptr<SettingsStore> watched = storeFor(replay);
-    // The characters the player has are no news in a replay: no unlock is announced again.
-    const nlohmann::json players = engine_.settings().toJson();
-    for (const auto& [key, entry] : players.items())
-        if ((key.starts_with("Unlocked") || key == progress::kFBCharacter) &&
-            entry.value("kind", "") == "int")
-            watched->setInt(key, entry.value("value", 0));
-    players_ = engine_.swapSettings(std::move(watched));
+    players_ = engine_.swapSettings(storeFor(replay));
     engine_.input().holdPlayer(true);
     RunRecorder& recorder = runRecorder(engine_);
     recorder.abandon();
@@ -167,9 +162,14 @@ void ReplayPanel::awake() {
     defineAction("WatchBest", [this] { WatchBest(); });
     defineAction("SkipToEnd", [this] { SkipToEnd(); });
     defineAction("EndWatch", [this] { EndWatch(); });
+    defineAction("ToggleRaceBest", [this] { ToggleRaceBest(); });
 }
 
 void ReplayPanel::start() {
+    if (Text* text = raceCaption.get())
+        text->setText(engine().settings().getInt(progress::kRaceBest) == 1 ? "Race your best: on"
+                                                                           : "Race your best: off");
+    if (ghost) ghost->setActive(false);
     markMapEntries();
     if (const RunRecorder* recorder = engine().system<RunRecorder>()) markedAt_ = recorder->ended();
 }
@@ -200,6 +200,7 @@ void ReplayPanel::update() {
     if (skip) skip->setActive(watching && !over);
     const RunRecorder* recorder = engine().system<RunRecorder>();
     if (watchLast) watchLast->setActive(!watching && recorder && recorder->lastEnded());
+    followGhost(watching);
     // A run kept since may be a level's new best.
     if (recorder && recorder->ended() != markedAt_) {
         markedAt_ = recorder->ended();
@@ -229,6 +230,56 @@ void ReplayPanel::WatchBest() {
         return;
     }
     replayWatch(engine()).watch(*best);
+}
+
+std::optional<Vec2> ReplayPanel::ghostAt(const GhostPath& path, double step) {
+    // points[i] is where the runner was after (i + 1) * every steps.
+    const double at = step / path.every - 1;
+    if (path.points.empty() || at < 0 || at > static_cast<double>(path.points.size() - 1))
+        return std::nullopt;
+    const size_t i = static_cast<size_t>(at);
+    const size_t j = std::min(i + 1, path.points.size() - 1);
+    const float t = static_cast<float>(at - static_cast<double>(i));
+    const auto [x0, y0] = path.points[i];
+    const auto [x1, y1] = path.points[j];
+    return Vec2{x0 + (x1 - x0) * t, y0 + (y1 - y0) * t};
+}
+
+void ReplayPanel::followGhost(bool watching) {
+    SceneObject* runner = ghost.get();
+    if (!runner) return;
+    RunRecorder* recorder = engine().system<RunRecorder>();
+    const bool racing = !watching && recorder && recorder->recording() &&
+                        engine().settings().getInt(progress::kRaceBest) == 1;
+    if (!racing) {
+        runner->setActive(false);
+        return;
+    }
+    if (racedRun_ != recorder->begun()) {
+        // A new run: its level's best, when that run began at this level too (so their steps line up).
+        racedRun_ = recorder->begun();
+        raced_.reset();
+        const int level = recorder->replay().level;
+        const std::filesystem::path data = shelfFolder(engine());
+        if (!data.empty())
+            if (auto best = ReplayShelf(data).best(level, recorder->content()); best && best->level == level)
+                raced_ = best->ghost;
+    }
+    // Each attempt races the best run from its start: the best's first runner and this one placed alike.
+    const RunMoment now = recorder->now();
+    const double step = static_cast<double>(now.step) - recorder->runnerAt() + recorder->firstRunnerAt();
+    const std::optional<Vec2> at =
+        raced_ && PlayerController::_instance ? ghostAt(*raced_, step) : std::nullopt;
+    runner->setActive(at.has_value());
+    if (at) runner->transform().setPosition({at->x, at->y, 0});
+}
+
+void ReplayPanel::ToggleRaceBest() {
+    SettingsStore& settings = engine().settings();
+    const bool on = settings.getInt(progress::kRaceBest) != 1;
+    settings.setInt(progress::kRaceBest, on ? 1 : 0);
+    settings.flush();
+    if (Text* text = raceCaption.get()) text->setText(on ? "Race your best: on" : "Race your best: off");
 }
 
 void ReplayPanel::SkipToEnd() {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/engine.hpp"
+#include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "game/rules/replay.hpp"
 
@@ -80,6 +81,9 @@ class ReplayPanel : public Component {
     Ref<SceneObject> skip;
     /// The game-over card's "Watch again".
     Ref<SceneObject> watchLast;
+    /// The options' "Race your best" caption, and the ghost: a translucent runner on the best run's path.
+    Ref<Text> raceCaption;
+    Ref<SceneObject> ghost;
 
     void awake() override;
     void start() override;
@@ -90,11 +94,18 @@ class ReplayPanel : public Component {
     void WatchBest();
     void SkipToEnd();
     void EndWatch();
+    void ToggleRaceBest();
+    /// Where the ghost is at `step` of the run (between its points), or nothing past its path's end.
+    static std::optional<Vec2> ghostAt(const GhostPath& path, double step);
 
   private:
     void markMapEntries();
     /// The recorder's count of ended runs when the map's entries were last marked.
     uint64_t markedAt_ = 0;
+    void followGhost(bool watching);
+    /// The best run raced in the current run (its path), and the recorder's run it was loaded for.
+    std::optional<GhostPath> raced_;
+    uint64_t racedRun_ = 0;
 };
 
 }  // namespace engine

@@ -39,8 +39,12 @@ class RunRecorder : public EngineSystem {
     void abandon() { recording_ = false; }
     /// The last run that ended (what the game-over card's "Watch again" plays), if any.
     const std::optional<Replay>& lastEnded() const { return lastEnded_; }
-    /// How many runs have ended and been kept so far.
+    /// How many runs have ended and been kept so far, and begun.
     uint64_t ended() const { return ended_; }
+    uint64_t begun() const { return begun_; }
+    /// The steps at which the run's first runner, and its latest, were placed.
+    uint32_t firstRunnerAt() const { return firstRunnerAt_; }
+    uint32_t runnerAt() const { return runnerAt_; }
 
     // Hooks of the game.
     /// A level is entered from the map: a new recording starts here.
@@ -91,6 +95,9 @@ class RunRecorder : public EngineSystem {
     bool muted_ = false;
     std::optional<Replay> lastEnded_;
     uint64_t ended_ = 0;
+    uint64_t begun_ = 0;
+    uint32_t firstRunnerAt_ = 0;
+    uint32_t runnerAt_ = 0;
     std::shared_ptr<RunRecorder*> alive_;
 };
 
