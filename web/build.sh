@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the browser version into build/web: installs the missing packages (deps/web-packages.txt), builds
+# Builds the browser version into build/web and its deployable site into build/web/site: installs the missing packages (deps/web-packages.txt), builds
 # the libraries once into a cache outside the repository (rebuilt only when web/libs.sh or emscripten
 # changes), then the game. Usage: web/build.sh   (./play web and ./test web call it)
 set -euo pipefail
@@ -7,6 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${ARROWDASH_JOBS:-$(nproc)}
 
 "$root/tools/apt-install.sh" "$root/deps/web-packages.txt"
+# The site is made by a Node.js script (Debian's Node.js, when none is on PATH).
+if ! command -v node >/dev/null; then "$root/tools/apt-install.sh" "$root/deps/web-node-packages.txt"; fi
 
 export NODE_PATH=/usr/share/nodejs   # emcc's JS helpers (acorn) are Debian node modules
 export EMSDK_PYTHON=/usr/bin/python3 # Debian's python, whatever python3 comes first on PATH
@@ -42,4 +44,5 @@ cmake -S . -B build/web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain/arr
   -DARROWDASH_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DARROWDASH_TESTS=OFF -DARROWDASH_BENCH=OFF \
   >/dev/null
 cmake --build build/web -j "$jobs" --target arrowdash
-echo "Browser version built in $((SECONDS - t0)) s: build/web/index.html"
+node web/site.js build/web assets
+echo "Browser version built in $((SECONDS - t0)) s: build/web/site/"

@@ -14,8 +14,13 @@ namespace engine::bench {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>>& pairs() {
-    static std::vector<std::pair<std::string, std::string>> list;
+struct Pair {
+    std::string ours, yardstick;
+    std::string figure;  // "": CPU time; "wall": real time; else a counter
+};
+
+std::vector<Pair>& pairs() {
+    static std::vector<Pair> list;
     return list;
 }
 
@@ -26,34 +31,54 @@ class YardstickReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            seconds_[run.benchmark_name()] =
-                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            Figures& f = figures_[run.benchmark_name()];
+            f.values[""] = run.GetAdjustedCPUTime() / unit;
+            f.values["wall"] = run.GetAdjustedRealTime() / unit;
+            for (const auto& [name, counter] : run.counters) f.values[name] = counter.value;
         }
     }
 
     void printTable() const {
         bool header = false;
-        for (const auto& [ours, yardstick] : pairs()) {
-            const auto a = seconds_.find(ours), b = seconds_.find(yardstick);
-            if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+        for (const Pair& pair : pairs()) {
+            const double* a = value(pair.ours, pair.figure);
+            const double* b = value(pair.yardstick, pair.figure);
+            if (!a || !b || *b <= 0) continue;
             if (!header) {
                 std::printf("\n%-34s %12s   %-28s %12s %8s\n", "figure", "ours", "yardstick", "its time",
                             "ratio");
                 header = true;
             }
-            std::printf("%-34s %10.1f us   %-28s %10.1f us %7.2fx\n", ours.c_str(), a->second * 1e6,
-                        yardstick.c_str(), b->second * 1e6, a->second / b->second);
+            const bool time = pair.figure.empty() || pair.figure == "wall";
+            const std::string unit = time ? "us" : pair.figure;
+            const double scale = time ? 1e6 : 1;
+            std::printf("%-34s %10.1f %s   %-28s %10.1f %s %7.2fx\n", pair.ours.c_str(), *a * scale,
+                        unit.c_str(), pair.yardstick.c_str(), *b * scale, unit.c_str(), *a / *b);
         }
     }
 
   private:
-    std::map<std::string, double> seconds_;
+    struct Figures {
+        std::map<std::string, double> values;  // "" CPU seconds, "wall" real seconds, counters by name
+    };
+    const double* value(const std::string& run, const std::string& figure) const {
+        const auto r = figures_.find(run);
+        if (r == figures_.end()) return nullptr;
+        const auto v = r->second.values.find(figure);
+        return v == r->second.values.end() ? nullptr : &v->second;
+    }
+    std::map<std::string, Figures> figures_;
 };
 
 }  // namespace
 
 bool compareWith(std::string ours, std::string yardstick) {
-    pairs().emplace_back(std::move(ours), std::move(yardstick));
+    return compareWith(std::move(ours), std::move(yardstick), "");
+}
+
+bool compareWith(std::string ours, std::string yardstick, std::string figure) {
+    pairs().push_back({std::move(ours), std::move(yardstick), std::move(figure)});
     return true;
 }
 

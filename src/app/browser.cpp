@@ -14,16 +14,23 @@
 #include "app/windowed_game.hpp"
 #include "autoplay/autoplay.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_object.hpp"
 #include "engine/script.hpp"
 #include "game/flow/replay_watch.hpp"
 #include "game/flow/run_recorder.hpp"
+#include "game/parts/erase_dialog.hpp"
 #include "services/network.hpp"
 
-// The page's side (web/shell.html): copy the data folder to IndexedDB; note the first drawn frame; show
-// that the game has ended, or could not start.
+// The page's side (web/shell.html): copy the data folder to IndexedDB (at once, or soon after a commit of
+// the store); note the first drawn frame; show that the game has ended, or could not start.
 EM_JS(void, pageSaveDataFolder, (), {
     if (Module.arrowdashSaveDataFolder) Module.arrowdashSaveDataFolder();
+});
+EM_JS(void, pageStoreCommitted, (), {
+    if (Module.arrowdashStoreCommitted) Module.arrowdashStoreCommitted();
 });
 EM_JS(void, pageFirstFrame, (), {
     if (Module.arrowdashFirstFrame) Module.arrowdashFirstFrame();
@@ -47,6 +54,7 @@ constexpr double kLongestFrameSeconds = 0.25;
 WindowedGame* game = nullptr;  // lives as long as the page
 double lastFrame = 0;
 bool drawnOnce = false;
+bool ended = false;
 
 // Commits the settings (a flush that writes saves the folder too) and saves the folder in any case.
 void saveAll() {
@@ -61,13 +69,33 @@ void runFrame() {
     lastFrame = now;
     if (!game->step(static_cast<float>(seconds))) {
         // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
+        ended = true;
         saveAll();
         emscripten_cancel_main_loop();
         pageGameEnded();
         return;
     }
+    // A page can be closed or reloaded at any moment, with no time to finish a save: what the frame wrote
+    // is committed at its end (one transaction for everything the frame did), and the commit hook has the
+    // page copy it to IndexedDB soon after.
+    game->engine().settings().flush();
     if (!drawnOnce) pageFirstFrame();
     drawnOnce = true;
+}
+
+// Whether the game's Back stays in the game: anywhere but on the bare level map (no menu, options,
+// question or level over it), where the phone's Back leaves the page as it does elsewhere.
+bool backStaysInGame(Engine& engine) {
+    if (ended) return false;
+    if (engine.activeSceneName() != "LevelGame") return true;
+    const Scene& scene = engine.scene();
+    auto shown = [&scene](std::string_view path) {
+        const SceneObject* object = scene.findPath(path);
+        return object && object->activeInHierarchy();
+    };
+    const EraseDialog* question = EraseDialog::_instance.get();
+    return !shown("MapCanvas/MenuLevel") || shown("MapCanvas/MenuMain") || shown("MapCanvas/OpitionsMenu") ||
+           shown("LevelCanvas") || (question && question->isOpen());
 }
 
 }  // namespace
@@ -84,7 +112,7 @@ int runBrowser(const AppOptions& options) {
         return 1;
     }
     game->engine().settings().setCommitHook([](SettingsStore::CommitStage stage) {
-        if (stage == SettingsStore::CommitStage::Committed) pageSaveDataFolder();
+        if (stage == SettingsStore::CommitStage::Committed) pageStoreCommitted();
     });
     lastFrame = emscripten_get_now() / 1000.0;
     // The browser paces the frames (requestAnimationFrame); main returns to it here and never resumes.
@@ -145,6 +173,17 @@ EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
     if (engine::game) engine::saveAll();
 }
 
+/// The phone's or the browser's Back, as the page hands it over (it keeps a history entry for it while
+/// `arrowdash_back_stays` says 1): the game's Back in the next frame.
+EMSCRIPTEN_KEEPALIVE void arrowdash_back() {
+    if (engine::game) engine::game->engine().input().pressKey("escape");
+}
+
+/// 1 while the game's Back stays in the game; 0 on the bare level map or once the game has ended.
+EMSCRIPTEN_KEEPALIVE int arrowdash_back_stays() {
+    return engine::game && engine::backStaysInGame(engine::game->engine()) ? 1 : 0;
+}
+
 /// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
 /// "dump scene [PATH]" and "dump log" answer as the headless runner's script does; "press PATH" presses a
 /// button and "autoplay on|off" switches the autoplay player, as in a script. Replays: "replay last" gives
@@ -158,12 +197,11 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     const std::string line = request ? request : "";
     if (line == "state") {
         const engine::Time& time = engine.time();
-        answer = nlohmann::json{{"time", time.time()},
-                                {"unscaledTime", time.unscaledTime()},
-                                {"frame", time.frameCount()},
-                                {"timeScale", time.timeScale()},
-                                {"scene", engine.activeSceneName()}}
-                     .dump();
+        answer = engine::jsonLine(nlohmann::json{{"time", time.time()},
+                                                 {"unscaledTime", time.unscaledTime()},
+                                                 {"frame", time.frameCount()},
+                                                 {"timeScale", time.timeScale()},
+                                                 {"scene", engine.activeSceneName()}});
     } else if (line.rfind("replay ", 0) == 0) {
         answer = replayRequest(engine, line.substr(7));
     } else if (line == "autoplay on" || line == "autoplay off") {
@@ -172,11 +210,11 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     } else if (line.rfind("dump ", 0) == 0 || line.rfind("press ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);
-        if (auto error = runner.runLine(line)) out << nlohmann::json{{"error", *error}}.dump();
+        if (auto error = runner.runLine(line)) out << engine::jsonLine(nlohmann::json{{"error", *error}});
         answer = out.str();
         if (answer.empty()) answer = "{}";
     } else {
-        answer = nlohmann::json{{"error", "unknown request '" + line + "'"}}.dump();
+        answer = engine::jsonLine(nlohmann::json{{"error", "unknown request '" + line + "'"}});
     }
     return answer.c_str();
 }

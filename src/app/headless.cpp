@@ -224,25 +224,28 @@ int runHeadless(const AppOptions& options) {
     if (options.monkeySteps > 0) return runMonkeyFrom(options);
     if (!options.replay.empty()) return runReplayCheck(options);
 
-    HeadlessGame game(options);
-    if (!game.ready()) return 2;
-    std::optional<ScriptRunner::Failure> failure;
-    if (options.script == "-") {
-        failure = game.runner().run(std::cin);
-    } else if (!options.script.empty()) {
+    // A script that cannot be read is refused before the game starts, so nothing is created for it.
+    std::ifstream file;
+    if (!options.script.empty() && options.script != "-") {
         std::error_code ignored;
         if (std::filesystem::is_directory(options.script, ignored)) {
             std::cerr << "arrowdash: the script '" << options.script << "' is a folder\n";
             return 2;
         }
-        std::ifstream file(options.script);
+        file.open(options.script);
         if (!file) {
             std::cerr << "arrowdash: cannot read the script '" << options.script
                       << "': " << std::strerror(errno) << '\n';
             return 2;
         }
-        failure = game.runner().run(file);
     }
+    HeadlessGame game(options);
+    if (!game.ready()) return 2;
+    std::optional<ScriptRunner::Failure> failure;
+    if (options.script == "-")
+        failure = game.runner().run(std::cin);
+    else if (file.is_open())
+        failure = game.runner().run(file);
     if (failure && failure->fault) {
         std::cout << failure->message << std::endl;
         std::cerr << "arrowdash: the fault showed after script line " << failure->line << '\n';

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "engine/log.hpp"
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with EFBIG, which every save handles like a full disk; the signal
+    // it sends by default would end the game instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = engine::parseArguments(args, error);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/decimal.hpp"
+#include "engine/log.hpp"
 #include "game/rules/names.hpp"
 
 namespace engine {
@@ -65,11 +66,21 @@ bool parseLevelRange(const std::string& text, int& first, int& last) {
 }  // namespace
 
 std::filesystem::path userDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "arrowdash";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "arrowdash";
-    return std::filesystem::current_path() / "arrowdash-data";
+    // The base-directory rules: a relative path in these variables is invalid and ignored.
+    auto absolute = [](const char* variable) -> std::optional<std::filesystem::path> {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) return std::nullopt;
+        const std::filesystem::path path(value);
+        if (path.is_absolute()) return path;
+        log().warning(std::string(variable) + " is not an absolute folder ('" + value + "'); ignored");
+        return std::nullopt;
+    };
+    if (const auto xdg = absolute("XDG_DATA_HOME")) return *xdg / "arrowdash";
+    if (const auto home = absolute("HOME")) return *home / ".local" / "share" / "arrowdash";
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec) / "arrowdash-data";
+    log().error("neither XDG_DATA_HOME nor HOME names a folder; keeping the progress in " + here.string());
+    return here;
 }
 
 Engine::Options engineOptions(const AppOptions& options, bool headless) {

@@ -150,6 +150,10 @@ bool WindowedGame::step(float seconds) {
         if (frames == 0) p.renderer->draw(p.engine, p.window.viewport());
     }
     p.renderer->present();
+    if (!presented_) {
+        presented_ = true;
+        log().info("window: first frame presented");
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@ class WindowedGame {
     struct Parts;
     std::unique_ptr<Parts> parts_;
     bool ok_ = false;
+    bool presented_ = false;
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -146,6 +146,10 @@ Button* levelButtonOnMap(Engine& engine, int level) {
     return button ? button->getComponent<Button>() : nullptr;
 }
 
+bool enterLevelFromMap(Engine& engine, int level) {
+    return CampaignRun(engine).enterFromMap(level);
+}
+
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {
     const auto started = std::chrono::steady_clock::now();
     CampaignRun campaign(engine);

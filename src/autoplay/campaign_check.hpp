@@ -20,6 +20,10 @@ Button* levelButtonOnMap(Engine& engine, int level);
 /// the next level. `engine` must have the game registered. Returns true when every level was finished.
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out);
 
+/// Enters `level` from the map as a player would: opens it on the grid, pages the map to it and presses its
+/// button (the help panel counts as seen). Returns false when the level cannot be entered.
+bool enterLevelFromMap(Engine& engine, int level);
+
 /// Makes a fresh engine with the game registered and its store in memory.
 using EngineMaker = std::function<std::unique_ptr<Engine>()>;
 

@@ -13,6 +13,7 @@
 
 #include "autoplay/sound_state.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/script.hpp"
 #include "engine/ui/button.hpp"
@@ -59,14 +60,20 @@ Rng monkeyRng(uint64_t seed, uint64_t stream) {
 }
 
 /// The kinds of step, with their weights out of 100.
-enum class StepKind { Button, AnyTap, Space, Escape, Erase, Wait, Autoplay };
+enum class StepKind { Button, AnyTap, Space, Escape, Erase, Wait, Autoplay, Key, Pad, Drag, Restart };
 struct Weighted {
     StepKind kind;
     int weight;
 };
-constexpr Weighted kSteps[] = {{StepKind::Button, 32},  {StepKind::AnyTap, 10}, {StepKind::Space, 10},
-                               {StepKind::Escape, 4},   {StepKind::Erase, 2},   {StepKind::Wait, 24},
-                               {StepKind::Autoplay, 18}};
+constexpr Weighted kSteps[] = {{StepKind::Button, 30},   {StepKind::AnyTap, 8}, {StepKind::Space, 9},
+                               {StepKind::Escape, 4},    {StepKind::Erase, 2},  {StepKind::Wait, 21},
+                               {StepKind::Autoplay, 16}, {StepKind::Key, 4},    {StepKind::Pad, 3},
+                               {StepKind::Drag, 2},      {StepKind::Restart, 1}};
+
+/// The keys a keyboard player uses besides Space and Escape: the focus moves, Enter, the pause.
+constexpr const char* kKeys[] = {"tab", "shift+tab", "return", "p", "up", "down", "left", "right"};
+/// The pad's buttons, as the `gamepad press` command names them.
+constexpr const char* kPadButtons[] = {"a", "b", "start", "back", "dpup", "dpdown", "dpleft", "dpright"};
 
 /// Frames run in one command at most, so the sound state is checked at least twice a second.
 constexpr long kChunkFrames = 30;
@@ -103,7 +110,7 @@ class Monkey {
         installDeathReport();
         const nlohmann::json start = options_.fromStore ? runner_.engine().settings().toJson()
                                                         : randomProgress(runner_.engine(), options_.seed);
-        if (!exec("load prefs " + start.dump()) || !exec("check on")) return finish();
+        if (!exec("load prefs " + jsonLine(start)) || !exec("check on")) return finish();
         for (steps_ = 1; steps_ <= options_.steps; ++steps_)
             if (!step()) return finish();
         steps_ = options_.steps;
@@ -143,6 +150,8 @@ class Monkey {
     bool exec(const std::string& line) {
         replay_ << line << '\n';
         replay_.flush();
+        // A restart starts the game without the pad.
+        if (line == "restart") padAttached_ = false;
         std::optional<std::string> error;
         try {
             error = runner_.runLine(line);
@@ -213,8 +222,47 @@ class Monkey {
                     std::lround(std::exp(std::uniform_real_distribution<double>(0, std::log(300))(rng_))));
             case StepKind::Autoplay:
                 return exec("autoplay on") && frames(between(rng_, 2, 40) * 60) && exec("autoplay off");
+            case StepKind::Key:
+                return exec(std::string("key ") +
+                            kKeys[between(rng_, 0, static_cast<int>(std::size(kKeys)) - 1)]);
+            case StepKind::Pad:
+                return pad();
+            case StepKind::Drag:
+                return drag();
+            case StepKind::Restart:
+                return exec("restart");
         }
         return true;
+    }
+
+    /// The pad: plugged in first, then a button, a push of the stick, or now and then unplugged.
+    bool pad() {
+        if (!padAttached_) {
+            padAttached_ = true;
+            return exec("gamepad attach");
+        }
+        const int roll = between(rng_, 0, 19);
+        if (roll == 0) {
+            padAttached_ = false;
+            return exec("gamepad detach");
+        }
+        if (roll == 1) {
+            const int x = between(rng_, -1, 1), y = x == 0 ? (chance(rng_, 0.5) ? 1 : -1) : 0;
+            return exec("gamepad stick " + std::to_string(x) + " " + std::to_string(y)) &&
+                   exec("gamepad stick 0 0");
+        }
+        return exec(std::string("gamepad press ") +
+                    kPadButtons[between(rng_, 0, static_cast<int>(std::size(kPadButtons)) - 1)]);
+    }
+
+    /// A swipe, mostly sideways across the level map's pages, now and then anywhere.
+    bool drag() {
+        const int x1 = between(rng_, 60, 1020), y1 = between(rng_, 480, 1600);
+        const bool sideways = chance(rng_, 0.8);
+        const int x2 = sideways ? std::clamp(x1 + between(rng_, -900, 900), 0, 1079) : between(rng_, 0, 1079);
+        const int y2 = sideways ? y1 + between(rng_, -60, 60) : between(rng_, 0, 1919);
+        return exec("drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                    std::to_string(y2) + " " + std::to_string(between(rng_, 3, 30)));
     }
 
     /// A tap at the centre of a shown button that takes it; a frame when there is none.
@@ -294,6 +342,7 @@ class Monkey {
     std::set<int> levels_;
     std::string fault_;
     std::string refused_;
+    bool padAttached_ = false;
 };
 
 }  // namespace

@@ -31,8 +31,9 @@ struct MonkeyOptions {
 nlohmann::json randomProgress(Engine& engine, uint64_t seed);
 
 /// Plays the game at random through `runner`, the headless runner's own commands, from the progress of
-/// `options`: taps at the centre of shown, pressable buttons, taps anywhere, Space, Escape, A with an
-/// answer to its dialog, waits and stretches of autoplay. The runner checks the sound state after every
+/// `options`: taps at the centre of shown, pressable buttons, taps anywhere, Space, Escape, the keyboard's
+/// focus keys, Enter and P, a gamepad (plugged in and out, its buttons and stick), drags, A with an answer
+/// to its dialog, restarts, waits and stretches of autoplay. The runner checks the sound state after every
 /// command (`check on`); a quit is followed by `restart`. Every command goes to a replay script beside the
 /// data folder as it runs; on the first fault the monkey prints `fault: NAME: details` and the replay's
 /// path. Ends with one line `monkey: N steps, N distinct buttons, N levels entered, N faults`. Returns the

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "autoplay/entry_view.hpp"
+#include "engine/audio.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -20,6 +23,8 @@
 #include "game/flow/player_controller.hpp"
 #include "game/flow/replay_watch.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/parts/score_manager.hpp"
+#include "game/parts/sound.hpp"
 #include "game/rules/progress.hpp"
 
 namespace engine {
@@ -99,21 +104,22 @@ bool isProgressKey(std::string_view key) {
 std::optional<std::string> wentBack(std::string_view key, const nlohmann::json& before,
                                     const nlohmann::json* now) {
     const nlohmann::json& old = before["value"];
-    if (!now) return std::string(key) + " was " + old.dump() + " and is gone";
+    if (!now) return std::string(key) + " was " + jsonLine(old) + " and is gone";
     const nlohmann::json& value = (*now)["value"];
     if (startsWith(key, "ItemsLevel")) {
         if (old == "True" && value != "True")
-            return std::string(key) + " went from \"True\" to " + value.dump();
+            return std::string(key) + " went from \"True\" to " + jsonLine(value);
         return std::nullopt;
     }
     if (!old.is_number() || !value.is_number()) {
-        if (old != value) return std::string(key) + " changed from " + old.dump() + " to " + value.dump();
+        if (old != value)
+            return std::string(key) + " changed from " + jsonLine(old) + " to " + jsonLine(value);
         return std::nullopt;
     }
     const bool flag =
         key == progress::kHelpPanel || key == progress::kFBCharacter || startsWith(key, "Unlocked");
     const bool back = flag ? (old == 1 && value != 1) : value < old;
-    if (back) return std::string(key) + " went from " + old.dump() + " to " + value.dump();
+    if (back) return std::string(key) + " went from " + jsonLine(old) + " to " + jsonLine(value);
     return std::nullopt;
 }
 
@@ -177,13 +183,47 @@ std::optional<Fault> characterChoice(Engine& engine) {
 }
 
 /// "DiamondTotal" and "Snail" never drop below 0 (as stored: reads clamp them).
+/// A level with a booked finish has the level after it open: the finish opens it in the same commit.
+std::optional<Fault> finishedOpensNext(Engine& engine) {
+    const SettingsStore& store = engine.settings();
+    const int best = store.getInt(progress::kValueMaxLevel);
+    for (int n = progress::kLevelCount; n >= 1; --n) {
+        if (!store.hasKey(progress::itemsLevel(n))) continue;
+        const int next = progress::campaignLevel(n + 1);
+        if (best < next)
+            return Fault{"finished-but-next-locked", progress::itemsLevel(n) + " is booked but " +
+                                                         std::string(progress::kValueMaxLevel) + " is " +
+                                                         std::to_string(best)};
+        return std::nullopt;  // the highest finished level decides
+    }
+    return std::nullopt;
+}
+
+/// While the sound is off nothing sounds and nothing waits to sound once it is back on.
+std::optional<Fault> silentWhileOff(Engine& engine) {
+    SoundManager* sound = nullptr;
+    for (Component* component : engine.scene().components())
+        if ((sound = dynamic_cast<SoundManager*>(component)) && !sound->object().destroyRequested()) break;
+    // The saved switch as well: a manager not started yet (a scene just loaded) reads as off.
+    if (!sound || sound->soundEnabled() || engine.settings().getFloat(progress::kVolum, 1) != 0.0f)
+        return std::nullopt;
+    for (Component* component : engine.scene().components()) {
+        auto* source = dynamic_cast<AudioSource*>(component);
+        if (source && !source->object().destroyRequested() && source->isPlaying())
+            return Fault{"sound-held-while-off", source->object().path() + " plays or holds '" +
+                                                     (source->clip ? source->clip->name : std::string("?")) +
+                                                     "' while the sound is off"};
+    }
+    return std::nullopt;
+}
+
 std::optional<Fault> countsNotNegative(Engine& engine) {
     const nlohmann::json stored = engine.settings().toJson();
     for (std::string_view key : {progress::kDiamondTotal, progress::kSnail}) {
         const auto entry = stored.find(key);
         if (entry == stored.end() || !(*entry)["value"].is_number()) continue;
         if ((*entry)["value"] < 0)
-            return Fault{"negative-count", std::string(key) + " is " + (*entry)["value"].dump()};
+            return Fault{"negative-count", std::string(key) + " is " + jsonLine((*entry)["value"])};
     }
     return std::nullopt;
 }
@@ -305,10 +345,42 @@ std::optional<Fault> SoundStateCheck::check(Engine& engine) {
         if (auto fault = completedLevelsCounted(engine)) return fault;
     }
     if (auto fault = countsNotNegative(engine)) return fault;
+    if (auto fault = finishedOpensNext(engine)) return fault;
+    if (auto fault = silentWhileOff(engine)) return fault;
+    if (auto fault = runStartsAtZero(engine)) return fault;
     if (auto fault = levelLabels(engine)) return fault;
+    if (auto fault = entryViewSettled(engine)) return fault;
     if (auto fault = buttonsPressable(engine)) return fault;
     if (auto fault = labelsFit(engine)) return fault;
     return std::nullopt;
+}
+
+/// A run's score starts at 0: right after a level is entered from the map, or a new character (a snail, a
+/// retry) starts running, before any point can have been earned, the score reads 0.
+std::optional<Fault> SoundStateCheck::runStartsAtZero(Engine& engine) {
+    LevelManager* levels = LevelManager::_instance.get();
+    ScoreManager* score = ScoreManager::_instance.get();
+    const double now = engine.time().time();
+    const bool level = levels && levels->Canvas1 && levels->Canvas1->object().activeInHierarchy();
+    const bool running = PlayerController::_instance.get() != nullptr;
+    // No point can be earned in the tenth of a second before the level's character is placed.
+    const bool fresh = now >= lastCheckTime_ && now - lastCheckTime_ < 0.1;
+    const Text* label = score ? score->_scoreText.get() : nullptr;
+    const std::string shows = label ? label->text() : "";
+    const bool zero = score && score->_score == 0 && (!label || shows.ends_with("\n0") || shows == "0");
+    std::optional<Fault> fault;
+    const std::string seen =
+        score ? "score " + std::to_string(score->_score) + ", label \"" + shows + "\"" : "";
+    if (score && fresh && !zero) {
+        if (level && !levelShownAtLastCheck_)
+            fault = Fault{"score-carried-over", "a level entered from the map starts with " + seen};
+        else if (level && running && !runnerAtLastCheck_)
+            fault = Fault{"score-carried-over", "a new run starts with " + seen};
+    }
+    levelShownAtLastCheck_ = level;
+    runnerAtLastCheck_ = running;
+    lastCheckTime_ = now;
+    return fault;
 }
 
 /// Saved progress never goes backwards, except at a confirmed erase.

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/math.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -69,6 +69,7 @@ class SoundStateCheck {
 
   private:
     std::optional<Fault> progressForward(Engine& engine);
+    std::optional<Fault> runStartsAtZero(Engine& engine);
     std::optional<Fault> completedLevelsCounted(Engine& engine);
     std::optional<Fault> errorsLogged();
     std::optional<Fault> labelsFit(Engine& engine);
@@ -79,6 +80,10 @@ class SoundStateCheck {
     bool eraseAllowed_ = false;
     size_t logSeen_ = 0;
     std::map<int, int> diamonds_;
+    /// What the last check saw, for the score of a run that has just started.
+    bool levelShownAtLastCheck_ = false;
+    bool runnerAtLastCheck_ = false;
+    double lastCheckTime_ = -1;
     /// Covered buttons ("PATH at (x, y) is covered by PATH") and the frame each was first seen.
     std::map<std::string, uint64_t> coveredSince_;
     /// Labels whose text does not fit, by path, and the frame each was first seen.

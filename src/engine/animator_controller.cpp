@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content_limits.hpp"
+#include "engine/json_fields.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
+#include "engine/math.hpp"
 #include "engine/sprite.hpp"
 
 namespace engine {
@@ -52,15 +55,9 @@ int AnimatorController::findParameter(std::string_view name) const {
 
 namespace {
 
-// The string at `key`, or `fallback` when it is absent or not a string (nlohmann's value() would throw).
-std::string stringOr(const nlohmann::json& json, const char* key, std::string fallback) {
-    auto it = json.find(key);
-    return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 // Finite and within ±1e6, so every float read of it is exact enough and defined.
 bool isNumber(const nlohmann::json& v) {
-    return v.is_number() && !refuseQuantity(v.get<double>(), Quantity::Number);
+    return jsonNumber(v).has_value();
 }
 
 const char* propertyName(AnimProperty p) {
@@ -125,7 +122,7 @@ class AnimatorControllerReader {
             error(at, "defined twice");
             return;
         }
-        const std::string type = stringOr(json, "type", "bool");
+        const std::string type = jsonString(json, "type", "bool");
         if (type == "trigger") {
             p.kind = AnimParameter::Kind::Trigger;
         } else if (type != "bool") {
@@ -149,7 +146,7 @@ class AnimatorControllerReader {
             return;
         }
         AnimLayer layer;
-        layer.name = stringOr(json, "name", "Layer" + std::to_string(index));
+        layer.name = jsonString(json, "name", "Layer" + std::to_string(index));
         where = "layer '" + layer.name + "'";
         if (auto states = json.find("states"); states != json.end() && states->is_array()) {
             for (size_t i = 0; i < states->size(); ++i) state((*states)[i], i, where, layer);
@@ -163,7 +160,7 @@ class AnimatorControllerReader {
             if (found >= 0)
                 layer.defaultState = found;
             else
-                error(where, "default state " + it->dump() + " is not a state of the layer; using '" +
+                error(where, "default state " + jsonExcerpt(*it) + " is not a state of the layer; using '" +
                                  layer.states.front().name + "'");
         }
         if (auto list = json.find("transitions"); list != json.end()) {
@@ -230,7 +227,8 @@ class AnimatorControllerReader {
                         e[1].is_string())
                         s.events.push_back({e[0].get<float>(), e[1].get<std::string>()});
                     else
-                        error(where, "an event must be [time, \"Action\"] with time >= 0, got " + e.dump());
+                        error(where,
+                              "an event must be [time, \"Action\"] with time >= 0, got " + jsonExcerpt(e));
                 }
                 std::stable_sort(s.events.begin(), s.events.end(),
                                  [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
@@ -301,7 +299,7 @@ class AnimatorControllerReader {
     bool key(const nlohmann::json& k, const std::string& where, AnimTrack& t) {
         const bool timed = k.is_array() && !k.empty() && isNumber(k[0]) && k[0].get<float>() >= 0;
         auto bad = [&](const char* shape) {
-            error(where, std::string("a key must be ") + shape + ", got " + k.dump());
+            error(where, std::string("a key must be ") + shape + ", got " + jsonExcerpt(k));
             return false;
         };
         switch (t.property) {
@@ -341,8 +339,8 @@ class AnimatorControllerReader {
             error(where, "a transition must be an object");
             return;
         }
-        const std::string from = stringOr(json, "from", "");
-        const std::string to = stringOr(json, "to", "");
+        const std::string from = jsonString(json, "from", "");
+        const std::string to = jsonString(json, "to", "");
         where += " (" + from + " -> " + to + ")";
         AnimTransition t;
         if (from != "Any") {

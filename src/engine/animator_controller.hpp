@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

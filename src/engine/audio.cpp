@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <map>
+#include <mutex>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +36,34 @@ uint32_t le32(const unsigned char* p) {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+// The header of a sound file as read once in this process, for as long as the file keeps its size and
+// time: every engine of a run (the campaign check makes one per level) looks its sounds up here.
+struct CachedFormat {
+    long long size = -1;
+    long long modified = -1;
+    std::optional<WavFormat> format;
+    std::string why;
+};
+
+std::optional<WavFormat> cachedWavFormat(const std::filesystem::path& file, std::string& why) {
+    static std::mutex guard;
+    static std::map<std::string, CachedFormat, std::less<>> cache;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return readWavFormat(file, why);
+    const long long size = info.st_size;
+    const long long modified = static_cast<long long>(info.st_mtime);
+    const std::lock_guard lock(guard);
+    CachedFormat& entry = cache[file.string()];
+    if (entry.size != size || entry.modified != modified) {
+        entry.size = size;
+        entry.modified = modified;
+        entry.why.clear();
+        entry.format = readWavFormat(file, entry.why);
+    }
+    why = entry.why;
+    return entry.format;
+}
 
 }  // namespace
 
@@ -124,6 +156,60 @@ std::optional<WavFormat> readWavFormat(const std::filesystem::path& file, std::s
     return format;
 }
 
+// ---- Ogg Vorbis headers ----
+
+std::optional<WavFormat> readOggVorbisFormat(const std::filesystem::path& file, std::string& why) {
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    if (ec || !in) {
+        why = "cannot open the file";
+        return std::nullopt;
+    }
+    // The first page holds the identification header alone: 27 bytes of page header, one segment length,
+    // then the packet "\x01vorbis", version (4), channels (1), rate (4).
+    std::array<unsigned char, 28 + 16> first{};
+    if (!in.read(reinterpret_cast<char*>(first.data()), first.size()) ||
+        std::string_view(reinterpret_cast<const char*>(first.data()), 4) != "OggS" || first[26] != 1 ||
+        first[28] != 1 || std::string_view(reinterpret_cast<const char*>(first.data()) + 29, 6) != "vorbis") {
+        why = "not an Ogg Vorbis file";
+        return std::nullopt;
+    }
+    const uint32_t serial = le32(first.data() + 14);
+    WavFormat format;
+    format.channels = first[39];
+    format.sampleRate = static_cast<int>(std::min<uint32_t>(le32(first.data() + 40), 1u << 30));
+    if (format.channels == 0 || format.sampleRate == 0) {
+        why = "no channels or no sample rate";
+        return std::nullopt;
+    }
+    // The last page of the stream carries the position of its last sample: the length. Pages are at most
+    // 65307 bytes, so the last one starts within that distance of the end.
+    const uintmax_t tailSize = std::min<uintmax_t>(fileSize, 65307 + 27);
+    std::string tail(static_cast<size_t>(tailSize), '\0');
+    in.seekg(static_cast<std::streamoff>(fileSize - tailSize));
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) {
+        why = "cannot read the end of the file";
+        return std::nullopt;
+    }
+    for (size_t at = tail.rfind("OggS"); at != std::string::npos;
+         at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
+        if (at + 27 > tail.size()) continue;
+        const auto* page = reinterpret_cast<const unsigned char*>(tail.data()) + at;
+        if (le32(page + 14) != serial) continue;
+        const uint64_t samples =
+            static_cast<uint64_t>(le32(page + 6)) | static_cast<uint64_t>(le32(page + 10)) << 32;
+        if (samples == ~uint64_t{0}) continue;  // a page on which no packet ends
+        format.bitsPerSample = 16;
+        format.blockAlign = format.channels * 2;
+        format.dataBytes = static_cast<uint32_t>(std::min<uint64_t>(samples, (1u << 31) / format.blockAlign) *
+                                                 static_cast<uint64_t>(format.blockAlign));
+        return format;
+    }
+    why = "no last page with a sample position";
+    return std::nullopt;
+}
+
 // ---- AudioLibrary ----
 
 const AudioClip* AudioLibrary::find(std::string_view name) {
@@ -134,8 +220,16 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
         if (why.empty()) why = "a sound name has no folders";
         log().error("sound '" + printable(name) + "' refused: " + why);
     } else {
-        const std::filesystem::path file = folder_ / (std::string(name) + ".wav");
-        if (auto format = readWavFormat(file, why)) {
+        std::filesystem::path file = folder_ / (std::string(name) + ".wav");
+        std::optional<WavFormat> format;
+        if (std::filesystem::path ogg = folder_ / (std::string(name) + ".ogg");
+            !std::filesystem::exists(file) && std::filesystem::exists(ogg)) {
+            file = std::move(ogg);
+            format = readOggVorbisFormat(file, why);
+        } else {
+            format = cachedWavFormat(file, why);
+        }
+        if (format) {
             if (format->truncated)
                 log().warning("sound '" + std::string(name) + "' (" + file.string() +
                               "): the file is cut short; it plays what is left");
@@ -246,7 +340,7 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
 
 const AudioClip* AudioSystem::clip(std::string_view name) {
     const AudioClip* found = library_.find(name);
-    if (found) backend_->load(*found);
+    if (found) backend_->prepare(*found);
     return found;
 }
 
@@ -259,6 +353,15 @@ void AudioSystem::replaceBackend(std::unique_ptr<AudioBackend> backend) {
 void AudioSystem::setPaused(bool paused) {
     paused_ = paused;
     applyPause();
+}
+
+void AudioSystem::setSoundOff(bool off) {
+    soundOff_ = off;
+    if (off) {
+        for (size_t voice = 0; voice < voicesInUse_.size(); ++voice)
+            if (voicesInUse_[voice]) backend_->stop(static_cast<int>(voice));
+    }
+    setPaused(off);
 }
 
 void AudioSystem::setSuspended(bool suspended) {
@@ -343,6 +446,12 @@ void AudioSource::startPlaying(const AudioClip* sound, float scale) {
         return;
     }
     AudioSystem& system = audio(engine());
+    if (system.soundOff()) {
+        // Nothing waits for the sound to come back on: the play is dropped (and cuts this source, as any
+        // new sound does).
+        stop();
+        return;
+    }
     if (voice_ < 0) voice_ = system.openVoice();
     scale_ = scale;
     system.backend().play(voice_, *sound, volume_ * scale_, object().path());

@@ -32,8 +32,14 @@ struct WavFormat {
 /// when the file is missing or not a WAV we can play.
 std::optional<WavFormat> readWavFormat(const std::filesystem::path& file, std::string& why);
 
-/// A sound by name: the WAV file `<assets>/sounds/NAME.wav` and its length. Owned by the AudioLibrary;
-/// pointers stay valid for the engine's lifetime.
+/// Reads the headers of the Ogg Vorbis file at `file`: channels and rate from its first page, the length from
+/// the sample position of its last page (given as 16-bit frames). Nothing, with the reason in `why`, when
+/// the file is missing or not Ogg Vorbis.
+std::optional<WavFormat> readOggVorbisFormat(const std::filesystem::path& file, std::string& why);
+
+/// A sound by name: the WAV file `<assets>/sounds/NAME.wav`, or `NAME.ogg` (Ogg Vorbis) where there is no
+/// WAV (the browser version's content carries the smaller Ogg files), and its length. Owned by the
+/// AudioLibrary; pointers stay valid for the engine's lifetime.
 struct AudioClip {
     std::string name;
     std::filesystem::path file;
@@ -64,8 +70,11 @@ class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
 
-    /// Prepares `clip` so its first play does not wait for the disk; false when it cannot be played.
+    /// Loads `clip` so it can play at once; false when it cannot be played.
     virtual bool load(const AudioClip& clip) = 0;
+    /// Says `clip` may be played: a back end that decodes sounds may do it now or in the frames to come (a
+    /// play before then loads it at once). The default loads it now.
+    virtual void prepare(const AudioClip& clip) { load(clip); }
     /// Plays `clip` (which must outlive the sound, as library clips do) from the start on `voice` at `volume`
     /// (0..1, clamped); `source` names who plays it.
     void play(int voice, const AudioClip& clip, float volume, std::string_view source);
@@ -169,6 +178,10 @@ class AudioSystem : public EngineSystem {
     void setPaused(bool paused);
     /// The game's own pause (the sound switch), whatever the window does.
     bool paused() const { return paused_; }
+    /// The sound switch: off stops every sound and pauses the device, and plays asked for while it is off
+    /// are dropped rather than held, so switching back on brings back only what is asked for from then on.
+    void setSoundOff(bool off);
+    bool soundOff() const { return soundOff_; }
     /// Holds every sound while the window is away, on top of the game's pause; main thread only.
     void setSuspended(bool suspended);
 
@@ -187,6 +200,7 @@ class AudioSystem : public EngineSystem {
     std::vector<bool> voicesInUse_;
     bool paused_ = false;
     bool suspended_ = false;
+    bool soundOff_ = false;
     void applyPause();
 };
 

@@ -1,6 +1,7 @@
 #include "engine/camera.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,21 @@ namespace {
 float usableAspect(float aspect) {
     return aspect > 0 && std::isfinite(aspect) ? aspect : Camera::kPortraitAspect;
 }
+// Every camera of the process in creation order, so finding the main one looks at cameras only.
+std::vector<Camera*>& cameras() {
+    static std::vector<Camera*> all;
+    return all;
+}
+
 }  // namespace
+
+Camera::Camera() {
+    cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    std::erase(cameras(), this);
+}
 
 void Camera::setSize(float halfHeight) {
     if (!(halfHeight > 0) || !std::isfinite(halfHeight)) {
@@ -52,9 +67,8 @@ void Camera::describe(nlohmann::json& node) const {
 
 Camera* mainCamera(Engine& engine) {
     Camera* firstActive = nullptr;
-    for (Component* component : engine.scene().components()) {
-        auto* camera = dynamic_cast<Camera*>(component);
-        if (!camera || !camera->isActiveAndEnabled()) continue;
+    for (Camera* camera : cameras()) {
+        if (&camera->engine() != &engine || !camera->isActiveAndEnabled()) continue;
         if (camera->isMain()) return camera;
         if (!firstActive) firstActive = camera;
     }

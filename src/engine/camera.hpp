@@ -3,7 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -14,6 +14,11 @@ class Engine;
 /// Viewport coordinates run 0..1 from the bottom left of the view (y up); aspects are width / height.
 class Camera : public Component {
   public:
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     /// The game's portrait screen, 9:16.
     static constexpr float kPortraitAspect = 9.0f / 16.0f;
 

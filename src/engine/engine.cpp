@@ -30,6 +30,11 @@ bool takeStep(double& clock) {
 }
 }  // namespace
 
+size_t Engine::nextSystemSlot() {
+    static size_t count = 0;
+    return count++;
+}
+
 std::filesystem::path shippedAssetsDir() {
     return ARROWDASH_ASSETS_DIR;
 }
@@ -49,6 +54,7 @@ Engine::Engine(Options options)
 Engine::~Engine() {
     // Objects go before the systems they live in; timed sequences die with their owners.
     scene_.reset();
+    systemSlots_.clear();
     systems_.clear();
     settings_.reset();
     if (currentEngine == this) currentEngine = nullptr;

@@ -10,7 +10,6 @@
 
 #include "engine/config.hpp"
 #include "engine/input.hpp"
-#include "engine/math.hpp"
 #include "engine/random.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene.hpp"
@@ -18,6 +17,7 @@
 #include "engine/settings_store.hpp"
 #include "engine/templates.hpp"
 #include "engine/time.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -101,11 +101,18 @@ class Engine {
         systems_.push_back(std::move(system));
         return ref;
     }
-    /// The system of type T, or nullptr.
+    /// The system of type T, or nullptr. Found once by its type, then kept in a slot of its own.
     template <class T>
     T* system() const {
-        for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        const size_t slot = systemSlot<T>();
+        if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<T*>(systemSlots_[slot]);
+        for (const auto& s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1);
+                systemSlots_[slot] = t;
+                return t;
+            }
+        }
         return nullptr;
     }
 
@@ -175,6 +182,14 @@ class Engine {
     Config config_;
     std::unique_ptr<SettingsStore> settings_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // system<T>() by type: each type asked for gets a number, the slot of that number holds its T*.
+    static size_t nextSystemSlot();
+    template <class T>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+    mutable std::vector<void*> systemSlots_;
     std::unique_ptr<Scene> scene_;
     std::map<std::string, SceneBuilder, std::less<>> sceneBuilders_;
     std::string activeScene_;

@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -12,6 +18,45 @@ namespace engine {
 
 const std::filesystem::path& persistentDataPath(const Engine& engine) {
     return engine.options().dataDir;
+}
+
+bool createPrivateFolders(const std::filesystem::path& folder, std::error_code& error) {
+    error.clear();
+    if (folder.empty()) return true;
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::symlink_status(at, ignored))) break;
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            error = std::error_code(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        if (!error) error = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        state_ = State::Held;
+        return;
+    }
+    state_ = errno == EWOULDBLOCK ? State::Taken : State::Failed;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
 }
 
 std::string formatLocalTime(std::chrono::system_clock::time_point when, std::string_view pattern) {

@@ -90,6 +90,24 @@ void Input::endFrame() {
     confirm_ = false;
     confirmOrTap_ = false;
     pause_ = false;
+    gamepadLost_ = false;
+}
+
+bool Input::isKeyName(std::string_view name) {
+    static const std::unordered_set<std::string> kNamed = {
+        "escape", "space", "return", "keypad enter", "tab", "shift+tab", "up", "down", "left", "right"};
+    const std::string key = canonicalKey(name);
+    if (kNamed.contains(key)) return true;
+    if (key.size() == 1) return (key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9');
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f') {
+        int number = 0;
+        for (char c : key.substr(1)) {
+            if (c < '0' || c > '9') return false;
+            number = number * 10 + (c - '0');
+        }
+        return key[1] != '0' && number >= 1 && number <= 12;
+    }
+    return false;
 }
 
 std::string Input::canonicalKey(std::string_view name) {

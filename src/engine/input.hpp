@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -56,6 +56,8 @@ class Input {
     bool confirmOrTapDown() const { return confirmOrTap_; }
     /// P or Start went down: pause, or resume from the pause.
     bool pauseDown() const { return pause_; }
+    /// A gamepad in use was unplugged this frame (the player lost their controls: a run pauses).
+    bool gamepadLost() const { return gamepadLost_; }
 
     // Filled by the front end or the script runner before the frame runs.
     void pressPointer(Vec2 position);
@@ -72,7 +74,18 @@ class Input {
     /// While a recorded run plays, the player's keys, buttons and taps steer nothing: keys and gamepad
     /// buttons are dropped and a tap only presses widgets (see gameTap); the replay's own taps go through
     /// pressReplayTap.
-    void holdPlayer(bool held) { playerHeld_ = held; }
+    /// Holding forgets the keys and buttons already down this frame too (a Back pressed with the tap that
+    /// starts the replay must not act on the screen the replay replaces).
+    void holdPlayer(bool held) {
+        playerHeld_ = held;
+        if (!held) return;
+        keysDown_.clear();
+        buttonsDown_.clear();
+        focusMove_.reset();
+        confirm_ = false;
+        confirmOrTap_ = false;
+        pause_ = false;
+    }
     bool playerHeld() const { return playerHeld_; }
     /// A tap of the recorded run being played.
     void pressReplayTap() {
@@ -82,9 +95,15 @@ class Input {
     }
     /// The tap this frame came from a replay.
     bool replayTap() const { return replayTap_; }
+    /// A gamepad was unplugged.
+    void loseGamepad() { gamepadLost_ = true; }
     /// Clears the went-down / went-up state once the frame has used it.
     void endFrame();
+    /// The key's press this frame was answered (a panel closed by Back): later readers no longer see it.
+    void consumeKey(std::string_view name) { keysDown_.erase(canonicalKey(name)); }
 
+    /// True for a name `keyDown` documents (any case, aliases included): what a script may press.
+    static bool isKeyName(std::string_view name);
     /// Lower case, with "back", "esc" and "ac back" as names for "escape" and "enter" for "return".
     static std::string canonicalKey(std::string_view name);
 
@@ -102,6 +121,7 @@ class Input {
     bool confirm_ = false;
     bool confirmOrTap_ = false;
     bool pause_ = false;
+    bool gamepadLost_ = false;
 };
 
 }  // namespace engine

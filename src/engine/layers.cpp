@@ -23,6 +23,11 @@ std::array<std::string, Layers::kCount>& names() {
 
 }  // namespace
 
+bool Layers::isBuiltIn(std::string_view name) {
+    const int layer = find(name);
+    return layer >= 0 && layer < 8;
+}
+
 int Layers::find(std::string_view name) {
     const auto& table = names();
     for (int i = 0; i < kCount; ++i)

@@ -14,6 +14,8 @@ class Layers {
 
     /// The number of a layer, creating it when the name is new; -1 (and an error line) when all are taken.
     static int id(std::string_view name);
+    /// True for the layers every scene has ("Default", "TransparentFX", "Ignore Raycast", "Water", "UI").
+    static bool isBuiltIn(std::string_view name);
     /// The number of an existing layer, or -1.
     static int find(std::string_view name);
     /// The name of layer `layer`, or "" when unnamed.

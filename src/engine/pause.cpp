@@ -52,13 +52,18 @@ void PauseSystem::focusGained() {
 }
 
 void PauseSystem::beforeUpdate() {
-    const Input& input = engine_.input();
+    Input& input = engine_.input();
     switch (state_) {
         case State::Running:
-            if (input.pauseDown()) pause();
+            // Unplugging the pad leaves the player without controls, as leaving the window does.
+            if (input.pauseDown() || input.gamepadLost()) pause();
             break;
         case State::Paused:
-            if (input.pauseDown() || input.keyDown("escape")) resume();
+            if (input.pauseDown() || input.keyDown("escape")) {
+                resume();
+                // That Back is answered: nothing under the pause sees it.
+                input.consumeKey("escape");
+            }
             break;
         case State::CountingDown: {
             if (input.pauseDown()) {

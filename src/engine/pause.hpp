@@ -9,7 +9,8 @@ namespace engine {
 /// The pause of a running level. While paused, and during the countdown that follows, game time stands
 /// still: no physics steps, no component updates, no timed sequences; only the UI (so the pause card's
 /// buttons work) and this system run. P and the gamepad's Start pause and resume (and pause again during the
-/// countdown), Back resumes; the front end reports a lost and a regained window focus. Resuming counts down
+/// countdown), Back resumes, unplugging a gamepad pauses; the front end reports a lost and a regained window
+/// focus. Resuming counts down
 /// kCountdownSeconds of real time before game time runs again. The game says when a pause is allowed and
 /// shows the card (see `setHandlers`). Created on first use; main thread only.
 class PauseSystem : public EngineSystem {

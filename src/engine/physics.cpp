@@ -190,6 +190,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->fixture_ = nullptr;
         c->body_ = nullptr;
         c->rider_ = nullptr;
+        c->group_ = nullptr;
     }
     for (Rigidbody* r : bodies_) r->body_ = nullptr;
 }
@@ -209,6 +210,10 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     matrix_[a] = collide ? (matrix_[a] | bitB) : (matrix_[a] & ~bitB);
     matrix_[b] = collide ? (matrix_[b] | bitA) : (matrix_[b] & ~bitA);
     for (Collider* c : colliders_) c->fixture_->Refilter();
+}
+
+size_t PhysicsWorld::bodyCount() const {
+    return static_cast<size_t>(world_->GetBodyCount());
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -237,6 +242,75 @@ void PhysicsWorld::remove(Rigidbody& body) {
     bodies_[body.index_] = last;
     last->index_ = body.index_;
     bodies_.pop_back();
+}
+
+PhysicsWorld::StaticGroup& PhysicsWorld::groupFor(SceneObject& owner) {
+    const Handle handle = owner.handle();
+    const uint64_t key = (static_cast<uint64_t>(handle.generation) << 32) | handle.index;
+    auto it = groupIndex_.find(key);
+    if (it != groupIndex_.end()) return *groups_[it->second];
+    auto group = std::make_unique<StaticGroup>();
+    group->owner = handle;
+    group->key = key;
+    const b2BodyDef def;  // static, at the origin
+    group->body = world_->CreateBody(&def);
+    group->ownerVersion = owner.transform().version();
+    group->ownerChangedBelow = owner.transform().changedBelow();
+    group->index = groups_.size();
+    groupIndex_.emplace(key, group->index);
+    groups_.push_back(std::move(group));
+    return *groups_.back();
+}
+
+void PhysicsWorld::join(StaticGroup& group, Collider& collider) {
+    collider.group_ = &group;
+    collider.memberIndex_ = group.members.size();
+    collider.loose_ = false;
+    group.members.push_back(&collider);
+}
+
+void PhysicsWorld::leave(StaticGroup& group, Collider& collider) {
+    Collider* last = group.members.back();
+    group.members[collider.memberIndex_] = last;
+    last->memberIndex_ = collider.memberIndex_;
+    group.members.pop_back();
+    if (collider.loose_) std::erase(group.loose, &collider);
+    collider.group_ = nullptr;
+    if (!group.members.empty()) return;
+    world_->DestroyBody(group.body);
+    groupIndex_.erase(group.key);
+    const size_t index = group.index;
+    if (index + 1 != groups_.size()) {
+        groups_[index] = std::move(groups_.back());
+        groups_[index]->index = index;
+        groupIndex_[groups_[index]->key] = index;
+    }
+    groups_.pop_back();
+}
+
+void PhysicsWorld::syncGroup(StaticGroup& group) {
+    const auto* owner = static_cast<const SceneObject*>(Object::resolve(group.owner));
+    if (!owner) group.orphaned = true;
+    bool moved = false;
+    if (group.orphaned) {
+        for (Collider* c : group.members) moved |= c->syncTransform();
+    } else if (const Transform& t = owner->transform();
+               t.version() != group.ownerVersion || t.changedBelow() != group.ownerChangedBelow) {
+        group.ownerVersion = t.version();
+        group.ownerChangedBelow = t.changedBelow();
+        for (Collider* c : group.members) {
+            moved |= c->syncTransform();
+            // One that moved to another parent is no longer seen through this owner.
+            if (!c->loose_ && c->object().parent() != owner && &c->object() != owner) {
+                c->loose_ = true;
+                group.loose.push_back(c);
+            }
+        }
+    } else {
+        for (Collider* c : group.loose) moved |= c->syncTransform();
+    }
+    // Moving the body to where it stands refreshes the broad-phase boxes of the outlines that changed.
+    if (moved) group.body->SetTransform(b2Vec2_zero, 0);
 }
 
 void PhysicsWorld::record(bool begin, b2Fixture* a, b2Fixture* b) {
@@ -272,7 +346,8 @@ void PhysicsWorld::pushTransforms(bool checkLayers) {
         r->body_->SetTransform(p, worldAngle(t));
         r->syncedPosition_ = {p.x, p.y};
     }
-    for (Collider* c : colliders_) c->syncTransform();
+    for (Collider* c : riders_) c->syncTransform();
+    for (size_t i = 0; i < groups_.size(); ++i) syncGroup(*groups_[i]);
     syncedChanges_ = changes;
 }
 
@@ -467,12 +542,12 @@ void Collider::enterWorld() {
     rider_ = rider;
     if (rider_) {
         body_ = rider_->body_;
+        memberIndex_ = world_->riders_.size();
+        world_->riders_.push_back(this);
     } else {
-        b2BodyDef def;
-        def.type = b2_staticBody;
-        def.position = worldPosition(transform());
-        def.angle = worldAngle(transform());
-        body_ = world_->world_->CreateBody(&def);
+        SceneObject* parent = object().parent();
+        world_->join(world_->groupFor(parent ? *parent : object()), *this);
+        body_ = group_->body;
     }
     syncedVersion_ = transform().version();
     createFixture();
@@ -482,10 +557,14 @@ void Collider::enterWorld() {
 void Collider::leaveWorld() {
     if (!fixture_) return;
     // Box2D reports the ends of touching pairs here; they are dropped at dispatch, as this visit is over.
+    body_->DestroyFixture(fixture_);
     if (rider_) {
-        body_->DestroyFixture(fixture_);
+        Collider* last = world_->riders_.back();
+        world_->riders_[memberIndex_] = last;
+        last->memberIndex_ = memberIndex_;
+        world_->riders_.pop_back();
     } else {
-        world_->world_->DestroyBody(body_);
+        world_->leave(*group_, *this);
     }
     fixture_ = nullptr;
     body_ = nullptr;
@@ -493,10 +572,23 @@ void Collider::leaveWorld() {
     world_->remove(*this);
 }
 
+void Collider::outline(b2PolygonShape& shape) const {
+    buildShape(shape, builtScale_);
+    if (rider_) return;
+    // The vertices Box2D would compute for a body of its own at this place, so contacts and casts see the
+    // same numbers.
+    const b2Transform xf(worldPosition(transform()), b2Rot(worldAngle(transform())));
+    for (int32 i = 0; i < shape.m_count; ++i) {
+        shape.m_vertices[i] = b2Mul(xf, shape.m_vertices[i]);
+        shape.m_normals[i] = b2Mul(xf.q, shape.m_normals[i]);
+    }
+    shape.m_centroid = b2Mul(xf, shape.m_centroid);
+}
+
 void Collider::createFixture() {
     b2PolygonShape shape;
     builtScale_ = lossyScale2(transform());
-    buildShape(shape, builtScale_);
+    outline(shape);
     b2FixtureDef def;
     def.shape = &shape;
     def.isSensor = trigger_;
@@ -522,27 +614,33 @@ void Collider::syncLayer() {
     fixture_->Refilter();
 }
 
-void Collider::syncTransform() {
+bool Collider::syncTransform() {
     const unsigned version = transform().version();
-    if (version == syncedVersion_) return;
-    if (!rider_) {
-        if (!usable(transform())) {
-            reportUnusable(transform(), "collider", kLeftBehind, misplaced_);
-            return;
-        }
-        misplaced_ = false;
-        body_->SetTransform(worldPosition(transform()), worldAngle(transform()));
+    if (version == syncedVersion_) return false;
+    if (rider_) {
+        syncedVersion_ = version;
+        if (lossyScale2(transform()) != builtScale_) reshape();
+        return false;
     }
+    if (!usable(transform())) {
+        reportUnusable(transform(), "collider", kLeftBehind, misplaced_);
+        return false;
+    }
+    misplaced_ = false;
     syncedVersion_ = version;
-    if (lossyScale2(transform()) != builtScale_) reshape();
+    // Edited in place so that contacts survive; the group's body refreshes the broad phase.
+    builtScale_ = lossyScale2(transform());
+    outline(*static_cast<b2PolygonShape*>(fixture_->GetShape()));
+    return true;
 }
 
 void Collider::reshape() {
     if (!fixture_) return;
+    if (!rider_ && !usable(transform())) return;  // left where it was; the next push says so
     builtScale_ = lossyScale2(transform());
     // The shape is edited in place so that contacts survive; moving the body to where it is refreshes its
     // broad-phase boxes.
-    buildShape(*static_cast<b2PolygonShape*>(fixture_->GetShape()), builtScale_);
+    outline(*static_cast<b2PolygonShape*>(fixture_->GetShape()));
     if (body_->GetType() == b2_dynamicBody) body_->ResetMassData();
     body_->SetTransform(body_->GetPosition(), body_->GetAngle());
 }

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/component.hpp"
 #include "engine/engine.hpp"
 #include "engine/layers.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 class b2Body;
 class b2Fixture;
@@ -58,6 +59,8 @@ class PhysicsWorld : public EngineSystem {
 
     /// Colliders in the world now (on active objects, enabled).
     size_t colliderCount() const { return colliders_.size(); }
+    /// Box2D bodies in the world: one per Rigidbody, one per group of static colliders.
+    size_t bodyCount() const;
 
     /// Called by the engine once per physics step.
     void fixedStep(float seconds) override;
@@ -66,6 +69,22 @@ class PhysicsWorld : public EngineSystem {
     friend class Collider;
     friend class Rigidbody;
     class Callbacks;
+
+    /// The static colliders that share one static body: those on the children of one object (a level's
+    /// arrows, hazards, diamonds…) and on that object itself. The body stands at the world's origin and each
+    /// fixture holds its collider's outline in world units, so a collider moves without the others; the
+    /// group is looked at only when something under its owner changed.
+    struct StaticGroup {
+        Handle owner;
+        uint64_t key = 0;  // the owner's handle as one number
+        size_t index = 0;  // in groups_
+        b2Body* body = nullptr;
+        std::vector<Collider*> members;
+        std::vector<Collider*> loose;  // members that moved to another parent: looked at on every push
+        unsigned ownerVersion = 0;     // the owner's version and changedBelow when last looked at
+        uint64_t ownerChangedBelow = 0;
+        bool orphaned = false;  // its owner is gone: every member is looked at on every push
+    };
 
     struct ContactEvent {
         bool begin;
@@ -78,6 +97,10 @@ class PhysicsWorld : public EngineSystem {
     void add(Rigidbody& body);
     void remove(Rigidbody& body);
 
+    StaticGroup& groupFor(SceneObject& owner);
+    void join(StaticGroup& group, Collider& collider);
+    void leave(StaticGroup& group, Collider& collider);
+    void syncGroup(StaticGroup& group);
     void pushTransforms(bool checkLayers);
     void pullTransforms();
     void dispatchContacts();
@@ -89,6 +112,10 @@ class PhysicsWorld : public EngineSystem {
     std::unique_ptr<b2World> world_;
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> riders_;  // colliders on a Rigidbody's body
+    // In creation order, so broad-phase updates come in the same order on every run and platform.
+    std::vector<std::unique_ptr<StaticGroup>> groups_;
+    std::unordered_map<uint64_t, size_t> groupIndex_;  // the owner's handle → index in groups_
     std::vector<ContactEvent> events_;
     std::array<uint32_t, Layers::kCount> matrix_;
     uint64_t syncedChanges_ = 0;  // Transform::changeCount() when every body last matched its transform
@@ -140,8 +167,8 @@ class Rigidbody : public Component {
 /// and a pair needs a dynamic body on one side. A pair's start and end call onTriggerEnter / onTriggerExit on
 /// the active components of both objects after the step, in the order they happened; a collider that has
 /// left by then (or whose object waits for its destroy) gets and causes no more calls. Without a Rigidbody
-/// on its object it gets a static body of its own. It is in the world while it is enabled and its object
-/// is active; leaving that way ends its pairs without exit calls.
+/// on its object it stands on a static body shared with the colliders of its siblings. It is in the world
+/// while it is enabled and its object is active; leaving that way ends its pairs without exit calls.
 class Collider : public Component {
   public:
     bool isTrigger() const { return trigger_; }
@@ -172,12 +199,17 @@ class Collider : public Component {
     void leaveWorld();
     void createFixture();
     void syncLayer();
-    void syncTransform();
+    /// Brings the shape up to date with the transform; true when a grouped collider's outline changed (its
+    /// group's body then has to refresh its broad-phase boxes).
+    bool syncTransform();
+    /// Writes the outline into `shape`: in the body's frame on a Rigidbody, in world units in a group.
+    void outline(b2PolygonShape& shape) const;
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
     b2Fixture* fixture_ = nullptr;
     Rigidbody* rider_ = nullptr;
+    PhysicsWorld::StaticGroup* group_ = nullptr;
     bool trigger_ = false;
     bool wanted_ = false;  // between onEnable and onDisable
     uint32_t visit_ = 0;   // counts entries into the world, so stale contact events are recognised
@@ -185,6 +217,8 @@ class Collider : public Component {
     Vec2 builtScale_;
     int builtLayer_ = 0;  // the layer its pairs were last filtered by
     size_t index_ = 0;
+    size_t memberIndex_ = 0;  // in its group's members, or in the world's riders
+    bool loose_ = false;      // in its group's loose list
     bool misplaced_ = false;  // its transform was refused and that was logged
 };
 

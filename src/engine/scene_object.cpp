@@ -64,6 +64,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         if (p == this) return;  // would make a cycle
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
+    transform_.noteLeavingParent();
     detachFromParent();
     parent_ = parent;
     if (parent) {

@@ -9,6 +9,7 @@
 
 #include "engine/decimal.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_dump.hpp"
 #include "engine/scene_object.hpp"
@@ -97,8 +98,38 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         engine_->input().releasePointer(at);
         return std::nullopt;
     });
+    addCommand("drag", [this](const auto& args) -> std::optional<std::string> {
+        if (args.size() != 4 && args.size() != 5) return "usage: drag X1 Y1 X2 Y2 [FRAMES]";
+        double at[4];
+        for (size_t i = 0; i < 4; ++i) {
+            const auto value = parseDecimal(args[i]);
+            if (!value) return "drag takes canvas pixel coordinates X1 Y1 X2 Y2, not '" + args[i] + "'";
+            at[i] = *value;
+        }
+        long steps = 10;
+        if (args.size() == 5) {
+            const auto count = parseCount(args[4]);
+            if (!count || *count < 1 || *count > kMaxDragFrames)
+                return "drag takes 1 to " + std::to_string(kMaxDragFrames) + " frames, not '" + args[4] + "'";
+            steps = *count;
+        }
+        const Vec2 from{static_cast<float>(at[0]), static_cast<float>(at[1])};
+        const Vec2 to{static_cast<float>(at[2]), static_cast<float>(at[3])};
+        engine_->input().pressPointer(from);
+        runFrames(1);
+        for (long i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            engine_->input().movePointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            runFrames(1);
+        }
+        engine_->input().releasePointer(to);
+        return std::nullopt;
+    });
     addCommand("key", [this](const auto& args) -> std::optional<std::string> {
         if (args.size() != 1) return "usage: key NAME";
+        if (!Input::isKeyName(args[0]))
+            return "unknown key '" + args[0] +
+                   "' (a-z, 0-9, space, return, escape, tab, shift+tab, arrows, f1-f12)";
         engine_->input().pressKey(args[0]);
         runFrames(1);
         return std::nullopt;
@@ -116,18 +147,18 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
     addCommand("dump", [this](const auto& args) -> std::optional<std::string> {
         if (args.empty()) return "usage: dump prefs | dump scene [PATH] | dump log";
         if (args[0] == "prefs" && args.size() == 1) {
-            out_ << engine_->settings().toJson().dump() << '\n';
+            out_ << jsonLine(engine_->settings().toJson()) << '\n';
         } else if (args[0] == "scene") {
             if (args.size() == 1) {
-                out_ << dumpScene(engine_->scene()).dump() << '\n';
+                out_ << jsonLine(dumpScene(engine_->scene())) << '\n';
             } else {
                 const std::string path = restOfLine(args, 1);
                 SceneObject* object = engine_->scene().findPath(path);
                 if (!object) return "no object at '" + path + "'";
-                out_ << dumpObject(*object).dump() << '\n';
+                out_ << jsonLine(dumpObject(*object)) << '\n';
             }
         } else if (args[0] == "log" && args.size() == 1) {
-            for (const LogLine& line : log().lines()) out_ << nlohmann::json(line.text).dump() << '\n';
+            for (const LogLine& line : log().lines()) out_ << jsonLine(line.text) << '\n';
         } else {
             return "usage: dump prefs | dump scene [PATH] | dump log";
         }

@@ -17,6 +17,8 @@ class Engine;
 ///   wait SECONDS    frames covering that much unscaled time      frames N     N frames
 ///   tap [X Y]       one frame with a pointer press (canvas pixels; default the screen centre)
 ///   key NAME        one frame with that key pressed ("escape", "a", …)
+///   drag X1 Y1 X2 Y2 [FRAMES]   a held pointer from X1 Y1 to X2 Y2: a frame with the press, then FRAMES
+///                   frames of moving (10 unless given); released like a tap
 ///   press PATH      press the button of the object at PATH (no frame runs)
 ///   dump prefs | dump scene [PATH] | dump log      one JSON line on the output
 ///   load prefs JSON replace the saved progress with JSON (the form `dump prefs` prints), then `restart`
@@ -30,6 +32,8 @@ class ScriptRunner {
     /// One day of game time: the most frames one `wait` or `frames` line may ask for.
     static constexpr long kMaxFrames = 24L * 60 * 60 * 60;
     static constexpr size_t kMaxLineBytes = size_t{1} << 20;
+    /// The most frames one `drag` may take.
+    static constexpr long kMaxDragFrames = 600;
 
     struct Failure {
         int line;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/sqlite_file.hpp"
 
@@ -25,6 +26,8 @@ namespace {
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
     "('int','float','string')), value NOT NULL)";
+// Odd rows named one by one in the log; the rest are counted in one line.
+constexpr int kOddRowsNamed = 10;
 constexpr const char* kPut = "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)";
 
 const char* kindName(int index) {
@@ -53,10 +56,20 @@ SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(const fs::path& dataDir) : file_(dataDir / "settings.sqlite3") {
     std::error_code ec;
-    if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+    if (!dataDir.empty()) createPrivateFolders(dataDir, ec);
     if (ec) log().error("settings: cannot create the folder " + dataDir.string() + " (" + ec.message() + ")");
 
     const std::string name = file_.string();
+    folderLock_ = std::make_unique<FolderLock>(dataDir);
+    if (folderLock_->state() == FolderLock::State::Taken) {
+        // Two writers would each save their own copy of the progress over the other's.
+        const bool shown = pathPresent(file_) && openReadOnly();
+        if (!shown) close();
+        log().error("settings: another copy of the game is using " + dataDir.string() + "; " +
+                    (shown ? "showing the progress it holds" : "starting with empty settings") +
+                    ", changes will not be saved this session");
+        return;
+    }
     if (open(SqliteAccess::ReadWrite)) {
         if (readOnly_)
             log().error("settings: cannot write " + name +
@@ -350,34 +363,52 @@ bool SettingsStore::open(SqliteAccess access) {
             return fail("the entries table has the wrong shape");
     }
 
-    // Load into a local map so a bad row leaves the store empty, not half-filled.
+    // A row the game did not write reads as its key's default (an int too wide is held to 32 bits), each
+    // named in one line; the row itself stays in the file until the game writes that key again.
     std::map<std::string, Value, std::less<>> loaded;
+    int oddRows = 0;
+    auto odd = [&](const std::string& key, const std::string& what, const std::string& readAs) {
+        if (++oddRows <= kOddRowsNamed)
+            log().error("settings: row '" + printable(key) + "' in " + file_.string() + " " + what +
+                        "; read as " + readAs);
+    };
     SqliteStatement rows;
     rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM entries", -1, &rows.handle, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "read entries");
     while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
-        if (sqlite3_column_type(rows.handle, 0) != SQLITE_TEXT)
-            return fail("a row has a key that is not text");
+        const int keyType = sqlite3_column_type(rows.handle, 0);
         std::string key = sqliteColumnText(rows.handle, 0);
+        if (keyType != SQLITE_TEXT) {
+            odd(key, std::string("has a key that is ") + sqlTypeName(keyType) + ", not text", "nothing");
+            continue;
+        }
         const std::string kind = sqliteColumnText(rows.handle, 1);
         const int type = sqlite3_column_type(rows.handle, 2);
         if (kind == "int" && type == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(rows.handle, 2);
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                return fail("row '" + key + "' holds an int out of range");
-            loaded.insert_or_assign(std::move(key), static_cast<int>(v));
+            const sqlite3_int64 held = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(),
+                                                                 std::numeric_limits<int>::max());
+            if (held != v)
+                odd(key, "holds " + std::to_string(v) + ", beyond a 32-bit int", std::to_string(held));
+            loaded.insert_or_assign(std::move(key), static_cast<int>(held));
         } else if (kind == "float" && type == SQLITE_FLOAT) {
             const double v = sqlite3_column_double(rows.handle, 2);
-            // Casting a finite double beyond float range is undefined, so refuse it.
-            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
-                return fail("row '" + key + "' holds a float out of range");
+            // Casting a finite double beyond float range is undefined, so it is not read.
+            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+                odd(key, "holds a float out of range", "its default");
+                continue;
+            }
             loaded.insert_or_assign(std::move(key), static_cast<float>(v));
         } else if (kind == "string" && type == SQLITE_TEXT) {
             loaded.insert_or_assign(std::move(key), sqliteColumnText(rows.handle, 2));
         } else {
-            return fail("row '" + key + "' holds a " + sqlTypeName(type) + " value for kind '" + kind + "'");
+            odd(key, std::string("holds a ") + sqlTypeName(type) + " value for kind '" + kind + "'",
+                "its default");
         }
     }
+    if (oddRows > kOddRowsNamed)
+        log().error("settings: " + std::to_string(oddRows - kOddRowsNamed) + " more odd rows in " +
+                    file_.string() + " read as their defaults");
     if (rc != SQLITE_DONE) return fail(rc, "read entries");
     entries_ = std::move(loaded);
     return true;

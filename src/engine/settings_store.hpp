@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@ struct sqlite3;
 namespace engine {
 
 enum class SqliteAccess;
+class FolderLock;
 
 /// The values an int entry can meaningfully hold, both ends included.
 struct IntRange {
@@ -36,6 +38,8 @@ class SettingsStore {
     /// `settings.sqlite3.broken-<time>` and the store starts empty. A sound file that cannot be written (full
     /// disk, read-only file or folder, permissions) is kept and read read-only; a file that cannot be read at
     /// all is kept and the store starts empty. Either way one error line says so, and nothing is saved.
+    /// One copy of the game writes a data folder at a time: while another holds it, its progress is shown
+    /// read-only and one error line says changes will not be saved.
     explicit SettingsStore(const std::filesystem::path& dataDir);
     /// Commits unflushed writes (an orderly quit) and closes the file.
     ~SettingsStore();
@@ -101,6 +105,7 @@ class SettingsStore {
     /// Records that the file's content is not ours (wrong shape, bad row); always returns false.
     bool fail(const std::string& reason);
 
+    std::unique_ptr<FolderLock> folderLock_;
     std::map<std::string, Value, std::less<>> entries_;
     std::set<std::string, std::less<>> dirty_;
     bool cleared_ = false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

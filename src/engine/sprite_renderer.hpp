@@ -7,7 +7,7 @@
 
 #include "engine/component.hpp"
 #include "engine/log.hpp"
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/log.hpp"
@@ -102,6 +103,16 @@ SqliteOpenResult openSqliteFile(const fs::path& file, sqlite3*& db, SqliteAccess
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(db, 1);
+    // The file is outside input: triggers and views stored in it never run, functions in its schema are not
+    // trusted, and statements cannot write the schema behind SQLite's back.
+    const std::pair<int, int> kHardening[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                              {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+                                              {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                              {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+    for (const auto& [option, value] : kHardening) {
+        rc = sqlite3_db_config(db, option, value, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "db_config");
+    }
     // Another copy of the game writing at the same moment makes us wait a little, not fail at once.
     sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
     {

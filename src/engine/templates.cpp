@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.hpp"
+#include "engine/json_fields.hpp"
+#include "engine/layers.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 
@@ -11,9 +13,7 @@ namespace engine {
 // ---- FieldReader ----
 
 const nlohmann::json* FieldReader::raw(std::string_view key) const {
-    if (!fields_.is_object()) return nullptr;
-    auto it = fields_.find(key);
-    return it == fields_.end() ? nullptr : &*it;
+    return jsonField(fields_, key);
 }
 
 bool FieldReader::has(std::string_view key) const {
@@ -36,11 +36,13 @@ float FieldReader::number(std::string_view key, float fallback, Quantity quantit
         error("field '" + std::string(key) + "' must be a number");
         return fallback;
     }
-    if (auto why = refuseQuantity(v->get<double>(), quantity)) {
-        refuse(key, *why);
+    std::string why;
+    const std::optional<double> x = jsonNumber(*v, quantity, &why);
+    if (!x) {
+        refuse(key, why);
         return fallback;
     }
-    return static_cast<float>(v->get<double>());
+    return static_cast<float>(*x);
 }
 
 int FieldReader::integer(std::string_view key, int fallback) const {
@@ -131,15 +133,9 @@ Vec3 FieldReader::vec3(std::string_view key, Vec3 fallback, Quantity quantity) c
 Color FieldReader::color(std::string_view key, Color fallback) const {
     const auto* v = raw(key);
     if (!v) return fallback;
-    if (!numberList(*v, 3, 4)) {
-        error("field '" + std::string(key) + "' must be [r, g, b] or [r, g, b, a]");
-        return fallback;
-    }
-    if (auto why = refuseList(*v, Quantity::Number)) {
-        refuse(key, *why);
-        return fallback;
-    }
-    return {item(*v, 0, 0), item(*v, 1, 0), item(*v, 2, 0), item(*v, 3, 1.0f)};
+    if (const std::optional<Color> c = jsonColor(*v)) return *c;
+    error("field '" + std::string(key) + "' must be " + std::string(kColorShape));
+    return fallback;
 }
 
 SceneObject* FieldReader::object(std::string_view key) const {
@@ -173,6 +169,10 @@ const Template* FieldReader::templ(std::string_view key) const {
 const ComponentRegistry::Builder* ComponentRegistry::find(std::string_view type) const {
     auto it = builders_.find(type);
     return it == builders_.end() ? nullptr : &it->second;
+}
+
+bool ComponentRegistry::knowsLayer(std::string_view name) const {
+    return layers_.empty() || layers_.contains(name) || Layers::isBuiltIn(name);
 }
 
 // ---- Building ----
@@ -287,6 +287,12 @@ class TemplateBuilder {
             return fail(source + ": more than " + std::to_string(kMaxTemplateObjects) +
                         " objects in one copy; the template is not built");
         }
+        if (auto comps = json.find("components");
+            comps != json.end() && comps->is_array() && comps->size() > kMaxComponentsPerObject) {
+            return fail(source + ": " + pathFor(json, parent) + ": more than " +
+                        std::to_string(kMaxComponentsPerObject) +
+                        " components on one object; the template is not built");
+        }
         // The header (name included) is checked in applyHeader; a wrong type there is logged, not thrown.
         SceneObject& object = engine_.scene().create("Object", parent);
         SceneObject* root = templateRoot ? templateRoot : &object;
@@ -322,7 +328,7 @@ class TemplateBuilder {
     }
 
     // Numbers were checked by refusedHeader before the object was made.
-    static void applyHeader(const nlohmann::json& json, const std::string& source, SceneObject& object) {
+    void applyHeader(const nlohmann::json& json, const std::string& source, SceneObject& object) const {
         auto bad = [&](const char* field, const char* expected) {
             log().error(source + ": " + object.path() + ": \"" + field + "\" must be " + expected);
         };
@@ -339,10 +345,13 @@ class TemplateBuilder {
                 bad("tag", "a string");
         }
         if (auto v = json.find("layer"); v != json.end()) {
-            if (v->is_string())
-                object.setLayer(v->get<std::string>());
-            else
+            if (!v->is_string())
                 bad("layer", "a layer name");
+            else if (!engine_.components().knowsLayer(v->get<std::string>()))
+                log().error(source + ": " + object.path() + ": unknown layer '" + v->get<std::string>() +
+                            "'; the object stays on layer '" + Layers::name(object.layer()) + "'");
+            else
+                object.setLayer(v->get<std::string>());
         }
         if (auto v = json.find("active"); v != json.end()) {
             if (v->is_boolean())

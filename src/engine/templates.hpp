@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/content_limits.hpp"
-#include "engine/math.hpp"
 #include "engine/resources.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -78,10 +79,18 @@ class ComponentRegistry {
     }
     const Builder* find(std::string_view type) const;
 
+    /// Declares a layer the content may name. Once the game has declared its layers, a template naming any
+    /// other (a misspelt one would quietly become a new layer) is an error line and the object keeps its
+    /// layer; the built-in layers ("Default", "Ignore Raycast", …) are always known.
+    void addLayer(std::string name) { layers_.insert(std::move(name)); }
+    /// True when a template may put an object on `name`.
+    bool knowsLayer(std::string_view name) const;
+
   private:
     template <class T>
     static T& addTo(SceneObject& object);
     std::map<std::string, Builder, std::less<>> builders_;
+    std::set<std::string, std::less<>> layers_;
 };
 
 /// Builds the objects and components of `source` under `parent` (or at the root). Components are woken by
@@ -91,6 +100,8 @@ class ComponentRegistry {
 SceneObject* buildFromTemplate(Engine& engine, const Template& source, SceneObject* parent);
 inline constexpr int kMaxTemplateDepth = 64;
 inline constexpr int kMaxTemplateObjects = 10000;
+/// Components one object of a template may list; the game's busiest object has fewer than ten.
+inline constexpr size_t kMaxComponentsPerObject = 256;
 
 }  // namespace engine
 

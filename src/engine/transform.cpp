@@ -6,6 +6,19 @@
 
 namespace engine {
 
+void Transform::touch() {
+    stamp_ = ++changeCount_;
+    markAncestors(stamp_);
+}
+
+void Transform::markAncestors(uint64_t stamp) {
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) p->transform().changedBelow_ = stamp;
+}
+
+void Transform::noteLeavingParent() {
+    markAncestors(++changeCount_);
+}
+
 void Transform::setLocalPosition(Vec3 p) {
     position_ = p;
     touch();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -49,18 +49,26 @@ class Transform {
     static uint64_t changeCount() { return changeCount_; }
     /// Marks a change that does not go through this class (a new parent).
     void noteParentChange() { touch(); }
+    /// Marks the ancestors as changed below, before the object leaves them for another parent.
+    void noteLeavingParent();
+    /// The latest change count of any transform below this one (children, grandchildren…), or 0: with
+    /// version(), tells a system whether anything in the subtree moved since it last looked.
+    uint64_t changedBelow() const { return changedBelow_; }
 
     SceneObject& object() const { return owner_; }
 
   private:
-    // Stamps come from one process-wide count, so the latest stamp up a parent chain only ever grows.
-    void touch() { stamp_ = ++changeCount_; }
+    // Stamps come from one process-wide count, so the latest stamp up a parent chain only ever grows. Each
+    // change is also written into every ancestor's changedBelow_.
+    void touch();
+    void markAncestors(uint64_t stamp);
 
     SceneObject& owner_;
     Vec3 position_;
     Quat rotation_;
     Vec3 scale_{1, 1, 1};
     uint64_t stamp_ = 0;
+    uint64_t changedBelow_ = 0;
     static inline uint64_t changeCount_ = 0;
 };
 

@@ -66,6 +66,15 @@ void buildCharacterPanel(Engine& engine, SceneObject& panel, CharacterManager& r
             ui.button(panel, name, at, "Face" + name, &roster.object(), "SelectCharacter" + name);
         Image& lock = ui.image(button.object(), "Lock", {35, 35, 80, 80}, "Lock", {1, 1, 1, 0.9f});
         lock.raycastTarget = false;
+        // What opens a locked character, shown with its lock: the highest level it waits for, or the sign-in.
+        const int level = CharacterManager::unlockLevel(k);
+        if (k > 0) {
+            Image& opens = ui.image(lock.object(), "Opens", {-30, 80, 140, 38}, "Panel", kShade);
+            opens.raycastTarget = false;
+            ui.label(opens.object(), "Text", {0, 0, 140, 38},
+                     level > 0 ? "Level " + std::to_string(level) : "Sign in", 28, kWhite)
+                .bold = true;
+        }
         Image& mark = ui.image(button.object(), "Choose", {kCellSize - 60, kCellSize - 60, 56, 56}, "Chosen");
         mark.raycastTarget = false;
         mark.object().setActive(false);

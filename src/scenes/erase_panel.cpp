@@ -31,9 +31,10 @@ void buildErasePanel(Engine& engine) {
     ui.label(card, "Text", {40, 170, 720, 150}, "Levels, diamonds, snails and\ncharacters go for good.", 40,
              kInk);
     // Keep is the default: it comes first, in the colour of going on, and the Back key means it too.
-    ui.textButton(card, "Keep", {50, 370, 330, 120}, "Keep", &canvas, "Keep", kGo);
+    ui.textButton(card, "Keep", {50, 370, 330, 120}, "Keep", &canvas, "Keep", kGo).setDefaultFocus();
     ui.textButton(card, "Erase", {420, 370, 330, 120}, "Erase", &canvas, "Erase", kAlert);
     dialog.panel = &panel;
+    ui.onBack(panel, &canvas, "Keep");
 }
 
 }  // namespace engine

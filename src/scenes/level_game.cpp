@@ -47,6 +47,8 @@ namespace {
 using namespace palette;
 
 constexpr int kPages = 12;
+// Behind the main menu and the options.
+constexpr Color kMenuBackdrop{0.12f, 0.14f, 0.24f, 1};
 constexpr int kButtonsPerPage = 12;
 
 /// Everything the builders below hand to each other.
@@ -274,7 +276,8 @@ void buildMap(Parts& p) {
 
     // The main menu and the options, over the level panel.
     SceneObject& mainMenu = ui.stretched(map, "MenuMain");
-    ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
+    // Opaque: the map's header (its own title, the best level, the diamonds) stays hidden behind the menu.
+    ui.image(mainMenu, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(mainMenu, "Title", {0, 300, 1080, 200}, "arrowdash", 150, kWhite).bold = true;
     ui.textButton(mainMenu, "Play", {240, 760, 600, 170}, "Play", &menuObject, "BackToLevelPanel", kGo);
     ui.textButton(mainMenu, "Options", {240, 980, 600, 170}, "Options", &menuObject, "NextToOptions",
@@ -287,10 +290,17 @@ void buildMap(Parts& p) {
     p.game->GoogleStoreBT2 = &ui.textButton(mainMenu, "MoreGames", {560, 1500, 380, 130}, "More games",
                                             &p.game->object(), "Reatappstore", {0.55f, 0.55f, 0.65f, 1})
                                   .object();
+    // Store pages come from the settings; a button without one stays hidden.
+    p.game->googleStoreUrl = p.engine.config().string("googleStoreUrl");
+    p.game->developerPageUrl = p.engine.config().string("developerPageUrl");
+    p.game->storeNote = &ui.label(mainMenu, "StoreNote", {90, 1650, 900, 70}, "", 40, kWhite);
     p.menu->MenuMain = &mainMenu;
+    Ref<MenuScripts> menu(p.menu);
+    auto menuBack = [menu] { return menu && menu->Back(); };
+    ui.onBack(mainMenu, menuBack);
 
     SceneObject& options = ui.stretched(map, "OpitionsMenu");
-    ui.image(options, "Shade", {0, 0, 1080, 1920}, "", {0.12f, 0.14f, 0.24f, 0.96f});
+    ui.image(options, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
     Button& soundSwitch =
         ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
@@ -304,16 +314,21 @@ void buildMap(Parts& p) {
     ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
+    ui.onBack(options, menuBack);
 }
 
 void buildGameOver(Parts& p, SceneObject& hud) {
     UiBuild& ui = p.ui;
     SceneObject& panel = ui.stretched(hud, "GameOverPanel");
     p.screens->GameOverShownPanel = &panel;
+    Ref<UIManager> screens(p.screens);
+    ui.onBack(panel, [screens] { return screens && screens->Back(); });
     panel.addComponent<Animator>().setController("Animations/GameOverPanel");
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card =
         ui.image(panel, "Card", {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+    // The card grows from and shrinks to its centre (the panel animation scales it).
+    card.getComponent<RectTransform>()->movePivotKeepingRect({0.5f, 0.5f});
     p.screens->GameOverText = &ui.label(card, "Title", {180, 40, 500, 140}, "Game Over", 96, kInk);
     p.screens->GameOverText->bold = true;
     // The run just ended: level, score, diamonds.
@@ -333,6 +348,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     Button& retry = ui.button(card, "PlayAgain", {310, 410, 240, 240}, "IconRetry", &p.screens->object(),
                               "PlayerAgain", kGo);
     p.screens->resetBt = &retry;
+    retry.setDefaultFocus();
     // The side buttons, each with a caption under it.
     auto sideButton = [&](const char* name, float x, const char* sprite, const char* caption) -> Button& {
         Button& button = ui.button(card, name, {x, 700, 160, 160}, sprite, nullptr, "", kAccent);
@@ -355,6 +371,7 @@ void buildGameOver(Parts& p, SceneObject& hud) {
     for (const char* name : names) {
         SceneObject& sub =
             ui.image(panel, name, {110, 420, 860, 1000}, "Panel", {0.97f, 0.97f, 1, 1}).object();
+        sub.getComponent<RectTransform>()->movePivotKeepingRect({0.5f, 0.5f});
         p.screens->stateGameOVer.emplace_back(&sub);
     }
 }
@@ -413,13 +430,21 @@ void buildHud(Parts& p) {
     SceneObject& card = ui.image(help, "Card", {110, 460, 860, 960}, "Panel", {0.97f, 0.97f, 1, 1}).object();
     ui.label(card, "Title", {0, 40, 860, 120}, "How to play", 84, kInk).bold = true;
     ui.image(card, "Tap", {330, 190, 200, 200}, "IconHelpTap");
-    ui.label(card, "Text", {50, 420, 760, 300},
+    ui.label(card, "Text", {50, 400, 760, 260},
              "Tap when an arrow turns green:\nyou turn its way.\nTap when a jump turns green:\nyou leap. "
              "Take every diamond!",
-             46, kInk);
-    ui.textButton(card, "Close", {230, 760, 400, 150}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
-                  kGo);
+             44, kInk);
+    // The marks of the level map, explained once here.
+    SceneObject& legend = ui.panel(card, "Legend", {40, 670, 780, 90});
+    ui.image(legend, "Badge", {0, 13, 64, 64}, "Avata").raycastTarget = false;
+    ui.label(legend, "BadgeText", {74, 0, 306, 90}, "not finished yet", 34, kInk, HorizontalAlign::Left);
+    ui.image(legend, "Key", {390, 13, 64, 64}, "Key").raycastTarget = false;
+    ui.label(legend, "KeyText", {464, 0, 316, 90}, "every diamond taken", 34, kInk, HorizontalAlign::Left);
+    ui.textButton(card, "Close", {230, 780, 400, 140}, "Got it", &p.levels->object(), "DeactiveHelpPanel",
+                  kGo)
+        .setDefaultFocus();
     p.levels->HelpPanel = &help;
+    ui.onBack(help, &p.levels->object(), "DeactiveHelpPanel");
 
     SceneObject& complete = ui.stretched(hud, "LevelComplete");
     ui.image(complete, "Shade", {0, 0, 1080, 1920}, "", kShade);
@@ -428,9 +453,11 @@ void buildHud(Parts& p) {
     ui.image(done, "Cup", {330, 40, 200, 200}, "Cup");
     ui.label(done, "Title", {0, 280, 860, 200}, "Every level done!\nWell played.", 72, kInk).bold = true;
     ui.textButton(done, "Close", {230, 540, 400, 150}, "Back to map", &p.levels->object(), "LevelCompelte",
-                  kGo);
+                  kGo)
+        .setDefaultFocus();
     complete.setActive(false);
     p.levels->LevelComplete = &complete;
+    ui.onBack(complete, &p.levels->object(), "LevelCompelte");
 }
 
 }  // namespace

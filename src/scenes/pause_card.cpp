@@ -33,7 +33,7 @@ PauseMenu* buildPauseCard(Engine& engine) {
     ui.image(panel, "Shade", {0, 0, 1080, 1920}, "", kShade);
     SceneObject& card = ui.image(panel, "Card", {190, 560, 700, 800}, "Panel", {0.97f, 0.97f, 1, 1}).object();
     ui.label(card, "Title", {0, 60, 700, 140}, "Paused", 96, kInk).bold = true;
-    ui.textButton(card, "Resume", {110, 260, 480, 170}, "Resume", &holder, "Resume", kGo);
+    ui.textButton(card, "Resume", {110, 260, 480, 170}, "Resume", &holder, "Resume", kGo).setDefaultFocus();
     ui.textButton(card, "Map", {110, 500, 480, 170}, "Map", &holder, "Map", kAccent);
     // Above the middle, where the runner stands, so the player sees both.
     Text& countdown = ui.label(panel, "Countdown", {340, 300, 400, 400}, "3", 320, kWhite);

@@ -32,6 +32,10 @@ void fillPlayer(PlayerController& player, const FieldReader& fields) {
     player.SpeedUp = fields.number("speedUp", player.SpeedUp, Quantity::Speed);
     uint32_t mask = 0;
     for (const std::string& name : fields.strings("layerMask")) {
+        if (!fields.engine().components().knowsLayer(name)) {
+            fields.error("field 'layerMask': unknown layer '" + name + "'");
+            continue;
+        }
         const int layer = Layers::id(name);
         if (layer >= 0) mask |= 1u << layer;
     }

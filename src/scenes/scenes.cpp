@@ -6,6 +6,7 @@
 #include "game/flow/replay_shelf.hpp"
 #include "game/flow/replay_watch.hpp"
 #include "game/flow/run_recorder.hpp"
+#include "game/rules/names.hpp"
 #include "game/rules/progress.hpp"
 #include "scenes/level_components.hpp"
 #include "scenes/level_game.hpp"
@@ -17,6 +18,8 @@ namespace engine {
 
 void registerGame(Engine& engine) {
     engine.settings().setIntRanges(progress::storedRange);
+    for (std::string_view layer : {names::kArrowLayer, names::kJumpLayer, names::kGroundLayer})
+        engine.components().addLayer(std::string(layer));
     registerLevelComponents(engine.components());
     registerPlayerComponents(engine.components());
     engine.registerScene("LevelGame", buildLevelGame);

@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/overlay_widgets.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/ui/back_target.hpp"
 #include "game/flow/demo.hpp"
 #include "game/flow/leader_board.hpp"
 
@@ -25,6 +26,12 @@ SceneObject& dialog(SceneObject& demo, const std::string& name, std::string mess
     Button& ok = overlay::button(box, "OK", {300, 340, 300, 130}, "OK", {0.2f, 0.5f, 0.9f, 1}, {});
     ok.removeAllListeners();
     ok.addActionListener(&demo, action);
+    // Back answers the dialog as OK does.
+    Ref<Button> okRef(&ok);
+    root.addComponent<BackTarget>().onBack = [okRef] {
+        if (Button* button = okRef.get()) button->press();
+        return true;
+    };
     root.setActive(false);
     return root;
 }

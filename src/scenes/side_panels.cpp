@@ -63,20 +63,29 @@ void buildSnailFaces(UiBuild& ui, SceneObject& snailButton, Shop& shop) {
 
 /// The snail shop, over the lower part of the card: the score picture and the home button stay in view.
 void buildNoSnailPanel(UiBuild& ui, SceneObject& panel, UIManager& screens, Shop& shop) {
-    if (auto* rect = panel.getComponent<RectTransform>()) rect->placeTopLeft({110, 840, 860, 580});
+    if (auto* rect = panel.getComponent<RectTransform>()) {
+        rect->placeTopLeft({110, 800, 860, 620});
+        rect->movePivotKeepingRect({0.5f, 0.5f});  // it opens from its centre
+    }
     // Folded away until the panel controller opens it (state "ShopOpen").
     panel.transform().setLocalScale({0, 0, 1});
-    ui.label(panel, "Title", {0, 10, 860, 76}, "Get more snails", 64, kInk).bold = true;
-    ui.label(panel, "About", {40, 82, 780, 46}, "A slow, steady runner: you steer it.", 36, kInk);
-    ui.textButton(panel, "Buy", {60, 130, 500, 130}, "Buy 2 snails", &shop.object(), "MinusDiamond", kGo);
-    Image& diamond = ui.image(panel, "PriceIcon", {590, 150, 90, 90}, "Diamond");
+    ui.label(panel, "Title", {0, 8, 860, 72}, "Get more snails", 64, kInk).bold = true;
+    ui.label(panel, "About", {40, 80, 780, 42}, "A slow, steady runner: you steer it.", 34, kInk);
+    // What the player holds, kept up to date by the shop while the panel is shown.
+    shop.walletText = &ui.label(panel, "Wallet", {40, 124, 780, 42}, "", 34, kInk);
+    Button& buy =
+        ui.textButton(panel, "Buy", {60, 176, 500, 120}, "Buy 2 snails", &shop.object(), "MinusDiamond", kGo);
+    shop.buyButton = &buy;
+    Image& diamond = ui.image(panel, "PriceIcon", {590, 191, 90, 90}, "Diamond");
     diamond.raycastTarget = false;
-    ui.label(panel, "Price", {690, 130, 150, 130}, std::to_string(Shop::kPrice), 60, kInk,
+    ui.label(panel, "Price", {690, 176, 150, 120}, std::to_string(Shop::kPrice), 60, kInk,
              HorizontalAlign::Left)
         .bold = true;
-    ui.textButton(panel, "Video", {60, 290, 740, 130}, "Watch a video: +2", &shop.object(), "FreeVideoPorn",
+    // What the last press did, or why buying cannot be done.
+    shop.noteText = &ui.label(panel, "Note", {40, 302, 780, 44}, "", 34, kInk);
+    ui.textButton(panel, "Video", {60, 352, 740, 120}, "Watch a video: +2", &shop.object(), "FreeVideoPorn",
                   kBlue);
-    ui.textButton(panel, "Back", {230, 450, 400, 110}, "Back", &screens.object(), "BackToGameOverFromSnail",
+    ui.textButton(panel, "Back", {230, 492, 400, 110}, "Back", &screens.object(), "BackToGameOverFromSnail",
                   kAccent);
 }
 
@@ -105,6 +114,7 @@ void buildZoomBack(UiBuild& ui, UIManager& screens) {
     }
     Button& back = ui.button(*panel, "ZoomBack", {440, 1600, 200, 200}, "IconMap", &screens.object(),
                              "ZoomMapGameOver", kAccent);
+    back.object().getComponent<RectTransform>()->movePivotKeepingRect({0.5f, 0.5f});
     back.object().transform().setLocalScale({0, 0, 1});
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/ui_build.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 
@@ -56,9 +57,30 @@ Button& UiBuild::textButton(SceneObject& parent, const std::string& name, Rect a
                             SceneObject* target, const std::string& action, Color color) {
     Button& made = button(parent, name, at, "Button", target, action, color);
     Text& text = label(made.object(), "Text", {0, 0, at.w, at.h}, caption, at.h * 0.42f);
-    text.object().getComponent<RectTransform>()->stretch();
+    // The caption keeps clear of the button's rounded ends (a long one shrinks instead).
+    RectTransform& rect = *text.object().getComponent<RectTransform>();
+    rect.stretch();
+    rect.pivot = {0.5f, 0.5f};
+    rect.sizeDelta = {-2 * at.h * kCaptionEndMargin, 0};
     text.bold = true;
     return made;
+}
+
+BackTarget& UiBuild::onBack(SceneObject& panel, std::function<bool()> handler) {
+    BackTarget& target = panel.addComponent<BackTarget>();
+    target.onBack = std::move(handler);
+    return target;
+}
+
+BackTarget& UiBuild::onBack(SceneObject& panel, SceneObject* target, const std::string& action) {
+    Ref<SceneObject> receiver(target);
+    return onBack(panel, [receiver, action] {
+        SceneObject* object = receiver.get();
+        if (!object || !object->sendMessage(action))
+            log().error("Back: no operation '" + action + "' to close " +
+                        std::string(object ? object->path() : "a panel") + " with");
+        return true;
+    });
 }
 
 }  // namespace engine

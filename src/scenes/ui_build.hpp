@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "engine/math.hpp"
+#include "engine/ui/back_target.hpp"
 #include "engine/ui/widgets.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -20,6 +22,9 @@ inline constexpr Color kBlue{0.40f, 0.55f, 0.90f, 1};
 inline constexpr Color kAlert{0.90f, 0.36f, 0.36f, 1};
 }  // namespace palette
 class SceneObject;
+
+/// How far a text button's caption keeps from each rounded end, as a fraction of the button's height.
+inline constexpr float kCaptionEndMargin = 0.3f;
 
 /// Small builders for the screens assembled in code. Rects are canvas pixels (1080 × 1920, y down) inside
 /// the parent's rect, given by their top-left corner and size.
@@ -44,6 +49,10 @@ class UiBuild {
     /// A button with a centred caption.
     Button& textButton(SceneObject& parent, const std::string& name, Rect at, const std::string& caption,
                        SceneObject* target, const std::string& action, Color color);
+    /// While `panel` is shown, Back answers it by `handler` (true: taken; see BackTarget).
+    BackTarget& onBack(SceneObject& panel, std::function<bool()> handler);
+    /// While `panel` is shown, Back sends `action` to `target` and is taken.
+    BackTarget& onBack(SceneObject& panel, SceneObject* target, const std::string& action);
 
   private:
     Engine& engine_;

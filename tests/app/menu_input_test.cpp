@@ -10,6 +10,7 @@
 
 #include "backends/sdl/gamepads.hpp"
 #include "engine/layers.hpp"
+#include "engine/pause.hpp"
 #include "engine/physics.hpp"
 #include "engine/script.hpp"
 #include "engine/ui/canvas.hpp"
@@ -78,9 +79,7 @@ TEST_F(MenuInputTest, TheKeyboardWalksTheMapIntoALevelAndThroughTheHelpCard) {
     line("wait 0.5");
     ASSERT_TRUE(inLevel());
     EXPECT_EQ(engine.settings().getInt(progress::kValuePlayLevel, -1), 0);
-    // The help card takes the focus from the first key; Enter closes it.
-    EXPECT_EQ(focused(), "");
-    line("key tab");
+    // The help card comes up with the focus on its answer; a lone Enter closes it.
     EXPECT_EQ(focused(), "Card/Close");
     line("key return");
     EXPECT_FALSE(LevelManager::_instance->HelpPanel->activeSelf());
@@ -104,16 +103,40 @@ TEST_F(MenuInputTest, AGamepadPluggedInLaterWalksTheMenusAndBackLeaves) {
     press("a");
     line("wait 0.5");
     ASSERT_TRUE(inLevel());
-    press("dpdown");
     EXPECT_EQ(focused(), "Card/Close");
     press("a");
     EXPECT_FALSE(LevelManager::_instance->HelpPanel->activeSelf());
-    // East is Back: it leaves the level for the scene "Menu".
+    // East is Back: during the run it pauses; on the bare map it leaves for the scene "Menu".
+    line("wait 0.5");
+    press("b");
+    EXPECT_EQ(pauseSystem(engine).state(), PauseSystem::State::Paused);
+    press("dpdown");
+    EXPECT_EQ(focused(), "Card/Map");
+    press("a");
+    ASSERT_FALSE(inLevel());
     press("b");
     EXPECT_EQ(engine.activeSceneName(), "Menu");
     // Unplugged, the pad is closed and its buttons are gone.
     ASSERT_EQ(pad.detach(), "");
     script.runFrames(1);
+    EXPECT_EQ(pads.count(), 0);
+}
+
+// Unplugging the pad mid-run leaves the player without controls: the run pauses, as leaving the window does,
+// instead of running on into the first hazard.
+TEST_F(MenuInputTest, UnpluggingThePadDuringARunPausesIt) {
+    engine.settings().setInt(progress::kHelpPanel, 1);
+    engine.settings().setInt(progress::kValueMaxLevel, 3);
+    startGame();
+    attach();
+    pressLevel(3);
+    line("wait 1.5");
+    ASSERT_NE(PlayerController::_instance.get(), nullptr);
+    ASSERT_EQ(pad.detach(), "");
+    line("wait 3");
+    EXPECT_EQ(pauseSystem(engine).state(), PauseSystem::State::Paused);
+    EXPECT_TRUE(engine.scene().findPath("LevelCanvas/PausePanel/Card")->activeInHierarchy());
+    EXPECT_NE(PlayerController::_instance.get(), nullptr) << "the runner is still alive";
     EXPECT_EQ(pads.count(), 0);
 }
 

@@ -108,19 +108,21 @@ TEST(Monkey, RefusesAnEmptyRunAndAScript) {
 
 TEST(HeadlessRestart, KeepsTheProgressAndGoesOnAfterTheGameQuits) {
     TempDir dir;
-    // Escape leaves the level map for the menu, Escape there quits; restart starts the game again.
+    // Escape leaves the level map for the menu, Escape there asks "Quit?", Quit quits; restart starts the
+    // game again.
+    const std::string quit =
+        "frames 2\nkey escape\nframes 2\nkey escape\npress MenuCanvas/QuitPanel/Card/Quit\n";
     const ProgramRun run = runProgram("--headless --data-dir " + (dir.path() / "data").string(),
                                       R"(load prefs {"Snail":{"kind":"int","value":4}})"
-                                      "\nframes 2\nkey escape\nframes 2\nkey escape\nrestart\n"
-                                      "dump prefs\n",
+                                      "\n" +
+                                          quit + "restart\ndump prefs\n",
                                       dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string prefs = lineStarting(run.out, "{");
     EXPECT_NE(prefs.find(R"("Snail":{"kind":"int","value":4})"), std::string::npos) << run.out;
 
-    const ProgramRun ended =
-        runProgram("--headless --data-dir " + (dir.path() / "data").string(),
-                   "frames 2\nkey escape\nframes 2\nkey escape\nframes 1\ndump prefs\n", dir);
+    const ProgramRun ended = runProgram("--headless --data-dir " + (dir.path() / "data").string(),
+                                        quit + "frames 1\ndump prefs\n", dir);
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_EQ(lineStarting(ended.out, "{"), "") << ended.out;
 }

@@ -5,10 +5,16 @@
 
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
+#include "engine/audio.hpp"
+#include "engine/camera.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
+#include "game/flow/level_manager.hpp"
 #include "game/flow/ui_manager.hpp"
+#include "game/parts/score_manager.hpp"
+#include "game/parts/sound.hpp"
 #include "scenes/ui_build.hpp"
 #include "support/game_scene.hpp"
 #include "support/label_fit.hpp"
@@ -65,6 +71,28 @@ const BrokenState kBrokenStates[] = {
     {"level-past-last",
      [](Engine&) { UIManager::_instance->levelText->setText("<size=22>Level</size>\n145/144"); }},
     {"error-logged", [](Engine&) { log().error("a resource is missing"); }},
+    {"finished-but-next-locked",
+     [](Engine& e) {
+         // Level 7, the highest open one, booked as finished while level 8 stays locked.
+         e.settings().setString(progress::itemsLevel(7), "False");
+     }},
+    {"sound-held-while-off",
+     [](Engine& e) {
+         SoundManager& sound = *e.scene().find("SoundManager")->getComponent<SoundManager>();
+         sound.DiamondSound();
+         const int voice = sound._audioSource->voice();
+         sound.OnOfFBX();
+         // A play the back end keeps for the resume, as a plain pause would.
+         audio(e).backend().play(voice, *sound._diamonSound, 1, "SoundManager");
+     }},
+    // The entry zoom stopped in its first second, the view left at the game-over close-up.
+    {"entry-view",
+     [](Engine& e) {
+         ChangeColorCamera& colors = *ChangeColorCamera::_instance.get();
+         colors.zoomIn = false;
+         colors.timeZoomIn = 0.1f;
+         mainCamera(e)->setSize(3.0f);
+     }},
 };
 
 class BrokenStateTest : public SoundStateTest, public ::testing::WithParamInterface<BrokenState> {};
@@ -85,6 +113,22 @@ INSTANTIATE_TEST_SUITE_P(SoundState, BrokenStateTest, ::testing::ValuesIn(kBroke
                              std::erase(name, '-');
                              return name;
                          });
+
+// A level entered from the map with the last run's points, or a new run that starts with them, is caught
+// at once; points earned in the run are not.
+TEST_F(SoundStateTest, AScoreCarriedIntoANewRunIsCaught) {
+    enterQuietLevel();
+    check.begin(engine);
+    ScoreManager::_instance->AddScore(130);
+    ASSERT_EQ(checkFrames(5), std::nullopt) << "points of the run itself";
+    LevelManager::_instance->LoadMapLevel();
+    ASSERT_EQ(checkFrames(5), std::nullopt);
+    pressLevel(7);
+    ScoreManager::_instance->AddScore(130);  // as if the entry kept the old score
+    const std::optional<Fault> fault = check.check(engine);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->name, "score-carried-over") << fault->line();
+}
 
 TEST_F(SoundStateTest, ACoveredButtonIsAFaultOnlyOnceTheCoverStays) {
     enterQuietLevel();

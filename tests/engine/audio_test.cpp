@@ -130,6 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
         WavCase{"TwelveBit", {.bits = 12, .blockAlign = 2}, -1, "12-bit"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The browser version's content carries Ogg Vorbis in place of WAV; the length comes from the last page.
+TEST_F(AudioTest, OggVorbisWhereNoWavIsAndTheWavWinsWhereBothAre) {
+    const fs::path tone = fs::path(ARROWDASH_TEST_FIXTURES) / "ogg" / "Tone.ogg";  // 16537 frames at 22050 Hz
+    fs::copy_file(tone, assets_ / "sounds" / "Tone.ogg");
+    const AudioClip* ogg = clip("Tone");
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_NEAR(ogg->length, 16537.0 / 22050, 1e-6);
+    EXPECT_EQ(ogg->file.extension(), ".ogg");
+    EXPECT_EQ(ogg->format.channels, 1);
+    EXPECT_EQ(ogg->format.sampleRate, 22050);
+
+    fs::copy_file(tone, assets_ / "sounds" / "Half.ogg");
+    const AudioClip* wav = clip("Half");
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(wav->file.extension(), ".wav");
+    EXPECT_DOUBLE_EQ(wav->length, 0.5);
+
+    test::writeFile(assets_ / "sounds" / "Words.ogg", "OggS but nothing after it that a player could use");
+    EXPECT_EQ(clip("Words"), nullptr);
+    EXPECT_TRUE(log().contains("not an Ogg Vorbis file"));
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+}
+
 TEST_F(AudioTest, TextFileIsNoWav) {
     test::writeFile(assets_ / "sounds" / "Notes.wav", "just some words, no header at all");
     EXPECT_EQ(clip("Notes"), nullptr);
@@ -334,6 +357,28 @@ TEST_F(AudioTest, PlaysDuringPauseStartOnResume) {
     frames(16);
     EXPECT_FALSE(other.isPlaying());
     EXPECT_EQ(silent().cuts().size(), 1u);
+}
+
+// The sound switch is no pause: off stops what sounds and drops what is asked for, so nothing from the
+// silent stretch plays when it comes back on.
+TEST_F(AudioTest, SoundOffStopsAndDropsInsteadOfHolding) {
+    AudioSource& voice = source("Voice");
+    AudioSource& other = source("Other");
+    voice.clip = clip("Half");
+    voice.play();
+    audio(*engine_).setSoundOff(true);
+    EXPECT_TRUE(audio(*engine_).paused());
+    EXPECT_FALSE(voice.isPlaying());
+    other.playOneShot(clip("Quarter"));
+    EXPECT_FALSE(other.isPlaying());
+    frames(10);
+    audio(*engine_).setSoundOff(false);
+    frames(1);
+    EXPECT_FALSE(voice.isPlaying());
+    EXPECT_FALSE(other.isPlaying());
+    EXPECT_EQ(playsOf(silent()), std::vector<std::string>{"Half 1.00 Player/Voice"});
+    other.playOneShot(clip("Quarter"));
+    EXPECT_TRUE(other.isPlaying());
 }
 
 TEST_F(AudioTest, InstalledBackEndIsUsedAndPauseCarriesOver) {

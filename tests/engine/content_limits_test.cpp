@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/layers.hpp"
 #include "engine/physics.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/templates.hpp"
@@ -171,6 +172,40 @@ TEST_F(ContentLimitsTest, DeepOrEndlessTemplatesAreRefusedWholeWithACapInTheirEr
         log().contains("Prefabs/Wide: more than 10000 objects in one copy; the template is not built"));
     EXPECT_EQ(engine.scene().roots().size(), withDeepest + 1);
     frames(1);
+}
+
+TEST_F(ContentLimitsTest, AnObjectWithMoreComponentsThanTheCapRefusesItsTemplate) {
+    const size_t before = engine.scene().roots().size();
+    nlohmann::json crowded = {{"name", "Crowded"}, {"components", nlohmann::json::array()}};
+    for (size_t i = 0; i < kMaxComponentsPerObject; ++i)
+        crowded["components"].push_back({{"type", "BoxCollider"}, {"trigger", true}});
+    const Template full{"Prefabs/Full", {{"name", "Root"}, {"children", {crowded}}}};
+    EXPECT_NE(engine.instantiate(&full, {}), nullptr) << "exactly at the cap";
+    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+
+    crowded["components"].push_back({{"type", "BoxCollider"}});
+    const Template over{"Prefabs/Over", {{"name", "Root"}, {"children", {crowded}}}};
+    EXPECT_EQ(engine.instantiate(&over, {}), nullptr);
+    EXPECT_TRUE(log().contains(
+        "Prefabs/Over: Root/Crowded: more than 256 components on one object; the template is not built"));
+    EXPECT_EQ(engine.scene().roots().size(), before + 1) << "nothing of the refused copy stays";
+    frames(1);
+}
+
+TEST_F(ContentLimitsTest, ALayerTheGameDoesNotKnowIsAnErrorNamingTheFileAndTheObject) {
+    engine.components().addLayer("Number");
+    const Template tiles{"Prefabs/Tiles", nlohmann::json::parse(R"({"name": "Tiles", "children": [
+        {"name": "Arrow", "layer": "Number"},
+        {"name": "Misspelt", "layer": "Nmber"},
+        {"name": "Hidden", "layer": "Ignore Raycast"}]})")};
+    SceneObject* root = engine.instantiate(&tiles, {});
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Layers::name(root->child("Arrow")->layer()), "Number");
+    EXPECT_EQ(Layers::name(root->child("Hidden")->layer()), "Ignore Raycast");
+    EXPECT_EQ(Layers::name(root->child("Misspelt")->layer()), "Default") << "no new layer is made";
+    EXPECT_EQ(Layers::find("Nmber"), -1);
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log().contains("Prefabs/Tiles: Tiles/Misspelt: unknown layer 'Nmber'"));
 }
 
 }  // namespace

@@ -420,6 +420,47 @@ TEST_F(PhysicsTest, StaticCollidersFollowTheirParentAndTheirScale) {
     EXPECT_NEAR(hit->point.x, 2.5f, 1e-4f);
 }
 
+// A level's tiles stand on one static body per parent; each still moves on its own, and one that moves to
+// another parent is followed, also after its first parent is gone.
+TEST_F(PhysicsTest, SiblingTilesShareABodyAndStillMoveAlone) {
+    SceneObject& row = engine.scene().create("Row");
+    std::vector<SceneObject*> tiles;
+    for (int i = 0; i < 20; ++i) {
+        SceneObject& t = engine.scene().create("Tile" + std::to_string(i), &row);
+        t.transform().setPosition({float(i), 0, 0});
+        t.addComponent<BoxCollider>().setTrigger(true);
+        t.addComponent<ContactRecorder>().sink = &calls;
+        tiles.push_back(&t);
+    }
+    SceneObject& m = mover("Mover", {-3, 0}, {0, 0}, false);
+    EXPECT_EQ(world().bodyCount(), 2u);
+
+    auto hitAt = [&](Vec2 from, Vec2 to) -> std::string {
+        auto hit = world().lineCast(from, to);
+        return hit ? hit->collider->object().name() : "";
+    };
+    tiles[5]->transform().setPosition({5, 3, 0});
+    EXPECT_EQ(hitAt({5, 2}, {5, 4}), "Tile5");
+    EXPECT_EQ(hitAt({6, 2}, {6, 4}), "");
+    EXPECT_EQ(hitAt({-0.2f, -3}, {-0.2f, 3}), "Tile0");
+
+    // The mover walks into the moved tile: a pair with it alone.
+    m.transform().setPosition({5, 3, 0});
+    frames(3);
+    EXPECT_EQ(takePairCalls(), (Pairs{"+Mover|Tile5"}));
+
+    SceneObject& column = engine.scene().create("Column");
+    tiles[7]->setParent(&column);
+    engine.scene().destroy(&row);
+    frames(1);
+    EXPECT_EQ(world().colliderCount(), 2u);
+    column.transform().setPosition({0, -10, 0});
+    EXPECT_EQ(hitAt({7, -11}, {7, -9}), "Tile7");
+    EXPECT_EQ(hitAt({7, -1}, {7, 1}), "");
+    tiles[7]->transform().setLocalPosition({1, 0, 0});
+    EXPECT_EQ(hitAt({1, -11}, {1, -9}), "Tile7");
+}
+
 TEST_F(PhysicsTest, ScalingKeepsTouchingPairsAndEndsThemWhenTheyPart) {
     mover("Mover", {0.9f, 0}, {0, 0}, false);
     SceneObject& t = tile("Tile", {0, 0}, true);

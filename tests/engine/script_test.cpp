@@ -1,9 +1,11 @@
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,14 +23,20 @@ using test::ProgramRun;
 using test::runProgram;
 using test::TempDir;
 
-// Counts taps and Back presses seen by its every-frame call.
+// Counts taps, Back presses and held frames seen by its every-frame call, and where the pointer went.
 class InputProbe : public Component {
   public:
-    int taps = 0, backs = 0, frames = 0;
+    int taps = 0, backs = 0, frames = 0, held = 0, releases = 0;
+    std::vector<Vec2> path;
     void update() override {
         ++frames;
         if (engine().input().pointerDown()) ++taps;
         if (engine().input().keyDown("Escape")) ++backs;
+        if (engine().input().pointerUp()) ++releases;
+        if (engine().input().pointerHeld()) {
+            ++held;
+            path.push_back(engine().input().pointerPosition());
+        }
     }
 };
 
@@ -49,6 +57,21 @@ TEST_F(ScriptTest, InputCommandsRunFramesWithThatInput) {
     EXPECT_EQ(probe.taps, 2);
     EXPECT_EQ(probe.backs, 1);
     EXPECT_EQ(engine.input().pointerPosition(), (Vec2{100, 200}));
+}
+
+// A drag holds the pointer down from its start, moves it in even steps to its end, and lets go.
+TEST_F(ScriptTest, DragHoldsThePointerAlongTheWayAndLetsGo) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    ASSERT_FALSE(run("drag 100 200 500 200 4\nframes 1\n"));
+    EXPECT_EQ(probe.taps, 1);
+    EXPECT_EQ(probe.held, 5);
+    EXPECT_EQ(probe.releases, 1);
+    ASSERT_EQ(probe.path.size(), 5u);
+    EXPECT_EQ(probe.path.front(), (Vec2{100, 200}));
+    EXPECT_EQ(probe.path[2], (Vec2{300, 200}));
+    EXPECT_EQ(probe.path.back(), (Vec2{500, 200}));
+    for (const char* bad : {"drag 1 2 3\n", "drag 1 2 3 x\n", "drag 1 2 3 4 0\n", "drag 1 2 3 4 601\n"})
+        EXPECT_TRUE(run(bad)) << bad;
 }
 
 TEST_F(ScriptTest, PressSelectsTheButtonAndRunsItsListeners) {
@@ -115,7 +138,8 @@ TEST_F(ScriptTest, BadLinesStopTheRunWithTheirNumber) {
           {"wait 86400.02\n", 1, "is longer than one day"},
           {"frames 99999999999\n", 1, "frames 99999999999 is more than one day"},
           {"frames 5184001\n", 1, "is more than one day"},
-          {"frames 99999999999999999999999\n", 1, "frames needs a whole number"}}) {
+          {"frames 99999999999999999999999\n", 1, "frames needs a whole number"},
+          {"key space\nkey spcae\n", 2, "unknown key 'spcae'"}}) {
         auto failure = run(c.script);
         ASSERT_TRUE(failure) << c.script;
         EXPECT_EQ(failure->line, c.line) << c.script;
@@ -175,19 +199,24 @@ std::string errorsOf(const TempDir& dir) {
 
 TEST(HeadlessProgram, ScriptsThatCannotBeUsedAndAnEmptyDataFolderAreRefused) {
     TempDir dir;
-    const std::string data = " --headless --data-dir " + (dir.path() / "data").string();
+    const auto folder = dir.path() / "data";
+    const std::string data = " --headless --data-dir " + folder.string();
     struct Case {
         std::string args;
         const char* error;
+        bool startsTheGame;  // the script can be opened: the game starts and makes its data folder
     };
     for (const Case& c :
-         {Case{data + " --script " + dir.path().string(), "is a folder"},
-          {data + " --script " + (dir.path() / "none.txt").string(), "No such file or directory"},
-          {data + " --script /dev/zero", "script line 1: the line is longer than 1 MiB"},
-          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder"}}) {
+         {Case{data + " --script " + dir.path().string(), "is a folder", false},
+          {data + " --script " + (dir.path() / "none.txt").string(), "No such file or directory", false},
+          {data + " --script /nonexistent", "No such file or directory", false},
+          {data + " --script /dev/zero", "script line 1: the line is longer than 1 MiB", true},
+          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false}}) {
         SCOPED_TRACE(c.args);
+        std::filesystem::remove_all(folder);
         EXPECT_EQ(runWith(c.args, dir), 2);
         EXPECT_NE(errorsOf(dir).find(c.error), std::string::npos) << errorsOf(dir);
+        EXPECT_EQ(std::filesystem::exists(folder), c.startsTheGame) << "the data folder";
     }
 }
 
@@ -223,6 +252,103 @@ TEST(HeadlessProgram, WithoutADataFolderUsesTheUsersDataHome) {
                                 " --headless --script /dev/null 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "arrowdash" / "settings.sqlite3"));
+}
+
+// The base-directory rules: a relative XDG_DATA_HOME is ignored, folders are made for their owner alone, and
+// with no home at all the folder the progress goes to is named in a line.
+TEST(HeadlessProgram, TheDataFolderFollowsTheBaseDirectoryRules) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string env;             // passed to env -i, beside PATH
+        std::filesystem::path data;  // where the progress must land
+        const char* line;            // a fragment of standard error, or ""
+    };
+    const Case cases[] = {
+        {"relative XDG_DATA_HOME", "XDG_DATA_HOME=relative HOME=" + (dir.path() / "home").string(),
+         dir.path() / "home" / ".local" / "share" / "arrowdash", "XDG_DATA_HOME is not an absolute folder"},
+        {"no home at all", "", dir.path() / "arrowdash-data",
+         "neither XDG_DATA_HOME nor HOME names a folder"},
+        {"absolute XDG_DATA_HOME", "XDG_DATA_HOME=" + (dir.path() / "xdg").string(),
+         dir.path() / "xdg" / "arrowdash", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command = "cd " + dir.path().string() + " && env -i PATH=/usr/bin:/bin " + c.env +
+                                    " " + ARROWDASH_BINARY + " --headless --script /dev/null >/dev/null 2>" +
+                                    (dir.path() / "stderr.txt").string();
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << errorsOf(dir);
+        EXPECT_TRUE(std::filesystem::exists(c.data / "settings.sqlite3"));
+        EXPECT_NE(errorsOf(dir).find(c.line), std::string::npos) << errorsOf(dir);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "relative")) << "a relative folder was used";
+        for (auto folder = c.data; folder != dir.path(); folder = folder.parent_path())
+            EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_all)
+                << folder;
+    }
+}
+
+// Text the game did not write (a string that is not UTF-8 in the store, a content folder named in Latin-1)
+// comes out of the dumps and the monkey's checks escaped, never as an abort.
+TEST(HeadlessProgram, BytesThatAreNotUtf8NeverStopTheDumpsOrTheMonkey) {
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    ASSERT_EQ(runProgram("--headless --data-dir " + data.string(), "frames 2\n", dir).status, 0);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "settings.sqlite3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO entries VALUES('Name', 'string', CAST(X'ff41' AS TEXT))",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto assets = dir.path() / "as\xe9ts";
+    std::filesystem::create_directory_symlink(ARROWDASH_ASSETS_DIR, assets);
+    const std::string args = "--headless --data-dir " + data.string() + " --assets '" + assets.string() + "'";
+    const ProgramRun dumps = runProgram(args, "frames 2\ndump prefs\ndump log\n", dir);
+    ASSERT_EQ(dumps.status, 0) << dumps.err;
+    std::istringstream lines(dumps.out);
+    std::string prefs;
+    std::getline(lines, prefs);
+    const auto parsed = nlohmann::json::parse(prefs, nullptr, false);
+    ASSERT_TRUE(parsed.is_object()) << prefs;
+    EXPECT_EQ(parsed["Name"]["value"],
+              "\xef\xbf\xbd"
+              "A")
+        << "the odd byte becomes U+FFFD";
+    bool namedTheFolder = false;
+    for (std::string line; std::getline(lines, line);) {
+        const auto text = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(text.is_string()) << line;
+        namedTheFolder |= text.get<std::string>().find("as\xef\xbf\xbdts") != std::string::npos;
+    }
+    EXPECT_TRUE(namedTheFolder) << dumps.out;
+
+    const ProgramRun monkey = test::runArrowdash(args + " --monkey 300 --seed 11", dir);
+    EXPECT_EQ(monkey.status, 0) << monkey.out << monkey.err;
+}
+
+// A file-size limit is a full disk: the game plays on without saving instead of being ended by SIGXFSZ.
+TEST(HeadlessProgram, AFileSizeLimitIsAFullDiskNotTheEnd) {
+    TempDir dir;
+    const std::string script =
+        "frames 2\npress MapCanvas/MenuLevel/LevelScroll/Pages/Page1/1/ButtonLevel\nwait 0.3\n"
+        "press LevelCanvas/HelpPanel/Card/Close\nautoplay on\nwait 35\ndump prefs\n";
+    std::ofstream(dir.path() / "script.txt") << script;
+    // dash counts ulimit -f in blocks of 512 bytes: 40 is the 20 000 bytes that ended the game before.
+    const std::string command =
+        "ulimit -f 40; exec " + std::string(ARROWDASH_BINARY) + " --headless --data-dir " +
+        (dir.path() / "data").string() + " --script " + (dir.path() / "script.txt").string() + " >" +
+        (dir.path() / "out.txt").string() + " 2>" + (dir.path() / "stderr.txt").string();
+    const int status = std::system(("/bin/sh -c '" + command + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errorsOf(dir);
+    EXPECT_NE(errorsOf(dir).find("settings:"), std::string::npos) << "the failing save is not reported";
+    std::ifstream out(dir.path() / "out.txt");
+    const auto prefs =
+        nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(out), {}), nullptr, false);
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs["ItemsLevel1"]["value"], "True") << "level 1 was played to its finish";
 }
 
 }  // namespace

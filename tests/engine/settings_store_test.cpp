@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -290,27 +291,35 @@ TEST_F(SettingsStoreTest, DeleteAllIsDurableAndLaterWritesSurviveIt) {
     EXPECT_EQ(store.toJson().size(), 1u);
 }
 
+// The store's own table, as a tool would write it.
+const std::string kTable =
+    "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN ('int','float','string')), "
+    "value NOT NULL);";
+
 TEST_F(SettingsStoreTest, FailedFlushRollsBackAndKeepsWritesPending) {
     SettingsStore store(dir_);
     store.setInt("old", 1);
     store.flush();
 
-    // A trigger makes the second insert of the transaction fail, after "good" was written.
+    // A constraint that refuses one key makes the second insert of the transaction fail, after "good" was
+    // written (the store runs no triggers, so one cannot do it).
     RawDb raw(file());
-    raw.exec(
-        "CREATE TRIGGER poison BEFORE INSERT ON entries WHEN NEW.key = 'poison' "
-        "BEGIN SELECT RAISE(ABORT, 'poisoned'); END");
+    auto rebuildTable = [&](const std::string& extra) {
+        raw.exec("ALTER TABLE entries RENAME TO previous;" + kTable.substr(0, kTable.size() - 2) + extra +
+                 ");" + "INSERT INTO entries SELECT * FROM previous; DROP TABLE previous;");
+    };
+    rebuildTable(", CONSTRAINT poisoned CHECK(key <> 'poison')");
     store.deleteAll();
     store.setInt("good", 2);
     store.setInt("poison", 3);
     store.flush();
     EXPECT_EQ(log().count(LogLevel::Error), 1u);
-    EXPECT_TRUE(log().contains("poisoned"));
+    EXPECT_TRUE(log().contains("poisoned")) << log().lines().back().text;
     EXPECT_EQ(raw.row("old").first, "int") << "the clear was not rolled back";
     EXPECT_EQ(raw.row("good").first, "") << "the partial write was not rolled back";
     EXPECT_EQ(store.getInt("poison"), 3);
 
-    raw.exec("DROP TRIGGER poison");
+    rebuildTable("");
     log().clear();
     store.flush();  // would fail "within a transaction" if the first one was left open
     EXPECT_EQ(log().count(LogLevel::Error), 0u);
@@ -374,10 +383,6 @@ void createTable(const fs::path& file, const std::string& sql) {
     raw.exec(sql);
 }
 
-const std::string kTable =
-    "CREATE TABLE entries(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN ('int','float','string')), "
-    "value NOT NULL);";
-
 const BrokenCase kBrokenCases[] = {
     {"Garbage",
      [](const fs::path& file) {
@@ -396,16 +401,6 @@ const BrokenCase kBrokenCases[] = {
      "quick_check"},
     {"WrongShape", [](const fs::path& file) { createTable(file, "CREATE TABLE entries(key TEXT, value);"); },
      "wrong shape"},
-    {"ValueOfTheWrongType",
-     [](const fs::path& file) {
-         createTable(file, kTable + "INSERT INTO entries VALUES('lives', 'int', 'x');");
-     },
-     "'lives'"},
-    {"IntOutOfRange",
-     [](const fs::path& file) {
-         createTable(file, kTable + "INSERT INTO entries VALUES('lives', 'int', 1099511627776);");
-     },
-     "out of range"},
     {"DirectoryInTheWay", [](const fs::path& file) { fs::create_directories(file / "inside"); },
      "not a regular file"},
 };
@@ -452,6 +447,106 @@ TEST_F(SettingsStoreTest, SecondBrokenFileDoesNotReplaceTheFirst) {
     std::vector<std::string> contents = {readBytes(broken[0]), readBytes(broken[1])};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{std::string(4096, 'a'), std::string(4096, 'b')}));
+}
+
+TEST_F(SettingsStoreTest, AnOddRowReadsAsItsDefaultWithOneLineAndTheRestOfTheFileIsKept) {
+    struct Odd {
+        const char* row;     // the SQL values of one row
+        const char* key;     // how the store names it
+        const char* reason;  // a fragment of its line
+        int asInt;           // what an int read with fallback -1 gives
+    };
+    const Odd cases[] = {
+        {"'wide', 'int', 1099511627776", "'wide'", "beyond a 32-bit int; read as 2147483647", INT_MAX},
+        {"'text', 'int', '5'", "'text'", "holds a text value for kind 'int'", -1},
+        {"'huge', 'float', 1e300", "'huge'", "float out of range", -1},
+        {"'blob', 'string', X'ff41'", "'blob'", "holds a blob value for kind 'string'", -1},
+        {"X'6B6579', 'int', 1", "'key'", "key that is blob", -1},
+    };
+    std::string sql = kTable + "INSERT INTO entries VALUES('ValueMaxLevel', 'int', 33);";
+    for (const Odd& c : cases) sql += "INSERT INTO entries VALUES(" + std::string(c.row) + ");";
+    createTable(file(), sql);
+    log().clear();
+    {
+        SettingsStore store(dir_);
+        EXPECT_TRUE(brokenFiles().empty()) << "one odd row must not set the whole file aside";
+        EXPECT_TRUE(store.saves());
+        EXPECT_EQ(store.getInt("ValueMaxLevel"), 33);
+        EXPECT_EQ(log().count(LogLevel::Error), std::size(cases));
+        for (const Odd& c : cases) {
+            SCOPED_TRACE(c.row);
+            bool named = false;
+            for (const LogLine& line : log().lines())
+                named |= line.text.find(c.key) != std::string::npos &&
+                         line.text.find(c.reason) != std::string::npos;
+            EXPECT_TRUE(named) << "no line names the row";
+            const std::string key = std::string(c.key).substr(1, std::strlen(c.key) - 2);
+            EXPECT_EQ(store.getInt(key, -1), c.asInt);
+            EXPECT_EQ(store.getFloat(key, -1.0f), -1.0f);
+        }
+        store.setInt("text", 6);  // the game's own write replaces the odd row
+        store.setInt("ValueMaxLevel", 34);
+    }
+    RawDb raw(file());
+    EXPECT_EQ(raw.text("SELECT value FROM entries WHERE key = 'ValueMaxLevel'"), "34");
+    EXPECT_EQ(raw.row("text"), std::make_pair(std::string("int"), std::string("integer")));
+    EXPECT_EQ(raw.text("SELECT hex(value) FROM entries WHERE key = 'blob'"), "FF41")
+        << "a row the game does not write again stays as it was";
+}
+
+TEST_F(SettingsStoreTest, ATriggerStoredInTheFileNeverRuns) {
+    createTable(file(),
+                kTable +
+                    "INSERT INTO entries VALUES('DiamondTotal', 'int', 40);"
+                    "CREATE TABLE spy(note TEXT);"
+                    "CREATE TRIGGER watch AFTER INSERT ON entries BEGIN "
+                    "INSERT INTO spy VALUES(NEW.key); DELETE FROM entries WHERE key = 'DiamondTotal'; END;");
+    {
+        SettingsStore store(dir_);
+        store.setInt("ValueMaxLevel", 3);
+        store.flush();
+        EXPECT_EQ(log().count(LogLevel::Error), 0u);
+    }
+    RawDb raw(file());
+    EXPECT_EQ(raw.text("SELECT count(*) FROM spy"), "0");
+    EXPECT_EQ(raw.text("SELECT value FROM entries WHERE key = 'DiamondTotal'"), "40");
+    EXPECT_EQ(raw.text("SELECT value FROM entries WHERE key = 'ValueMaxLevel'"), "3");
+}
+
+TEST_F(SettingsStoreTest, OneStoreWritesAFolderAtATimeAndTheOtherSaysItDoesNotSave) {
+    {
+        SettingsStore first(dir_);
+        first.setInt("DiamondTotal", 33);
+        first.flush();
+        log().clear();
+        {
+            SettingsStore second(dir_);
+            EXPECT_FALSE(second.saves());
+            EXPECT_EQ(second.getInt("DiamondTotal"), 33) << "the progress is still shown";
+            EXPECT_EQ(log().count(LogLevel::Error), 1u);
+            EXPECT_TRUE(log().contains("another copy of the game is using " + dir_.string()));
+            EXPECT_TRUE(log().contains("will not be saved"));
+            second.setInt("DiamondTotal", 15);
+            second.flush();
+        }
+        first.setInt("ValueMaxLevel", 3);
+    }
+    log().clear();
+    SettingsStore after(dir_);
+    EXPECT_TRUE(after.saves()) << "the folder is free again once its writer is gone";
+    EXPECT_EQ(after.getInt("DiamondTotal"), 33);
+    EXPECT_EQ(after.getInt("ValueMaxLevel"), 3);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+}
+
+TEST_F(SettingsStoreTest, MissingDataFoldersAreMadeForTheirOwnerAlone) {
+    const fs::path nested = dir_ / "share" / "arrowdash";
+    { SettingsStore store(nested); }
+    for (const fs::path& folder : {dir_ / "share", nested}) {
+        SCOPED_TRACE(folder.string());
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    EXPECT_TRUE(fs::exists(nested / "settings.sqlite3"));
 }
 
 }  // namespace

@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenField{R"({"type": "Text", "horizontalAlign": "sideways"})", "Text", "left, center or right"},
         BrokenField{R"({"type": "Text", "verticalAlign": 2})", "Text", "top, middle or bottom"},
         BrokenField{R"({"type": "Image", "color": "red"})", "Image", "'color' must be [r, g, b]"},
+        // Channels are read as everywhere else in the content: 0 to 1.
+        BrokenField{R"({"type": "Image", "color": [2, 0.5, 0.5]})", "Image", "with channels 0 to 1"},
+        BrokenField{R"({"type": "Button", "normalColor": [0.5, -1, 0.5, 1]})", "Button",
+                    "'normalColor' must be [r, g, b] or [r, g, b, a] with channels 0 to 1"},
         BrokenField{R"({"type": "Image", "raycastTarget": "yes"})", "Image", "must be true or false"},
         BrokenField{R"({"type": "Button", "targetGraphic": "Nowhere"})", "Button", "no object at 'Nowhere'"},
         BrokenField{R"({"type": "Button", "onClick": {"action": "Go"}})", "Button",

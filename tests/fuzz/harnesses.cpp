@@ -16,6 +16,7 @@
 #include "engine/animation.hpp"
 #include "engine/animator_controller.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/script.hpp"
@@ -212,6 +213,8 @@ void settingsStore(const uint8_t* data, size_t size) {
     }
     SettingsStore store(folder);
     const nlohmann::json all = store.toJson();
+    // What `dump prefs` prints: rows the game did not write must not stop it.
+    if (jsonLine(all).front() != '{') std::abort();
     for (const auto& [key, entry] : all.items()) {
         store.getInt(key);
         store.getFloat(key);

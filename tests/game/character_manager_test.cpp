@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/text.hpp"
+
 #include "backends/desktop/desktop_services.hpp"
 #include "engine/audio.hpp"
 #include "engine/resources.hpp"
@@ -79,6 +81,8 @@ struct RosterView {
         roster().unlock = true;
         roster().LockCharacter();
     }
+    /// Shows the in-level screen, where the unlock banner is seen (the run's finish announces there).
+    void showLevelScreen() const { LevelManager::_instance->Canvas1->object().setActive(true); }
     /// Opens the character panel over the game-over panel of the in-level screen.
     void openPanel() const {
         LevelManager::_instance->Canvas1->object().setActive(true);
@@ -124,11 +128,19 @@ TEST_F(RosterTest, FreshInstallOpensAndChoosesOnlyCharacterZeroThenTheFirstSignI
     EXPECT_EQ(log().count(LogLevel::Error), 0u) << log().lines().front().text;
 }
 
+// The sign-in answers on the map, where the banner cannot be seen: the news of 19, and the choice it
+// changes, wait for the level screen.
 TEST_F(RosterTest, FirstSignInWhileTheGateIsClosedAnnounces19AndLeavesItsButtonLocked) {
     startGame();
     view.roster().unlock = false;
     frames(2);
     EXPECT_EQ(view.store().getInt(progress::kFBCharacter), 1);
+    EXPECT_FALSE(view.bannerShown());
+    EXPECT_EQ(view.store().getInt(progress::choosed(19)), 0)
+        << "the choice changes with the news, not before";
+    EXPECT_EQ(view.roster().heldAnnouncements(), std::vector<int>{19});
+    view.showLevelScreen();
+    frames(1);
     EXPECT_TRUE(view.bannerShown());
     EXPECT_EQ(view.face(view.roster().faceUnlock), "Face19");
     EXPECT_EQ(view.store().getInt(progress::kCheck), 2);
@@ -137,6 +149,54 @@ TEST_F(RosterTest, FirstSignInWhileTheGateIsClosedAnnounces19AndLeavesItsButtonL
     EXPECT_TRUE(view.locked(19));
     EXPECT_EQ(view.store().getInt(progress::unlocked(18)), 1) << "announced once";
     EXPECT_TRUE(logged("post score suceess")) << "the report still follows";
+}
+
+// The sign-in at start on a save at level 27 with only character 3 chosen: nothing is played or chosen
+// behind the map; the level screen shows character 9's arrival and only then is it chosen.
+TEST_F(RosterTest, AnUnlockAnnouncedOnTheMapWaitsForTheLevelScreen) {
+    view.store().setInt(progress::kValueMaxLevel, 27);
+    view.store().setInt(progress::kHelpPanel, 1);
+    view.store().setInt(progress::kCheck, 1);
+    view.store().setInt(progress::choosed(3), 1);
+    startGame();
+    run(1.0f);
+    ASSERT_EQ(view.store().getInt(progress::kFBCharacter), 1) << "signed in";
+    EXPECT_FALSE(view.bannerShown());
+    EXPECT_TRUE(view.voices().empty()) << "a jingle nobody sees";
+    EXPECT_EQ(view.store().getInt(progress::choosed(9)), 0);
+    EXPECT_EQ(view.store().getInt(progress::kCheck), 1);
+
+    pressLevel(27);
+    frames(1);
+    EXPECT_TRUE(view.bannerShown());
+    EXPECT_TRUE(view.roster().FaceUnLockLevel->activeInHierarchy());
+    EXPECT_EQ(view.face(view.roster().faceUnlock), "Face9");
+    EXPECT_EQ(view.voices(), std::vector<std::string>{"HeroUnlock"});
+    EXPECT_EQ(view.store().getInt(progress::choosed(9)), 1);
+    EXPECT_EQ(view.store().getInt(progress::kCheck), 2);
+    EXPECT_TRUE(view.roster().heldAnnouncements().empty());
+}
+
+// A locked character says what opens it, on its lock: the level for 1 to 18, the sign-in for 19.
+TEST_F(RosterTest, LockedCharactersSayWhatOpensThem) {
+    view.store().setInt(progress::kValueMaxLevel, 16);
+    startSignedIn();
+    view.openPanel();
+    struct Case {
+        int character;
+        const char* says;  // nullptr: unlocked, nothing said
+    };
+    for (const Case c : {Case{4, nullptr}, Case{5, "Level 17"}, Case{9, "Level 27"}, Case{18, "Level 70"},
+                         Case{19, "Sign in"}}) {
+        SCOPED_TRACE(c.character);
+        SceneObject* label = view.button(c.character).find("Lock/Opens/Text");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->activeInHierarchy(), c.says != nullptr);
+        if (c.says) {
+            EXPECT_EQ(label->getComponent<Text>()->text(), c.says);
+        }
+    }
+    EXPECT_EQ(view.button(0).find("Lock/Opens"), nullptr) << "character 0 is never locked";
 }
 
 TEST_F(RosterTest, LevelsOpenTheButtonsAtTheirThresholds) {
@@ -202,6 +262,7 @@ TEST_F(RosterTest, LevelFiveAnnouncesCharacterTwoUnlessItsSlotIsSet) {
         const int check = view.store().getInt(progress::kCheck);
         const size_t pool = view.pool().size();
 
+        view.showLevelScreen();
         view.roster().CheckSound();
         if (slotSet) {
             EXPECT_FALSE(view.bannerShown());
@@ -251,6 +312,7 @@ TEST_F(RosterTest, ACharacterIsAnnouncedOnceAndNeverChosenTwice) {
         audio(engine).silent()->clearRecord();
         const int check = view.store().getInt(progress::kCheck);
         const size_t pool = view.pool().size();
+        view.showLevelScreen();
         for (int call = 0; call < 3; ++call) view.roster().CheckSound();
         EXPECT_EQ(view.voices(), std::vector<std::string>{"HeroUnlock"});
         EXPECT_EQ(view.face(view.roster().faceUnlock), "Face" + std::to_string(c.character));
@@ -267,6 +329,7 @@ TEST_F(RosterTest, LevelTwoWithAFreshSignInAnnouncesOneThen19) {
     view.relock(2);
     view.store().setInt(progress::kFBCharacter, 1);  // granted after the lock pass, so 19 is not recorded
     audio(engine).silent()->clearRecord();
+    view.showLevelScreen();
     view.roster().CheckSound();
     EXPECT_EQ(view.voices(), (std::vector<std::string>{"HeroUnlock", "HeroUnlock"}));
     EXPECT_EQ(view.pool(), (std::vector<std::string>{"0", "1", "19"}));

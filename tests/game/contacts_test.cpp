@@ -183,8 +183,9 @@ TEST_F(FinishTest, TheNewestLevelWinsTheCupAnOlderOneOnlyLevelsUp) {
         int maxLevel;
         bool cup;
         const char* sound;
+        int maxAfter;  // the finish of the newest level opens the next one
     };
-    for (const Case c : {Case{5, true, "Win@100"}, Case{9, false, "LevelUp@100"}}) {
+    for (const Case c : {Case{5, true, "Win@100", 6}, Case{9, false, "LevelUp@100", 9}}) {
         SCOPED_TRACE(c.maxLevel);
         levels->cupGot->setActive(!c.cup);
         rotation->isZoomin = true;
@@ -192,7 +193,10 @@ TEST_F(FinishTest, TheNewestLevelWinsTheCupAnOlderOneOnlyLevelsUp) {
         PlayerController& player = finishLevel5(1, 7, c.maxLevel);
         EXPECT_EQ(levels->cupGot->activeSelf(), c.cup);
         EXPECT_EQ(soundsPlayed(), std::vector<std::string>{c.sound});
-        EXPECT_FALSE(levels->Level[c.maxLevel - 1]->child("Avata")->activeSelf());
+        EXPECT_EQ(engine.settings().getInt(progress::kValueMaxLevel), c.maxAfter);
+        // The badge of a level not finished yet leaves level 5, the one finished, and no other.
+        EXPECT_FALSE(levels->Level[4]->child("Avata")->activeSelf());
+        EXPECT_TRUE(levels->Level[8]->child("Avata")->activeSelf());
         EXPECT_FALSE(rotation->isZoomin);
         EXPECT_TRUE(rotation->isZoomOut);
         EXPECT_EQ(rotation->state, 0);

@@ -51,6 +51,10 @@ TEST_F(DemoTest, BannerIsRequestedHiddenThenFollowsShowAndHideAndIsReplacedWhenC
 }
 
 TEST_F(DemoTest, FullScreenAdShowsOnlyWhenLoadedAndIsReplacedAfterItCloses) {
+    // Without the service's pacing (its own test): what the game does with a loaded ad.
+    HouseAds::Timing unpaced = house().timing();
+    unpaced.firstInterstitialSeconds = unpaced.interstitialGapSeconds = 0;
+    house().setTiming(unpaced);
     frames(1);
     ASSERT_TRUE(demo->interstitial);
     demo->showIntertitial();  // still loading

@@ -11,6 +11,7 @@
 #include "game/flow/character_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/parts/sound.hpp"
 #include "game/rules/progress.hpp"
 #include "services/ads.hpp"
 #include "support/game_scene.hpp"
@@ -129,6 +130,47 @@ TEST_F(EraseDialogTest, EraseStartsTheGameOverWithNoVideo) {
     run(1.0f);
     EXPECT_FALSE(house().videoPlaying()) << "nobody asked for a video";
 }
+
+struct SettingsCase {
+    const char* what;
+    float volum;       // < 0: never saved
+    int reduceMotion;  // < 0: never saved
+    bool soundOn;
+    const char* motionCaption;
+};
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class EraseSettingsTest : public EraseDialogTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+// Erase takes the progress and leaves the player's settings: the sound switch and "Reduce motion" read
+// after the reload as they did before it (and settings never saved stay unsaved).
+TEST_P(EraseSettingsTest, EraseKeepsThePlayersSettings) {
+    const SettingsCase& c = GetParam();
+    if (c.volum >= 0) store().setFloat(progress::kVolum, c.volum);
+    if (c.reduceMotion >= 0) store().setInt(progress::kReduceMotion, c.reduceMotion);
+    playWithProgress();
+    pressA();
+    press("EraseCanvas/ErasePanel/Card/Erase");
+    frames(2);
+    EXPECT_FALSE(store().hasKey(progress::kDiamondTotal)) << "the progress goes";
+    EXPECT_EQ(store().hasKey(progress::kVolum), c.volum >= 0);
+    if (c.volum >= 0) {
+        EXPECT_EQ(store().getFloat(progress::kVolum), c.volum);
+    }
+    EXPECT_EQ(store().hasKey(progress::kReduceMotion), c.reduceMotion >= 0);
+    EXPECT_EQ(engine.scene().find("SoundManager")->getComponent<SoundManager>()->soundEnabled(), c.soundOn);
+    EXPECT_EQ(object("MapCanvas/OpitionsMenu/ReduceMotion/Text").getComponent<Text>()->text(),
+              c.motionCaption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EraseSettingsTest,
+    ::testing::Values(SettingsCase{"sound_off_motion_reduced", 0, 1, false, "Reduce motion: on"},
+                      SettingsCase{"sound_on_motion_full", 1, 0, true, "Reduce motion: off"},
+                      SettingsCase{"never_set", -1, -1, true, "Reduce motion: off"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EraseDialogTest, EraseFromALevelLeavesNoBannerOverTheMap) {
     playWithProgress();

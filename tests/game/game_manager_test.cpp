@@ -8,6 +8,7 @@
 #include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/rules/progress.hpp"
+#include "services/back_end.hpp"
 #include "services/links.hpp"
 #include "support/game_scene.hpp"
 
@@ -66,16 +67,75 @@ TEST_F(GameManagerTest, TheTriggerBringsTheNextLevelInAheadOfTheCharacter) {
 
 TEST_F(GameManagerTest, BackKeyLeavesForTheMenuAndStorePagesOpenFromSettings) {
     startGame();
+    EXPECT_EQ(game().googleStoreUrl, engine.config().string("googleStoreUrl"));
+    EXPECT_EQ(game().developerPageUrl, engine.config().string("developerPageUrl"));
+    game().googleStoreUrl = "https://store.test/arrowdash";
+    game().developerPageUrl = "https://store.test/developer";
+    game().LoadBTStore();
     game().Reatagpstore();
     game().Reatappstore();
-    EXPECT_EQ(links(engine).opened(), (std::vector<std::string>{engine.config().string("googleStoreUrl"),
-                                                                engine.config().string("developerPageUrl")}));
+    EXPECT_EQ(links(engine).opened(),
+              (std::vector<std::string>{"https://store.test/arrowdash", "https://store.test/developer"}));
     EXPECT_TRUE(game().GoogleStoreBT->activeSelf());
 
     engine.input().pressKey("escape");
     frames(1);
     EXPECT_EQ(engine.activeSceneName(), "Menu");
 }
+
+/// A system that cannot open any address (no browser, say).
+class FailingOpener : public LinkOpener {
+  public:
+    bool openUrl(const std::string&) override { return false; }
+};
+
+struct StoreCase {
+    const char* what;
+    const char* storePage;
+    const char* developerPage;
+    bool opens;  // the system opens addresses
+    bool storeShown, developerShown;
+    bool noteAfterPress;  // pressing the first shown button tells the player it failed
+};
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class StoreButtonsTest : public GameManagerTest, public ::testing::WithParamInterface<StoreCase> {};
+
+// A store button is there only with a page to open, and a page that does not open says so.
+TEST_P(StoreButtonsTest, ButtonsFollowTheirPages) {
+    const StoreCase& c = GetParam();
+    if (!c.opens) installBackEnd<LinkOpener>(engine, std::make_unique<FailingOpener>(), "links");
+    startGame();
+    ASSERT_TRUE(object("MapCanvas/MenuLevel/MenuButton").getComponent<Button>()->press());  // the main menu
+    frames(1);
+    game().googleStoreUrl = c.storePage;
+    game().developerPageUrl = c.developerPage;
+    game().LoadBTStore();
+    EXPECT_EQ(game().GoogleStoreBT->activeSelf(), c.storeShown);
+    EXPECT_EQ(game().GoogleStoreBT2->activeSelf(), c.developerShown);
+    Text& note = *game().storeNote.get();
+    EXPECT_FALSE(note.object().activeSelf());
+    if (!c.storeShown && !c.developerShown) return;
+    Button* button = (c.storeShown ? game().GoogleStoreBT : game().GoogleStoreBT2)->getComponent<Button>();
+    ASSERT_TRUE(button->press());
+    EXPECT_EQ(note.object().activeSelf(), c.noteAfterPress);
+    if (!c.noteAfterPress) return;
+    EXPECT_EQ(note.text(), "Sorry, the page could not be opened");
+    run(3.1f);
+    EXPECT_FALSE(note.object().activeSelf()) << "the note goes after a few seconds";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, StoreButtonsTest,
+    ::testing::Values(StoreCase{"as_shipped_none", "", "", true, false, false, false},
+                      StoreCase{"store_page_only", "https://store.test/a", "", true, true, false, false},
+                      StoreCase{"developer_page_only", "", "https://store.test/d", true, false, true, false},
+                      StoreCase{"page_that_fails", "https://store.test/a", "https://store.test/d", false,
+                                true, true, true},
+                      StoreCase{"not_a_web_address", "file:///etc/passwd", "", true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GameManagerTest, HighestLevelLabelsAndLevelTeardownOnRequestOnly) {
     engine.settings().setInt(progress::kValueMaxLevel, 9);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "backends/desktop/house_ads.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_loader.hpp"
@@ -8,6 +10,7 @@
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/follow_camera.hpp"
 #include "game/rules/progress.hpp"
+#include "services/ads.hpp"
 #include "support/game_scene.hpp"
 
 namespace engine::test {
@@ -51,7 +54,45 @@ TEST_F(GameOverTest, BackRightAfterADeathKeepsItsCardOffTheNextLevel) {
     EXPECT_FALSE(screens().resetBt->interactable);
 }
 
+// The card grows from its centre as it comes up and shrinks to it as a retry closes it (it scaled about its
+// top-left corner and slid into the upper left).
+TEST_F(GameOverTest, TheCardGrowsFromAndShrinksToItsCentre) {
+    SceneObject& card = *screens().GameOverShownPanel->child("Card");
+    auto centre = [&] {
+        const Rect r = RectTransform::rectOf(card);
+        return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    screens().GameOverShow();
+    run(0.4f);
+    ASSERT_TRUE(panelShown());
+    std::vector<float> widths;
+    for (int i = 0; i < 15; ++i) {
+        frames(1);
+        widths.push_back(RectTransform::rectOf(card).w);
+        EXPECT_NEAR(centre().x, 540, 1) << "growing, frame " << i;
+        EXPECT_NEAR(centre().y, 920, 1) << "growing, frame " << i;
+    }
+    EXPECT_LT(widths.front(), 860 * 0.95f) << "the card grew";
+    run(1.0f);
+    ASSERT_TRUE(screens().resetBt->press());
+    frames(4);
+    for (int i = 0; i < 15; ++i) {
+        frames(1);
+        if (!panelShown()) break;
+        widths.push_back(RectTransform::rectOf(card).w);
+        EXPECT_NEAR(centre().x, 540, 1) << "shrinking, frame " << i;
+        EXPECT_NEAR(centre().y, 920, 1) << "shrinking, frame " << i;
+    }
+    EXPECT_LT(widths.back(), 860 * 0.5f) << "the card shrank";
+}
+
 TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {
+    // The game asks at every third game over; the house ads' own pacing (ten minutes first, five between)
+    // is theirs to test, and is left out here.
+    auto& house = static_cast<HouseAds&>(ads(engine));
+    HouseAds::Timing unpaced = house.timing();
+    unpaced.firstInterstitialSeconds = unpaced.interstitialGapSeconds = 0;
+    house.setTiming(unpaced);
     run(1.5f);  // the full-screen ad is requested at start and loaded shortly after
     std::vector<int> shownAfter;
     for (int death = 1; death <= 4; ++death) {
@@ -64,6 +105,29 @@ TEST_F(GameOverTest, EveryThirdGameOverShowsAFullScreenAd) {
 
     LevelManager::_instance->LoadMapLevel();
     EXPECT_EQ(screens().CountBigBannerShow, 0);
+}
+
+// As a player meets it: a game over every minute for fifteen minutes asks for an ad five times, and the
+// house ads show none in the first ten minutes and one at most every five minutes after that.
+TEST_F(GameOverTest, FullScreenAdsComeRarelyWhateverTheGameAsks) {
+    std::vector<double> shownAt;
+    for (int minute = 1; minute <= 15; ++minute) {
+        screens().GameOverShow();
+        if (PlayerController* player = PlayerController::_instance.get())
+            engine.scene().destroy(&player->object());
+        run(2.0f);
+        if (engine.scene().find(HouseAds::kInterstitialName)) {
+            shownAt.push_back(engine.time().unscaledTime());
+            ASSERT_TRUE(
+                object(std::string(HouseAds::kInterstitialName) + "/Close").getComponent<Button>()->press());
+        }
+        ASSERT_TRUE(screens().resetBt->press());
+        run(58.0f);
+    }
+    ASSERT_FALSE(shownAt.empty()) << "the game asked five times in fifteen minutes";
+    EXPECT_GE(shownAt.front(), 600.0);
+    for (size_t i = 1; i < shownAt.size(); ++i) EXPECT_GE(shownAt[i] - shownAt[i - 1], 300.0);
+    EXPECT_LE(shownAt.size(), 2u);
 }
 
 TEST_F(GameOverTest, RetryRebuildsTheLevelInPlaceAndHidesThePanel) {

@@ -83,6 +83,18 @@ TEST_F(LevelLoaderTest, EntriesPhysicsCannotPlaceAreLeftOutAndTheRestLoads) {
     frames(5);
 }
 
+TEST_F(LevelLoaderTest, ALevelListingMoreEntriesThanTheCapIsRefusedWhole) {
+    loader().InitiateLevel("OverTheCap");
+    EXPECT_EQ(countTagged("Level"), 0) << "not one entry of it is placed";
+    EXPECT_TRUE(
+        logged("'Levels/Level1/OverTheCap': \"ObjectsToSpawn\" lists 65 entries, more than the 64 a "
+               "level may hold; the level is not loaded"));
+    log().clear();
+    loader().InitiateLevel("AtTheCap");
+    EXPECT_EQ(countNamed("Level7"), static_cast<int>(kMaxSpawnsPerLevel));
+    EXPECT_EQ(log().count(LogLevel::Error), 0u);
+}
+
 // A level's parsed template stays in memory while a copy of it is in the scene, and not after.
 TEST_F(LevelLoaderTest, HoldsTheTemplatesOfTheLevelsInTheSceneOnly) {
     Resources& resources = engine.resources();

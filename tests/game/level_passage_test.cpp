@@ -112,11 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 ASSERT_EQ(t.runners(), 1) << "the snail runs";
                                 t.press("LevelCanvas/Back");
                             }},
-                      Leave{"home_right_after_play_again",
+                      Leave{"back_right_after_play_again",
                             [](PassageTest& t) {
                                 t.fall();
                                 ASSERT_TRUE(t.tap(t.card(PassageTest::kPlayAgain)));
-                                ASSERT_TRUE(t.card(PassageTest::kHome).getComponent<Button>()->press());
+                                // The card takes no more presses; the in-level back button still leaves.
+                                ASSERT_FALSE(t.card(PassageTest::kHome).getComponent<Button>()->press());
+                                t.press("LevelCanvas/Back");
                             }},
                       Leave{"the_end_card",
                             [](PassageTest& t) {
@@ -183,8 +185,17 @@ TEST_P(PauseTest, EverySceneLoadStartsWithTimeRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PauseTest,
-                         ::testing::Values(PauseCase{"back_to_the_menu",
+                         ::testing::Values(PauseCase{"back_closes_the_help",
                                                      [](PassageTest& t) {
+                                                         t.engine.input().pressKey("escape");
+                                                         t.frames(1);
+                                                         ASSERT_EQ(t.engine.activeSceneName(), "LevelGame");
+                                                         ASSERT_FALSE(t.levels().HelpPanel->activeSelf());
+                                                     }},
+                                           PauseCase{"back_to_the_menu",
+                                                     [](PassageTest& t) {
+                                                         t.press("LevelCanvas/Back");
+                                                         t.frames(1);
                                                          t.engine.input().pressKey("escape");
                                                          t.frames(1);
                                                          ASSERT_EQ(t.engine.activeSceneName(), "Menu");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprite_renderer.hpp"
+#include "engine/ui/button.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/game_manager.hpp"
 #include "support/side_panels_support.hpp"
@@ -53,6 +54,43 @@ TEST_F(MapZoomMarkersTest, TheDeathAndSnailMarkersGrowWhileTheMapIsZoomedOut) {
     EXPECT_FALSE(drawn(*snail));
     EXPECT_FALSE(logged("scaleObj is empty"));
 }
+
+// Once Play again has started the next run, the level and its death marker go and the card is on its way
+// out: its zoom buttons, still live for a moment, must not zoom a marker that is no more. Two ways there the
+// monkey found: the map button pressed before the retry runs and the lens after it; or Snail with none owned
+// (the shop), the retry, the shop's Back (which makes the map button live again) and the map button.
+class MapZoomAfterRetryTest : public MapZoomMarkersTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MapZoomAfterRetryTest, TheMapZoomDoesNothingOnceTheNextRunHasStarted) {
+    const bool throughTheShop = GetParam();
+    enterLevel(0);
+    fallWithAMarker();
+    ASSERT_NE(colors().scaleObj.get(), nullptr);
+    auto press = [](SceneObject& widget) {
+        Button* button = widget.getComponent<Button>();
+        return button && button->press();
+    };
+    ASSERT_TRUE(tap(card(kPlayAgain)));
+    // Once the retry is booked the card takes no more presses; whatever gets through must not zoom.
+    if (throughTheShop) {
+        tap(card(kSnail));
+        run(0.1f);
+        press(shopPart("Back"));
+        press(card(kZoomMap));
+    } else {
+        tap(card(kZoomMap));
+        run(0.1f);
+        press(*screens().GameOverShownPanel->child("ZoomBack"));
+    }
+    EXPECT_EQ(colors().scaleObj.get(), nullptr) << "the retry took the level and its marker";
+    run(1.0f);
+    EXPECT_FALSE(logged("scaleObj is empty"));
+    EXPECT_NE(PlayerController::_instance.get(), nullptr) << "the retry did not place a character";
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, MapZoomAfterRetryTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ThroughTheSnailShop" : "MapThenLens");
+});
 
 }  // namespace
 }  // namespace engine::test

@@ -51,8 +51,7 @@ TEST_F(PauseCardTest, PauseHoldsTheRunAndResumeCountsDownBeforeItGoesOn) {
     run(2);
     EXPECT_EQ(runner().y, held.y);
 
-    // By keyboard: the first arrow shows the focus on Resume, Enter presses it.
-    key("down");
+    // By keyboard: the focus starts on Resume, the card's default; Enter presses it.
     EXPECT_EQ(focused(), "Resume");
     key("return");
     ASSERT_EQ(pause().state(), State::CountingDown);

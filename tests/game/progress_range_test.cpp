@@ -91,7 +91,8 @@ TEST_F(FinishRangeTest, TheHighestLevelAtTheEndsOfTheRangeBooksTheFinish) {
         int maxLevel;
         int readAs;
     };
-    for (const Case c : {Case{INT_MAX, progress::kLevelCount}, Case{INT_MIN, 0}}) {
+    // Finishing level 5 opens level 6, whatever the save held below it.
+    for (const Case c : {Case{INT_MAX, progress::kLevelCount}, Case{INT_MIN, 6}}) {
         SCOPED_TRACE(c.maxLevel);
         SettingsStore& settings = engine.settings();
         settings.deleteAll();

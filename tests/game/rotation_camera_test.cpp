@@ -54,24 +54,32 @@ TEST_F(RotationCameraTest, ZoomModeTapTogglesByViewSize) {
         rotation->isZoomin = rotation->isZoomOut = false;
         camera->setSize(c.size);
         colors->zoomIn = colors->transition = true;
+        colors->timeZoomIn = 0.5f;
         tap();
         EXPECT_EQ(rotation->isZoomin, c.zoomin);
         EXPECT_EQ(rotation->isZoomOut, c.zoomOut);
-        EXPECT_FALSE(colors->zoomIn);
+        // The player's zoom takes over from an entry zoom still under way; no zoom, no takeover.
+        EXPECT_EQ(colors->zoomIn, !(c.zoomin || c.zoomOut));
         EXPECT_FALSE(colors->transition);
         EXPECT_FALSE(rotation->rayShoot || rotation->rayShootNguoc);
     }
 }
 
+// A tap in mode 0 stops the game-over zoom, and the entry zoom only once it has settled on its size: one in
+// the entry's first second would leave the run at whatever size the view had reached.
 TEST_F(RotationCameraTest, TapInModeZeroOnlyStopsTheColourZooms) {
     PlayerController& player = character();
     player.MoveMent.collider = &tile(270);
-    colors->zoomIn = colors->transition = true;
-    tap();
-    EXPECT_FALSE(colors->zoomIn);
-    EXPECT_FALSE(colors->transition);
-    EXPECT_FALSE(rotation->rayShoot || rotation->rayShootNguoc || rotation->right || rotation->left ||
-                 rotation->mid || rotation->isZoomin || rotation->isZoomOut);
+    for (const float entryTime : {0.0f, 0.5f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(entryTime);
+        colors->zoomIn = colors->transition = true;
+        colors->timeZoomIn = entryTime;
+        tap();
+        EXPECT_EQ(colors->zoomIn, entryTime < 1);
+        EXPECT_FALSE(colors->transition);
+        EXPECT_FALSE(rotation->rayShoot || rotation->rayShootNguoc || rotation->right || rotation->left ||
+                     rotation->mid || rotation->isZoomin || rotation->isZoomOut);
+    }
 }
 
 TEST_F(RotationCameraTest, ArmingTapRecordsTheTileDirection) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/desktop/house_ads.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/demo.hpp"
@@ -215,6 +216,10 @@ const Screen kScreens[] = {
     {"FullScreenAd",
      [](ScreenTextTest& t) {
          t.startGame();
+         // The full-screen ad without its ten-minute wait: only how it looks matters here.
+         HouseAds::Timing unpaced = t.house().timing();
+         unpaced.firstInterstitialSeconds = unpaced.interstitialGapSeconds = 0;
+         t.house().setTiming(unpaced);
          t.waitForAds();
          Demo::_instance->showIntertitial();
          t.frames(1);
@@ -232,6 +237,55 @@ const Screen kScreens[] = {
 
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenTest, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A caption inside a rounded button keeps clear of its round ends: at least a quarter of the button's height
+// from each end ("Reduce motion: off" and "More games" touched them).
+TEST_P(EveryScreenTest, CaptionsKeepAMarginInsideRoundedButtons) {
+    GetParam().reach(*this);
+    std::vector<std::string> tight;
+    const std::vector<UiElement> shown = ui(engine).elements();
+    for (const LabelFit& label : fit.labels()) {
+        SceneObject* holder = label.object->parent();
+        const Image* pill = holder ? holder->getComponent<Image>() : nullptr;
+        if (!pill || pill->spriteName() != "Button" || !holder->getComponent<Button>()) continue;
+        for (const UiElement& element : shown) {
+            if (element.object != holder) continue;
+            const Rect& b = element.rect;
+            const float margin = b.h / 4;
+            if (label.drawn.x < b.x + margin || label.drawn.x + label.drawn.w > b.x + b.w - margin)
+                tight.push_back(std::string(label.object->path()) + ": text " +
+                                std::to_string(label.drawn.x - b.x) + " to " +
+                                std::to_string(b.x + b.w - label.drawn.x - label.drawn.w) +
+                                " px from the ends, less than " + std::to_string(margin));
+        }
+    }
+    EXPECT_TRUE(tight.empty()) << "captions at the round ends:" << joined(tight);
+}
+
+// The main menu and the options cover the level map's header (its title, the best level, the diamonds):
+// every header element lies under an opaque image drawn after it.
+TEST_F(ScreenTextTest, TheMainMenuAndTheOptionsHideTheMapHeader) {
+    startGame();
+    for (const char* screen : {"MapCanvas/MenuLevel/MenuButton", "MapCanvas/MenuMain/Options"}) {
+        SCOPED_TRACE(screen);
+        pressPath(screen);
+        run(0.6f);
+        const std::vector<UiElement> shown = ui(engine).elements();
+        for (const char* header : {"MapCanvas/Title", "MapCanvas/BestCaption", "MapCanvas/Best",
+                                   "MapCanvas/DiamondIcon", "MapCanvas/DiamondTotal"}) {
+            bool seen = false, covered = false;
+            for (const UiElement& element : shown) {
+                if (element.object->path() == header) seen = true;
+                if (!seen || !element.image || element.image->color.a < 1) continue;
+                const Rect& h = RectTransform::rectOf(object(header));
+                const Rect& c = element.rect;
+                if (c.x <= h.x && c.y <= h.y && c.x + c.w >= h.x + h.w && c.y + c.h >= h.y + h.h)
+                    covered = true;
+            }
+            EXPECT_TRUE(seen && covered) << header << " shows through";
+        }
+    }
+}
 
 // The title of the game-over card stays between the Home and Share icons.
 TEST_F(ScreenTextTest, GameOverTitleLeavesTheCornerIconsClear) {

@@ -65,19 +65,34 @@ struct Purchase {
     int snails;
     int diamondsLeft;
     int snailsAfter;
+    const char* walletBefore;
+    const char* walletAfter;
+    const char* noteAfter;  // what the panel says after the press
 };
 
 class ShopBuyTest : public ShopTest, public ::testing::WithParamInterface<Purchase> {};
 
+// The shop shows what the player holds, takes a purchase only with enough diamonds (the button is off
+// under 200) and says what the press did or why it could not be done.
 TEST_P(ShopBuyTest, BuysTwoSnailsForTwoHundredDiamonds) {
     const Purchase& c = GetParam();
     enterLevel(c.snails, c.diamonds);
     openShop();
-    ASSERT_TRUE(tap(shopPart("Buy")));
+    auto text = [&](const char* part) { return shopPart(part).getComponent<Text>()->text(); };
+    const bool enough = c.diamonds >= Shop::kPrice;
+    EXPECT_EQ(text("Wallet"), c.walletBefore);
+    EXPECT_EQ(shopPart("Buy").getComponent<Button>()->interactable, enough);
+    EXPECT_EQ(text("Note"), enough ? "" : "Not enough diamonds: " + std::to_string(c.diamonds) + " of 200");
+    EXPECT_EQ(tap(shopPart("Buy")), enough);
+    if (!enough) shop().MinusDiamond();  // a press that reaches the handler anyway
+    frames(1);
     EXPECT_EQ(engine.settings().getInt(progress::kDiamondTotal), c.diamondsLeft);
     EXPECT_EQ(savedSnails(), c.snailsAfter);
     EXPECT_EQ(shop().snailValue, c.snailsAfter);
     EXPECT_EQ(diamondLabel(), "<size=36>Total: " + std::to_string(c.diamondsLeft));
+    EXPECT_EQ(text("Wallet"), c.walletAfter);
+    EXPECT_EQ(text("Note"), c.noteAfter);
+    EXPECT_EQ(shopPart("Buy").getComponent<Button>()->interactable, c.diamondsLeft >= Shop::kPrice);
     if (c.snailsAfter > 0) {
         EXPECT_TRUE(countFace());
         EXPECT_EQ(shop().snailText->text(), std::to_string(c.snailsAfter));
@@ -88,12 +103,32 @@ TEST_P(ShopBuyTest, BuysTwoSnailsForTwoHundredDiamonds) {
     EXPECT_TRUE(tappable(shopPart("Buy"))) << "the shop stays open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Diamonds, ShopBuyTest,
-                         ::testing::Values(Purchase{"exactly200", 200, 0, 0, 2},
-                                           Purchase{"just199", 199, 0, 199, 0},
-                                           Purchase{"just199WithSnails", 199, 3, 199, 3},
-                                           Purchase{"plenty", 450, 1, 250, 3}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Diamonds, ShopBuyTest,
+    ::testing::Values(Purchase{"exactly200", 200, 0, 0, 2, "You have 200 diamonds and 0 snails",
+                               "You have 0 diamonds and 2 snails", "Bought 2 snails!"},
+                      Purchase{"just199", 199, 0, 199, 0, "You have 199 diamonds and 0 snails",
+                               "You have 199 diamonds and 0 snails", "Not enough diamonds: 199 of 200"},
+                      Purchase{"just199WithSnails", 199, 1, 199, 1, "You have 199 diamonds and 1 snail",
+                               "You have 199 diamonds and 1 snail", "Not enough diamonds: 199 of 200"},
+                      Purchase{"plenty", 450, 1, 250, 3, "You have 450 diamonds and 1 snail",
+                               "You have 250 diamonds and 3 snails", "Bought 2 snails!"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The confirmation belongs to the visit: the shop opened again says nothing of the last purchase.
+TEST_F(ShopTest, TheConfirmationGoesWithThePanel) {
+    enterLevel(0, 500);
+    openShop();
+    ASSERT_TRUE(tap(shopPart("Buy")));
+    frames(1);
+    EXPECT_EQ(shopPart("Note").getComponent<Text>()->text(), "Bought 2 snails!");
+    ASSERT_TRUE(tap(shopPart("Back")));
+    run(0.5f);
+    ASSERT_TRUE(tap(card(kShop)));
+    run(0.3f);
+    EXPECT_EQ(shopPart("Note").getComponent<Text>()->text(), "");
+    EXPECT_EQ(shopPart("Wallet").getComponent<Text>()->text(), "You have 300 diamonds and 2 snails");
+}
 
 TEST_F(ShopTest, ShopLabels) {
     enterLevel(0);

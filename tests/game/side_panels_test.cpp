@@ -89,7 +89,8 @@ TEST_F(SidePanelsTest, ASecondPressWhileThePanelFadesSpendsNoSecondSnail) {
     fall();
     ASSERT_TRUE(tap(card(kSnail)));
     frames(2);
-    EXPECT_TRUE(tap(card(kSnail)));
+    EXPECT_FALSE(tap(card(kSnail))) << "once a run is booked the card takes no presses";
+    screens().GetSnail();  // a press that reaches the handler anyway
     frames(2);
     EXPECT_EQ(savedSnails(), 2);
     EXPECT_EQ(countTagged("Player"), 1) << "one snail";
@@ -101,7 +102,8 @@ TEST_F(SidePanelsTest, SnailWhileTheCardFadesAfterPlayAgainStartsNoSecondRun) {
     fall();
     ASSERT_TRUE(tap(card(kPlayAgain)));
     frames(5);  // the retry has placed its character; the card is still fading
-    EXPECT_TRUE(tap(card(kSnail)));
+    EXPECT_FALSE(tap(card(kSnail))) << "once a retry is booked the card takes no presses";
+    screens().GetSnail();  // a press that reaches the handler anyway
     run(1.0f);
     EXPECT_EQ(savedSnails(), 3);
     EXPECT_EQ(countTagged("Player"), 1) << "the retry's runner alone";

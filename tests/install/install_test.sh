@@ -34,14 +34,20 @@ play() {
   rm "$work/elsewhere/shot.png"
 }
 
-# Every file a desktop expects, and both validators content.
+# Every file a desktop expects, and both validators content; the program (in $2: bin or games) stripped.
 check_tree() {
-  local root=$1
-  for file in bin/arrowdash share/arrowdash/settings.json share/arrowdash/resources/Levels/Level1/Level1.json \
+  local root=$1 bindir=$2
+  for file in "$bindir/arrowdash" share/arrowdash/settings.json share/arrowdash/resources/Levels/Level1/Level1.json \
     share/arrowdash/sprites/sprites.json share/applications/arrowdash.desktop \
-    share/metainfo/arrowdash.metainfo.xml; do
+    share/metainfo/arrowdash.metainfo.xml share/man/man6/arrowdash.6.gz share/doc/arrowdash/copyright \
+    share/doc/arrowdash/changelog.gz; do
     [ -e "$root/$file" ] || fail "missing $root/$file"
   done
+  if readelf -S "$root/$bindir/arrowdash" | grep -qE '\.debug_|\.symtab'; then
+    fail "$root/$bindir/arrowdash is not stripped"
+  fi
+  man -l "$root/share/man/man6/arrowdash.6.gz" >/dev/null 2>"$work/man.err" || fail "the manual page: $(cat "$work/man.err")"
+  [ ! -s "$work/man.err" ] || fail "the manual page: $(cat "$work/man.err")"
   for size in 16 24 32 48 64 128 256 512; do
     [ -s "$root/share/icons/hicolor/${size}x${size}/apps/arrowdash.png" ] || fail "missing the ${size}px icon"
   done
@@ -53,7 +59,7 @@ check_tree() {
 
 # 1. cmake --install into a prefix.
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
-check_tree "$work/prefix"
+check_tree "$work/prefix" bin
 play "$work/prefix/bin/arrowdash" "$work/prefix/share/arrowdash" prefix
 
 # A copy of the program alone finds no content, says so, and runs with ARROWDASH_ASSETS or --assets.
@@ -78,7 +84,24 @@ for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0
   [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "the .deb does not depend on $pkg: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the .deb depends on a development package: $depends"
+size=$(stat -c %s "$deb")
+((size <= 6 * 1024 * 1024)) || fail "the .deb is $size bytes, more than 6 MiB"
+# Lintian finds nothing to warn about (its informational and pedantic notes aside).
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.out")"
+if grep -qE '^[EW]: ' "$work/lintian.out"; then fail "lintian: $(cat "$work/lintian.out")"; fi
 dpkg-deb -x "$deb" "$work/root"
-check_tree "$work/root/usr"
-play "$work/root/usr/bin/arrowdash" "$work/root/usr/share/arrowdash" deb
-echo "installed, packaged and played: $(basename "$deb") depends on $depends"
+check_tree "$work/root/usr" games
+play "$work/root/usr/games/arrowdash" "$work/root/usr/share/arrowdash" deb
+
+# 3. With a web address the AppStream file lists the homepage and the screenshots, and still validates.
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+"$cmake" -DIN="$source_dir/desktop/arrowdash.metainfo.xml.in" -DOUT="$work/web.metainfo.xml" \
+  -DSHOTS="$source_dir/desktop/screenshots.txt" -DDOCS="$source_dir/docs/screenshots" \
+  -DHOMEPAGE=https://arrowdash.test/ -P "$source_dir/desktop/metainfo.cmake" || fail "metainfo.cmake"
+grep -q '<url type="homepage">https://arrowdash.test/</url>' "$work/web.metainfo.xml" || fail "no homepage"
+grep -q '<image>https://arrowdash.test/screenshots/level1.png</image>' "$work/web.metainfo.xml" ||
+  fail "no screenshots"
+appstreamcli validate --no-net --pedantic "$work/web.metainfo.xml" >/dev/null ||
+  fail "appstreamcli validate (web): $(appstreamcli validate --no-net --pedantic "$work/web.metainfo.xml")"
+echo "installed, packaged and played: $(basename "$deb") ($size bytes) depends on $depends; lintian: $(grep -c . "$work/lintian.out") notes"

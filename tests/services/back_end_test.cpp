@@ -73,5 +73,49 @@ TEST_F(BackEndTest, ABackEndThatFailsIsReportedAsAFailure) {
     EXPECT_TRUE(log().contains("the system could not open https://example.org/"));
 }
 
+TEST_F(BackEndTest, OnlyAnAbsoluteHttpAddressWithAHostAndNoSpaceOrControlCharacterReachesTheSystem) {
+    std::vector<std::string> opened;
+    installBackEnd<LinkOpener>(engine, std::make_unique<RecordingOpener>(opened), "links");
+    const std::vector<std::string> accepted = {
+        "https://example.org/",
+        "http://example.org",
+        "HTTPS://Example.org:8443/store?id=arrowdash#top",
+        "https://user@example.org/a%20b",
+        "https://[2001:db8::1]:443/",
+    };
+    struct Refused {
+        std::string url;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"https://example.org/a b", "space or a control character"},
+        {"https://example.org/\n--new-window", "space or a control character"},
+        {"https://example.org/\tx", "space or a control character"},
+        {std::string("https://example.org/\0x", 21), "space or a control character"},
+        {" https://example.org/", "space or a control character"},
+        {"https://exa\xc3\xa9mple.org/", "outside ASCII"},
+        {"file:///etc/passwd", "only http and https"},
+        {"javascript:alert(1)", "only http and https"},
+        {"https:example.org", "only http and https"},
+        {"//example.org/", "only http and https"},
+        {"https:///path", "no host"},
+        {"https://user@/", "no host"},
+        {"https://example.org:port/", "port is not a number"},
+        {"https://exa'mple.org/", "host holds"},
+    };
+    for (const std::string& url : accepted) {
+        SCOPED_TRACE(url);
+        EXPECT_TRUE(links(engine).open(url));
+    }
+    EXPECT_EQ(opened, accepted);
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.url);
+        log().clear();
+        EXPECT_FALSE(links(engine).open(r.url));
+        EXPECT_TRUE(log().contains(r.reason)) << (log().lines().empty() ? "" : log().lines().back().text);
+    }
+    EXPECT_EQ(opened, accepted) << "a refused address never reaches the system";
+}
+
 }  // namespace
 }  // namespace engine

@@ -782,7 +782,7 @@ std::string spriteSettingsJson() {
 }
 
 const std::vector<int>& iconSizes() {
-    static const std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 256, 512};
+    static const std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 192, 256, 512};
     return sizes;
 }
 

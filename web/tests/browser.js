@@ -1,4 +1,4 @@
-// What the browser tests share: the page served from build/web, Debian's chromium driven by
+// What the browser tests share: the site served from build/web/site, Debian's chromium driven by
 // playwright-core (headless, real time), and the page's window into the game (arrowdash_inspect).
 'use strict';
 const fs = require('node:fs');
@@ -9,13 +9,15 @@ const { serve } = require('../serve.js');
 
 const buildDir = process.env.ARROWDASH_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
 const chromiumPath = process.env.ARROWDASH_CHROMIUM || '/usr/bin/chromium';
+const siteDir = path.join(buildDir, 'site');
 const outDir = path.join(buildDir, 'test-output');
 
 /// The game's canvas is 1080 x 1920 canvas pixels, letterboxed into the page's canvas element.
 const kCanvas = { width: 1080, height: 1920 };
 
-async function startServer() {
-  const server = await serve(buildDir, 0);
+/// Serves `dir` (the built site unless given) on a free port of 127.0.0.1.
+async function startServer(dir = siteDir) {
+  const server = await serve(dir, 0);
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
@@ -31,13 +33,16 @@ function removeProfiles() {
   for (const dir of profiles.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
 }
 
-/// A browser context on `profile` (a folder: what the page stores there outlives the context).
-function launch(profile) {
+/// A phone held upright: a 3x screen of 390 x 844 CSS pixels, touch, a mobile browser.
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+/// A browser context on `profile` (a folder: what the page stores there outlives the context); `device`
+/// replaces the window's options (kPhone, or a viewport).
+function launch(profile, device = { viewport: { width: 540, height: 960 }, hasTouch: true }) {
   return chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
-    viewport: { width: 540, height: 960 },
-    hasTouch: true,
+    ...device,
     // Playwright lets pages play sound at once; a player's browser waits for a gesture.
     ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
     args: ['--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
@@ -48,7 +53,11 @@ function launch(profile) {
 async function openGame(context, url) {
   const page = context.pages()[0] || await context.newPage();
   page.logLines = [];
-  page.on('console', (m) => page.logLines.push(m.text()));
+  page.consoleEntries = [];  // { type: 'log' | 'warning' | 'error' | …, text }
+  page.on('console', (m) => {
+    page.logLines.push(m.text());
+    page.consoleEntries.push({ type: m.type(), text: m.text() });
+  });
   page.on('pageerror', (e) => page.logLines.push('pageerror: ' + e.message));
   await page.goto(url);
   try {
@@ -61,8 +70,8 @@ async function openGame(context, url) {
 
 /// Opens the game in a new context on `profile` (a fresh one unless given), runs `body(page)`, closes the
 /// context (what the page stored stays in the profile).
-async function withGame(url, body, profile = freshProfile()) {
-  const context = await launch(profile);
+async function withGame(url, body, profile = freshProfile(), device = undefined) {
+  const context = await launch(profile, device);
   try {
     return await body(await openGame(context, url));
   } finally {
@@ -124,7 +133,13 @@ async function canvasColours(page, file) {
   }, png.toString('base64'));
 }
 
+/// Where the tests put their screenshots: `shot(name)` is the file's full name.
+function shot(name) {
+  fs.mkdirSync(outDir, { recursive: true });
+  return path.join(outDir, name);
+}
+
 module.exports = {
-  startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint, eventually,
-  canvasColours,
+  kPhone, siteDir, startServer, freshProfile, removeProfiles, launch, openGame, withGame, problems, inspect, pagePoint,
+  eventually, canvasColours, shot,
 };

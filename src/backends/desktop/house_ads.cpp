@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "engine/overlay_widgets.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/ui/back_target.hpp"
 
 namespace engine {
 
@@ -143,16 +144,17 @@ class HouseAds::Interstitial : public InterstitialAd, public std::enable_shared_
             log().warning("ads: full-screen ad shown before it loaded; ignored");
             return;
         }
-        // Each full-screen ad shows once.
+        // Each full-screen ad shows once, and the next one waits its turn.
         ad_.loaded = false;
         used_ = true;
+        ad_.ads.lastInterstitialAt_ = ad_.ads.now();
         build();
     }
     void destroy() override { ad_.destroy(); }
     bool isShowing() const override { return ad_.root.get() != nullptr; }
 
     void poll(double now) {
-        if (!used_) ad_.completeLoad(now);
+        if (!used_ && now >= ad_.ads.interstitialAllowedAt()) ad_.completeLoad(now);
     }
     const std::shared_ptr<Ref<SceneObject>>& screen() const { return ad_.screen; }
 
@@ -168,6 +170,11 @@ class HouseAds::Interstitial : public InterstitialAd, public std::enable_shared_
                         [self] {
                             if (auto ad = self.lock()) ad->closedByPlayer();
                         });
+        // Back closes the ad, as on a phone, and nothing under it.
+        root.addComponent<BackTarget>().onBack = [self] {
+            if (auto ad = self.lock()) ad->closedByPlayer();
+            return true;
+        };
     }
     void closedByPlayer() {
         ad_.closeScreen();
@@ -184,6 +191,12 @@ HouseAds::HouseAds(Engine& engine, Timing timing)
     : engine_(engine), timing_(timing), createdAt_(engine.time().unscaledTime()) {}
 
 HouseAds::~HouseAds() = default;
+
+double HouseAds::interstitialAllowedAt() const {
+    const double first = createdAt_ + timing_.firstInterstitialSeconds;
+    if (!lastInterstitialAt_) return first;
+    return std::max(first, *lastInterstitialAt_ + timing_.interstitialGapSeconds);
+}
 
 double HouseAds::now() const {
     return engine_.time().unscaledTime();
@@ -242,6 +255,11 @@ void HouseAds::show(std::string_view placement, ShowOptions options) {
                     {0.3f, 0.3f, 0.3f, 1}, [this] {
                         if (video_.playing) finishVideo(ShowResult::Skipped);
                     });
+    // Back skips the video, as its button does.
+    root.addComponent<BackTarget>().onBack = [this] {
+        if (video_.playing) finishVideo(ShowResult::Skipped);
+        return true;
+    };
 }
 
 void HouseAds::finishVideo(ShowResult result) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ class HouseAds : public AdService {
     struct Timing {
         float loadSeconds = 0.5f;
         float videoSeconds = 5.0f;
+        /// A full-screen ad interrupts play: none loads in the first ten minutes, and one at most every
+        /// five minutes after the last one shown, however often the game asks.
+        float firstInterstitialSeconds = 600.0f;
+        float interstitialGapSeconds = 300.0f;
     };
 
     /// Object names, for scripts and tests: the banner strip (its close button is "Close"), the full-screen
@@ -52,6 +57,10 @@ class HouseAds : public AdService {
     /// True while a rewarded video plays.
     bool videoPlaying() const { return video_.playing; }
     const Timing& timing() const { return timing_; }
+    /// Changes the timing from now on (tests and tools that need an ad sooner).
+    void setTiming(Timing timing) { timing_ = timing; }
+    /// The unscaled time from which a full-screen ad may be loaded.
+    double interstitialAllowedAt() const;
 
     /// Completes loads whose time has come and runs the video countdown (unscaled time: ads go on while the
     /// game stands still).
@@ -90,6 +99,8 @@ class HouseAds : public AdService {
     mutable std::map<std::string, double, std::less<>> readyAt_;
     Video video_;
     int promo_ = 0;
+    /// Unscaled time the last full-screen ad was shown; none yet.
+    std::optional<double> lastInterstitialAt_;
 };
 
 }  // namespace engine

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/overlay_widgets.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sqlite_file.hpp"
+#include "engine/ui/back_target.hpp"
 
 namespace engine {
 
@@ -45,10 +47,11 @@ std::string defaultPlayerName() {
 LocalGameServices::LocalGameServices(Engine& engine, fs::path file)
     : GameServices(engine), file_(std::move(file)) {
     if (open()) return;
-    // Another copy of the game holding the file is no sign of damage: leave it alone.
     closeSqliteKeepingWal(db_);
-    if (sqliteInUse(code_)) {
-        log().error("leaderboard: " + file_.string() + " is in use (" + problem_ +
+    // Only a damaged file is set aside: a full disk, a read-only folder or another copy of the game holding
+    // it leave the scores where they are for a later start.
+    if (!damaged_) {
+        log().error("leaderboard: cannot open " + file_.string() + " (" + problem_ +
                     "); scores will not be kept this session");
         return;
     }
@@ -65,27 +68,29 @@ LocalGameServices::~LocalGameServices() {
 
 bool LocalGameServices::open() {
     problem_.clear();
-    code_ = SQLITE_OK;
+    damaged_ = false;
     if (!file_.empty() && file_.has_parent_path()) {
         std::error_code ec;
-        fs::create_directories(file_.parent_path(), ec);
+        createPrivateFolders(file_.parent_path(), ec);
     }
     const SqliteOpenResult opened = openSqliteFile(file_, db_);
     if (!opened.ok) {
         problem_ = opened.problem;
-        code_ = opened.code;
+        damaged_ = opened.damaged;
         return false;
     }
-    auto fail = [&](const std::string& what) {
-        code_ = sqlite3_extended_errcode(db_);
+    auto fail = [&](const std::string& what, bool wrongShape) {
+        const int code = sqlite3_extended_errcode(db_);
         problem_ = what + ": " + sqlite3_errmsg(db_);
+        damaged_ = wrongShape || sqliteDamaged(code);
         return false;
     };
-    if (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("create tables");
+    if (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("create tables", false);
     // CREATE TABLE IF NOT EXISTS keeps a table of another shape: make sure ours can be used.
     for (const char* probe : {kReport, kTop, "SELECT name FROM profile WHERE id = 1"}) {
         SqliteStatement s;
-        if (sqlite3_prepare_v2(db_, probe, -1, &s.handle, nullptr) != SQLITE_OK) return fail("tables");
+        if (sqlite3_prepare_v2(db_, probe, -1, &s.handle, nullptr) != SQLITE_OK) return fail("tables", true);
     }
     return true;
 }
@@ -212,9 +217,15 @@ void LocalGameServices::showLeaderboardUI(std::string_view leaderboardId) {
     rows.richText = false;  // player names are shown as they are
     rows.vertical = VerticalAlign::Top;
     Ref<SceneObject> self = &root;
-    overlay::button(root, "Close", {340, 1640, 400, 140}, "Close", {0.25f, 0.45f, 0.85f, 1}, [this, self] {
+    auto close = [this, self] {
         if (SceneObject* o = self.get()) engine().scene().destroy(o);
-    });
+    };
+    overlay::button(root, "Close", {340, 1640, 400, 140}, "Close", {0.25f, 0.45f, 0.85f, 1}, close);
+    // Back closes the screen, and only the screen (not the menu under it).
+    root.addComponent<BackTarget>().onBack = [close] {
+        close();
+        return true;
+    };
 }
 
 }  // namespace engine

@@ -24,8 +24,9 @@ struct LeaderboardEntry {
 
 /// The desktop game services: a local profile that always signs in, and local leaderboards kept in SQLite
 /// (`<data dir>/leaderboards.sqlite3`, in memory when the engine has no data dir). Each player keeps their
-/// best score per leaderboard. A database that cannot be opened or read is moved aside to
-/// `leaderboards.sqlite3.broken-<time>` and a fresh one is started; if even that fails, reports fail.
+/// best score per leaderboard. A damaged database is moved aside to `leaderboards.sqlite3.broken-<time>` and
+/// a fresh one is started; one that cannot be opened for another reason (a full disk, a read-only folder, a
+/// lock) is left as it is and this session keeps no scores.
 /// The leaderboard screen is a UI layer listing the best scores, with a close button.
 class LocalGameServices : public GameServices {
   public:
@@ -66,7 +67,7 @@ class LocalGameServices : public GameServices {
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     std::string problem_;
-    int code_ = 0;  // SQLite's code for the last failed open
+    bool damaged_ = false;  // the last failed open was the file's content, not the disk or a lock
     bool activated_ = false;
     std::string player_;
     Ref<SceneObject> screen_;

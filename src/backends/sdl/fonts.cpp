@@ -30,9 +30,15 @@ TTF_Font* Fonts::font(int pixelSize, bool bold) {
     const std::string& path = bold ? boldPath_ : regularPath_;
     TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
     if (!opened && bold) {
-        // No bold face: embolden the regular one.
+        const std::string why = TTF_GetError();
+        // No bold face: embolden the regular one, and say so once.
         opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);
         if (opened) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
+        if (opened && !boldMissing_)
+            log().error("bold font '" + path + "' cannot be opened (" + why +
+                        "); bold text uses the regular font emboldened. Install fonts-dejavu-core or set "
+                        "\"fontBold\" in assets/settings.json");
+        boldMissing_ = true;
     }
     if (!opened && !missing_) {
         log().error(

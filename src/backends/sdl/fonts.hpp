@@ -39,6 +39,7 @@ class Fonts : public TextMeasure {
     std::string regularPath_, boldPath_;
     std::map<int, TTF_Font*> fonts_;  // key: size * 2 + bold
     bool missing_ = false;
+    bool boldMissing_ = false;  // the bold face could not be opened; said once
 };
 
 }  // namespace engine::sdl

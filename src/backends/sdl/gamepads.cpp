@@ -70,12 +70,13 @@ void Gamepads::added(int deviceIndex) {
     log().info(std::string("gamepad connected: ") + (name ? name : "unnamed pad"));
 }
 
-void Gamepads::removed(int instanceId) {
+bool Gamepads::removed(int instanceId) {
     auto it = pads_.find(instanceId);
-    if (it == pads_.end()) return;
+    if (it == pads_.end()) return false;
     SDL_GameControllerClose(it->second.controller);
     pads_.erase(it);
     log().info("gamepad disconnected");
+    return true;
 }
 
 void Gamepads::stick(Pad& pad, int axis, int value, Input& input) {
@@ -100,7 +101,7 @@ bool Gamepads::handle(const SDL_Event& event, Input& input) {
             added(event.cdevice.which);
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
-            removed(event.cdevice.which);
+            if (removed(event.cdevice.which)) input.loseGamepad();
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
             if (pads_.contains(event.cbutton.which))

@@ -38,7 +38,8 @@ class Gamepads {
         int stickX = 0, stickY = 0;
     };
     void added(int deviceIndex);
-    void removed(int instanceId);
+    /// Closes the pad; false when it was not one of ours.
+    bool removed(int instanceId);
     void stick(Pad& pad, int axis, int value, Input& input);
 
     bool virtualOnly_;

@@ -62,6 +62,20 @@ bool MixerAudio::load(const AudioClip& clip) {
     return chunk != nullptr;
 }
 
+void MixerAudio::prepare(const AudioClip& clip) {
+    if (!chunks_.contains(clip.file.string())) queued_.push_back(&clip);
+}
+
+void MixerAudio::advance(float) {
+    while (!queued_.empty()) {
+        const AudioClip* clip = queued_.front();
+        queued_.pop_front();
+        if (chunks_.contains(clip->file.string())) continue;
+        load(*clip);
+        return;
+    }
+}
+
 bool MixerAudio::reserve(int voice) {
     if (voice < 0) return false;
     if (voice < channels_) return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ class MixerAudio : public AudioBackend {
 
     /// Loads the clip's samples; false, with an error line once per clip, when SDL_mixer cannot read them.
     bool load(const AudioClip& clip) override;
+    /// Queues the clip: one queued clip is decoded each frame, so a start does not wait for every sound.
+    void prepare(const AudioClip& clip) override;
+    void advance(float realSeconds) override;
 
   protected:
     void startVoice(int voice, const AudioClip& clip, float volume, std::string_view source) override;
@@ -37,6 +41,7 @@ class MixerAudio : public AudioBackend {
     bool reserve(int voice);
 
     std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr: the file could not be read
+    std::deque<const AudioClip*> queued_;       // library clips live as long as the engine
     int channels_ = 0;
 };
 

@@ -11,9 +11,9 @@
 #include "backends/sdl/sprite_cache.hpp"
 #include "backends/sdl/text_cache.hpp"
 #include "backends/sdl/viewport.hpp"
-#include "engine/math.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text_layout.hpp"
+#include "engine/vec.hpp"
 
 struct SDL_Color;
 struct SDL_Renderer;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -43,6 +43,9 @@ bool Window::open(const std::string& title, const WindowPlacement& placement) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // A touch screen sends touches, not fake mouse clicks: each finger is one tap.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The click that brings the window to the front is a click too (SDL drops it by default), so a button
+    // answers the first press into a window that did not have the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     window_ = SDL_CreateWindow(title.c_str(), placement.x, placement.y, placement.width, placement.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -59,7 +62,36 @@ bool Window::open(const std::string& title, const WindowPlacement& placement) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    settle(placement);
     return true;
+}
+
+FrameBorders Window::frameBorders() const {
+    FrameBorders b;
+    if (!window_ || SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+    return b;
+}
+
+void Window::settle(const WindowPlacement& asked) {
+    if (SDL_WINDOWPOS_ISCENTERED(asked.x) || SDL_WINDOWPOS_ISUNDEFINED(asked.x)) return;
+    // A window manager may place its frame, rather than the client area, where the window was asked to be
+    // (X11 window managers do), so each start would put it a title bar lower. Wait until it has framed the
+    // window, then put the client area where it was asked, whole on its display.
+    constexpr Uint32 kFramingWaitMs = 400;
+    const Uint32 started = SDL_GetTicks();
+    FrameBorders borders = frameBorders();
+    auto framed = [&] { return borders.top || borders.left || borders.bottom || borders.right; };
+    while (!framed() && SDL_GetTicks() - started < kFramingWaitMs) {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+        borders = frameBorders();
+    }
+    const WindowPlacement wanted = keepOnScreen(asked, borders, usableAreas());
+    const std::optional<WindowPlacement> now = placement();
+    if (!now || *now == wanted) return;
+    if (now->width != wanted.width || now->height != wanted.height)
+        SDL_SetWindowSize(window_, wanted.width, wanted.height);
+    SDL_SetWindowPosition(window_, wanted.x, wanted.y);
 }
 
 Viewport Window::viewport() const {

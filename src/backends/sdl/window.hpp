@@ -48,8 +48,14 @@ class Window {
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
 
+    /// The window manager's frame around the client area (zeros when it has none, or does not say).
+    FrameBorders frameBorders() const;
+
   private:
     void handle(const SDL_Event& event, Engine& engine);
+    /// Puts the client area where it was asked to be once the window manager has framed it, wholly on a
+    /// display.
+    void settle(const WindowPlacement& asked);
     Vec2 canvasFromWindow(float wx, float wy) const;
 
     SDL_Window* window_ = nullptr;

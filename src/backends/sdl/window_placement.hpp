@@ -30,6 +30,17 @@ WindowPlacement fitPortrait(const ScreenArea& area);
 std::optional<WindowPlacement> restorePlacement(const WindowPlacement& saved,
                                                 std::span<const ScreenArea> areas);
 
+/// The space a window manager's frame takes around the client area, in screen points.
+struct FrameBorders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+/// `client` moved, and shrunk when it must be, so that it and its frame lie wholly inside the usable area
+/// of the display holding most of it (its centre; else the nearest display). Unchanged when it already
+/// does, or when there is no display.
+WindowPlacement keepOnScreen(const WindowPlacement& client, const FrameBorders& frame,
+                             std::span<const ScreenArea> areas);
+
 /// The placement kept in `file` (JSON {"x", "y", "width", "height"}); nothing when there is none, and an
 /// error line naming the file when it cannot be read as one.
 std::optional<WindowPlacement> loadPlacement(const std::filesystem::path& file);

@@ -3,6 +3,7 @@
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -30,6 +31,10 @@ bool Button::press() {
     auto listeners = listeners_;
     for (auto& listener : listeners) listener();
     return true;
+}
+
+void Button::setDefaultFocus() {
+    ui(engine()).focus().addDefault(this);
 }
 
 void Button::setTargetGraphic(SceneObject* target) {

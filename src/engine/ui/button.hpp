@@ -6,8 +6,8 @@
 
 #include "engine/component.hpp"
 #include "engine/engine.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -49,6 +49,9 @@ class Button : public Component {
 
     /// Presses the button: selects it and runs the listeners. Does nothing unless active and interactable.
     bool press();
+    /// Makes this the default answer of its card: when it comes up pressable, the keyboard and gamepad focus
+    /// starts on it (see FocusNavigator), so a lone Enter or South press answers the card.
+    void setDefaultFocus();
 
     /// The image this button tints: the Image on the object set as target (looked up on each call, so it
     /// may be added later), else the Image on its own object; nullptr when there is none.

@@ -123,16 +123,46 @@ std::optional<Rect> FocusNavigator::focusedRect() const {
     return rect_;
 }
 
+void FocusNavigator::addDefault(Button* button) {
+    defaults_.push_back({button});
+}
+
+bool FocusNavigator::refreshDefaults() {
+    std::erase_if(defaults_, [](const DefaultButton& d) { return !d.button; });
+    bool waiting = false;
+    for (DefaultButton& d : defaults_) {
+        const bool up = d.button->isActiveAndEnabled() && d.button->interactable;
+        if (up && !d.up) d.waiting = true;
+        if (!up) d.waiting = false;
+        d.up = up;
+        waiting = waiting || d.waiting;
+    }
+    return waiting;
+}
+
+const FocusTarget* FocusNavigator::takeDefault(const std::vector<FocusTarget>& all) {
+    for (auto it = defaults_.rbegin(); it != defaults_.rend(); ++it) {
+        if (!it->waiting) continue;
+        if (const FocusTarget* target = find(all, it->button.get())) {
+            it->waiting = false;
+            focus(*target);
+            return target;
+        }
+    }
+    return nullptr;
+}
+
 void FocusNavigator::update(UiSystem& ui, Input& input) {
     const std::optional<FocusMove> move = input.focusMove();
     const bool confirm = input.confirmDown();
     const bool confirmOrTap = input.confirmOrTapDown();
+    const bool defaultWaiting = refreshDefaults();
     if (held_ && held_()) {
         focused_ = {};
         if (confirmOrTap) input.pressTap();
         return;
     }
-    if (!focused_ && !move && !confirm && !confirmOrTap) return;
+    if (!focused_ && !move && !confirm && !confirmOrTap && !defaultWaiting) return;
 
     const std::vector<FocusTarget> all = targets(ui);
     const FocusTarget* current = find(all, focused_.get());
@@ -140,6 +170,8 @@ void FocusNavigator::update(UiSystem& ui, Input& input) {
         focused_ = {};
     else
         rect_ = current->rect;
+    // A card that just came up starts on its default answer, unless the player has a focus on it already.
+    if (defaultWaiting && !current) current = takeDefault(all);
 
     if (move || confirm) {
         if (!current) {

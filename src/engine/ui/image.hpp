@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

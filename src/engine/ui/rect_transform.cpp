@@ -41,6 +41,13 @@ void RectTransform::placeTopLeft(const Rect& at) {
     sizeDelta = {at.w, at.h};
 }
 
+void RectTransform::movePivotKeepingRect(Vec2 to) {
+    // With point anchors the pivot sits at the anchored position; the rect's size does not depend on it.
+    anchoredPosition.x += (to.x - pivot.x) * sizeDelta.x;
+    anchoredPosition.y += (to.y - pivot.y) * sizeDelta.y;
+    pivot = to;
+}
+
 UiFrame RectTransform::layoutIn(const UiFrame& parent) const {
     const Rect& p = parent.local;
     const float left = p.x + anchorMin.x * p.w;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -60,6 +60,9 @@ class RectTransform : public Component {
     void stretch();
     /// Places the rect by its top-left corner and size, in canvas pixels inside the parent's rect.
     void placeTopLeft(const Rect& at);
+    /// Moves the pivot to `to` and keeps the rect where it is (point anchors): the object's scale then acts
+    /// about that point, so a card grows from and shrinks to its centre with (0.5, 0.5).
+    void movePivotKeepingRect(Vec2 to);
 
     /// The rectangle in canvas pixels, through the parent RectTransforms up to the canvas (or the reference
     /// resolution when there is no canvas above). Computed on each call; O(depth).

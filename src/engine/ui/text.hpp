@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
 #include "engine/ui/rich_text.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/rich_text.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

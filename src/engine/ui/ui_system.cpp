@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene_object.hpp"
+#include "engine/ui/back_target.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -145,7 +146,21 @@ void UiSystem::beforeUpdate() {
     if (input.pointerDown() && input.pointerOnScreen()) pointerPressed(at);
     if (tracking_ && (input.pointerHeld() || input.pointerUp())) pointerMoved(at);
     if (input.pointerUp()) pointerReleased(at);
+    if (input.keyDown("escape") && offerBack()) engine_.input().consumeKey("escape");
     focus_.update(*this, engine_.input());
+}
+
+bool UiSystem::offerBack() {
+    const std::vector<UiElement> all = elements();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        for (BackTarget* target : it->object->getComponents<BackTarget>()) {
+            if (!target->enabled() || !target->onBack) continue;
+            // Copy: the handler may close (destroy) the panel it sits on.
+            const std::function<bool()> handler = target->onBack;
+            if (handler()) return true;
+        }
+    }
+    return false;
 }
 
 void UiSystem::pointerPressed(Vec2 at) {

@@ -44,6 +44,7 @@ struct UiElement {
 ///  - Outside scroll views the button is pressed on the frame the pointer goes down. Inside one, the
 ///    press waits: moving more than kDragThreshold pixels while held becomes beginDrag / drag / endDrag on
 ///    the nearest scroll view; releasing before that presses the button (if the pointer is still on it).
+///  - A Back goes to the topmost shown BackTarget that takes it (see BackTarget).
 ///  - Then the focus moves and focus presses of the keyboard and gamepad (see FocusNavigator).
 class UiSystem : public EngineSystem {
   public:
@@ -78,6 +79,9 @@ class UiSystem : public EngineSystem {
     bool pressOnWidget() const { return pressOnWidget_; }
     /// The scroll view being dragged by the pointer, or nullptr.
     ScrollRect* dragged() const;
+
+    /// Offers a Back to the shown BackTargets, topmost first; true when one took it.
+    bool offerBack();
 
   private:
     void pointerPressed(Vec2 at);

@@ -276,6 +276,16 @@ void ChangeColorCamera::setViewSize(Camera* camera, float size) {
     camera->setSize(size);
 }
 
+void ChangeColorCamera::startEntryZoom() {
+    transition = false;
+    zoomIn = true;
+    timeZoomIn = 0;
+    elapsed = 0.01f;
+    stopZooms();
+    timeMapIn = 0;
+    timeMapout = 0;
+}
+
 void ChangeColorCamera::update() {
     const float h = engine().time().deltaTime();
     Camera* view = engine::mainCamera(engine());

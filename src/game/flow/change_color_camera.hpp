@@ -5,8 +5,8 @@
 
 #include "engine/component.hpp"
 #include "engine/log.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -63,6 +63,17 @@ class ChangeColorCamera : public Component {
     void stopZooms() {
         isZoomIn = false;
         isZoomOut = false;
+    }
+    /// Starts the level-entry zoom afresh (a level entry, a retry, a snail run): every other view-size
+    /// animation of the game over and the map stops, and the view settles on the entry size within a second.
+    void startEntryZoom();
+    /// The entry zoom has run its full second (it holds the entry size from then on), or handed the view
+    /// over.
+    bool entrySettled() const { return timeZoomIn >= 1; }
+    /// The player's own zoom takes the view over: the entry zoom ends as if it had run its course.
+    void handOverEntryZoom() {
+        zoomIn = false;
+        if (timeZoomIn < 1) timeZoomIn = 1;
     }
 
     /// Applies scheme `colorStr` (0 to 6 colours with speed by level, 7 slow-down, 8 snail, 9 level map).

@@ -1,7 +1,10 @@
 #include "game/flow/character_manager.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
@@ -104,6 +107,7 @@ int CharacterManager::chosenCount() const {
 }
 
 void CharacterManager::update() {
+    announceHeld();
     if (!engine().input().keyDown("a")) return;
     // A stray key must not wipe the progress: the key asks first.
     EraseDialog* dialog = EraseDialog::_instance.get();
@@ -136,13 +140,38 @@ void CharacterManager::LockCharacter() {
 
 void CharacterManager::CheckSound() {
     SettingsStore& settings = engine().settings();
+    std::vector<int> due;
     for (int k = 1; k <= 18; ++k) {
-        if (vavlueLevel == unlockLevel(k) && settings.getInt(progress::unlocked(k - 1)) == 0) {
-            if (!announce(k)) return;
-        }
+        if (vavlueLevel == unlockLevel(k) && settings.getInt(progress::unlocked(k - 1)) == 0)
+            due.push_back(k);
     }
     if (settings.getInt(progress::kFBCharacter) == 1 && settings.getInt(progress::unlocked(18)) == 0)
-        announce(19);
+        due.push_back(19);
+    if (!bannerCanShow()) {
+        // Nobody would see the banner (the map is up, say, at the sign-in): the news waits for the level
+        // screen, and so does the change of the choice it brings.
+        for (int k : due)
+            if (std::find(held_.begin(), held_.end(), k) == held_.end()) held_.push_back(k);
+        return;
+    }
+    for (int k : due)
+        if (!announce(k)) return;
+}
+
+bool CharacterManager::bannerCanShow() const {
+    SceneObject* banner = FaceUnLockLevel.get();
+    SceneObject* holder = banner ? banner->parent() : nullptr;
+    return !holder || holder->activeInHierarchy();
+}
+
+void CharacterManager::announceHeld() {
+    if (held_.empty() || !bannerCanShow()) return;
+    SettingsStore& settings = engine().settings();
+    for (int k : std::exchange(held_, {})) {
+        // Announced meanwhile some other way: once is enough.
+        if (settings.getInt(progress::unlocked(k - 1)) == 1) continue;
+        if (!announce(k)) return;
+    }
 }
 
 bool CharacterManager::announce(int k) {

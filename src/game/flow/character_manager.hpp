@@ -69,8 +69,11 @@ class CharacterManager : public Component {
     /// Locks or unlocks every button from the highest level reached and the sign-in reward.
     void LockCharacter();
     /// Announces a character that has just become available, once (its unlock slot is written), and adds
-    /// it to the choice unless it is chosen already.
+    /// it to the choice unless it is chosen already. While the banner cannot be seen (its screen is hidden)
+    /// the announcement, and the change of the choice with it, waits until it can.
     void CheckSound();
+    /// Announcements waiting for the banner's screen, by character number.
+    const std::vector<int>& heldAnnouncements() const { return held_; }
     /// Records the unlock of character 1 when the highest level is exactly 2 and nothing is recorded yet.
     void CheckUnLockedLevel();
     /// Shows the face of the chosen character (the highest-numbered one) while in face mode.
@@ -113,6 +116,12 @@ class CharacterManager : public Component {
     void SelectCharacter(int k);
     /// Banner, sound, and the character added to the choice. False when something it needs is missing.
     bool announce(int k);
+    /// Whether the unlock banner would be seen if shown now.
+    bool bannerCanShow() const;
+    /// Makes the held announcements once the banner can be seen.
+    void announceHeld();
+
+    std::vector<int> held_;
     /// The button of character k, or nullptr with an error line naming `routine`.
     SceneObject* button(int k, std::string_view routine) const;
     /// Shows or hides child `mark` ("Lock" / "Choose") of character k's button; false (logged) when missing.

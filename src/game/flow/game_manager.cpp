@@ -1,18 +1,21 @@
 #include "game/flow/game_manager.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "engine/pause.hpp"
 #include "engine/physics.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/level_loader.hpp"
+#include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
-#include "game/parts/erase_dialog.hpp"
 #include "game/parts/feedback.hpp"
 #include "game/parts/sound.hpp"
 #include "game/rules/names.hpp"
@@ -34,14 +37,14 @@ void GameManager::awake() {
 }
 
 void GameManager::update() {
+    // Every panel answers Back first (it closes the topmost one, see BackTarget); what reaches here is a Back
+    // on a screen with none left: during a run it pauses (the pause card offers the way to the map), on the
+    // bare level map it leaves for the title screen.
     if (engine().input().keyDown("escape")) {
-        // While the erase question is up, Back answers it (Keep) and stays in the game.
-        EraseDialog* question = EraseDialog::_instance.get();
-        if (question && question->isOpen()) {
-            question->Keep();
-        } else {
+        if (playingLevel())
+            pauseSystem(engine()).pause();
+        else
             engine().loadScene("Menu");
-        }
     }
     if (isDead) {
         InstanceXDead();
@@ -57,6 +60,11 @@ void GameManager::update() {
         if (playerSpawn) engine().instantiate(playerSpawn, posNew);
         inStanceNew = false;
     }
+}
+
+bool GameManager::playingLevel() const {
+    const LevelManager* levels = LevelManager::_instance.get();
+    return levels && levels->Canvas1 && levels->Canvas1->visible();
 }
 
 void GameManager::UpdateText() {
@@ -111,16 +119,33 @@ void GameManager::InstanceXDead() {
 }
 
 void GameManager::Reatagpstore() {
-    links(engine()).open(engine().config().string("googleStoreUrl"));
+    openPage(googleStoreUrl);
 }
 
 void GameManager::Reatappstore() {
-    links(engine()).open(engine().config().string("developerPageUrl"));
+    openPage(developerPageUrl);
+}
+
+void GameManager::openPage(const std::string& url) {
+    if (links(engine()).open(url)) return;
+    Text* note = storeNote.get();
+    if (!note) return;
+    note->setText("Sorry, the page could not be opened");
+    note->object().setActive(true);
+    stopSequence(std::exchange(hideNote_, 0));
+    hideNote_ = startSequence(hideStoreNote());
+}
+
+Sequence GameManager::hideStoreNote() {
+    co_await wait(3.0f);
+    hideNote_ = 0;
+    if (Text* note = storeNote.get()) note->object().setActive(false);
 }
 
 void GameManager::LoadBTStore() {
-    if (GoogleStoreBT) GoogleStoreBT->setActive(true);
-    if (GoogleStoreBT2) GoogleStoreBT2->setActive(true);
+    if (GoogleStoreBT) GoogleStoreBT->setActive(!googleStoreUrl.empty());
+    if (GoogleStoreBT2) GoogleStoreBT2->setActive(!developerPageUrl.empty());
+    if (Text* note = storeNote.get()) note->object().setActive(false);
 }
 
 void LevelString::awake() {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/sound_base.hpp"
 
 namespace engine {
@@ -32,6 +32,11 @@ class GameManager : public SoundBase {
     std::vector<Ref<Text>> text;
     Ref<SceneObject> GoogleStoreBT;
     Ref<SceneObject> GoogleStoreBT2;
+    /// The pages the two store buttons open (settings); a button without its page is not shown.
+    std::string googleStoreUrl;
+    std::string developerPageUrl;
+    /// Tells the player, for a few seconds, that a page could not be opened.
+    Ref<Text> storeNote;
     /// Request: the snail reached the finish; place the next character.
     bool isInstance = false;
     /// Request ("instance new"): place `playerSpawn` at `posNew`.
@@ -50,15 +55,23 @@ class GameManager : public SoundBase {
     void DestroyerLevel();
     /// Places the death marker where the character died.
     void InstanceXDead();
-    /// Store buttons: open the game's store page / the developer page (addresses are settings).
+    /// Store buttons: open the game's store page / the developer page (addresses are settings); a page that
+    /// cannot be opened is said so on `storeNote`.
     void Reatagpstore();
     void Reatappstore();
+    /// Shows each store button whose page is set, hides the others.
+    void LoadBTStore();
 
     Vec3 deathMarkerPosition() const { return pos; }
 
   private:
-    void LoadBTStore();
+    void openPage(const std::string& url);
+    Sequence hideStoreNote();
 
+    /// The in-level screen is up (a level is being played, or its game-over card shows).
+    bool playingLevel() const;
+
+    SequenceId hideNote_ = 0;
     Vec3 pos;
 };
 

@@ -30,6 +30,10 @@ void LevelLoader::InitiateLevel(const std::string& levelString) {
     }
     try {
         nlohmann::json text = nlohmann::json::parse(*LevelToLoad);
+        if (const auto why = refusedLevelText(text)) {
+            log().error("LevelLoader: level text '" + path + "': " + *why + "; the level is not loaded");
+            return;
+        }
         // An entry physics could not place is left out; the rest of the level still loads.
         for (const std::string& problem : removeUnplaceableSpawns(text))
             log().error("LevelLoader: level text '" + path + "': " + problem + "; the entry is left out");

@@ -22,6 +22,7 @@
 #include "game/flow/rotation_camera.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
+#include "game/parts/feedback.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/scroll_snap_rect.hpp"
 #include "game/parts/sound.hpp"
@@ -93,6 +94,9 @@ void LevelManager::GetLevel() {
     if (!settings.hasKey(progress::kValueMaxLevel)) {
         settings.setInt(progress::kValueMaxLevel, 1);
         settings.setInt(progress::kValuePlayLevel, 0);
+    } else if (settings.getInt(progress::kValueMaxLevel) < 1) {
+        // Level 1 is always open: a save holding 0 would lock the whole grid while the labels read 1.
+        settings.setInt(progress::kValueMaxLevel, 1);
     }
     if (diamondText) diamondText->setText(std::to_string(settings.getInt(progress::kDiamondTotal)));
     ValueMaxLevel = settings.getInt(progress::kValueMaxLevel);
@@ -105,6 +109,10 @@ void LevelManager::GetLevel() {
         show(button->child("KeyLevel"), false);
         if (settings.getString(progress::itemsLevel(k + 1)) == "True")
             show(button->find("ButtonLevel/Key"), true);
+        // The badge marks an open level not finished yet; a booked finish (or a level beyond it reached)
+        // takes it away for good, not only until the next start.
+        const bool finished = settings.hasKey(progress::itemsLevel(k + 1)) || k + 1 < ValueMaxLevel;
+        show(button->child("Avata"), !finished);
     }
 }
 
@@ -138,6 +146,10 @@ void LevelManager::SelectlevelMax() {
 void LevelManager::enterLevel(int number) {
     stopEntry();
     runRecorder(engine()).beginRun(number);
+    // Whatever the last screen left on the camera (the game-over close-up, a tap that stopped the map's
+    // zoom), the run starts on the entry view.
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->startEntryZoom();
+    if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopZooms();
     if (deactivePanelValue == 1) {
         show(HelpPanel.get(), false);
     } else {
@@ -146,8 +158,12 @@ void LevelManager::enterLevel(int number) {
     if (Demo* demo = Demo::_instance.get()) demo->showBanner();
     UIManager* ui = UIManager::_instance.get();
     if (ui) ui->UpdateText(number);
-    // Whatever it showed (the banked total, the last level's count) is not this level's.
-    if (ScoreManager* score = ScoreManager::_instance.get()) score->ClearLevelDiamonds();
+    // Whatever it showed (the banked total, the last level's count) is not this level's, and the score
+    // belongs to the run: an entry from the map starts it at 0.
+    if (ScoreManager* score = ScoreManager::_instance.get()) {
+        score->ClearLevelDiamonds();
+        score->ResetScore();
+    }
     if (ScrollSnapRect* pager = ScrollSnapRect::_instance.get()) pager->CheckScroll = false;
     hideMap_ = startSequence(DeactiveCanvas2());
     show(Canvas1, true);
@@ -179,6 +195,7 @@ void LevelManager::LoadMapLevel() {
         engine().time().setTimeScale(1);
     }
     if (ui) ui->LeaveLevel();
+    if (Feedback* feedback = Feedback::_instance.get()) feedback->clearAll();
     for (SceneObject* runner : engine().scene().findAllWithTag(names::kPlayerTag))
         engine().scene().destroy(runner);
     if (ui) ui->CountBigBannerShow = 0;

@@ -51,6 +51,7 @@ void MenuScripts::start() {
 }
 
 void MenuScripts::BackToMenu() {
+    entered_ = Entered::Main;
     startSequence(setActive(MenuLevel, kPanelLeaveSeconds));
     show(MenuMain, "MenuMain", true);
     show(OpitionsMenu, "OpitionsMenu", false);
@@ -59,6 +60,7 @@ void MenuScripts::BackToMenu() {
 }
 
 void MenuScripts::NextToOptions() {
+    entered_ = Entered::Options;
     show(OpitionsMenu, "OpitionsMenu", true);
     startSequence(setActive(MenuMain, kPanelLeaveSeconds));
     show(levelPanel, "levelPanel", false);
@@ -67,12 +69,14 @@ void MenuScripts::NextToOptions() {
 }
 
 void MenuScripts::BackToMenuFromOptionos() {
+    entered_ = Entered::Main;
     show(MenuMain, "MenuMain", true);
     startSequence(setActive(OpitionsMenu, kPanelLeaveSeconds));
     setBool("Options", false);
 }
 
 void MenuScripts::BackToLevelPanel() {
+    entered_ = Entered::Levels;
     ++count;
     if (count == kReturnsPerAd) {
         // A missing ad service must not keep the player out of the level panel: report it and go on.
@@ -90,6 +94,20 @@ void MenuScripts::BackToLevelPanel() {
     startSequence(setActive(MenuMain, kPanelLeaveSeconds));
     show(OpitionsMenu, "OpitionsMenu", false);
     setBool("Level", true);
+}
+
+bool MenuScripts::Back() {
+    switch (entered_) {
+        case Entered::Options:
+            BackToMenuFromOptionos();
+            return true;
+        case Entered::Main:
+            BackToLevelPanel();
+            return true;
+        case Entered::Levels:
+            return false;
+    }
+    return false;
 }
 
 Sequence MenuScripts::setActive(Ref<SceneObject> gameObj, float time) {

@@ -33,6 +33,9 @@ class MenuScripts : public Component {
     /// Back from the options panel to the main menu (the name's spelling is bound to the button).
     void BackToMenuFromOptionos();
     void BackToLevelPanel();
+    /// Back on the menus: the options go back to the main menu, the main menu to the level panel. False
+    /// on the level panel, where Back is not the menus' to answer.
+    bool Back();
 
     /// Returns to the level panel since the last full-screen ad (0 to 3).
     int levelPanelReturns() const { return count; }
@@ -45,6 +48,8 @@ class MenuScripts : public Component {
     void setBool(const char* name, bool value);
 
     int count = 0;
+    /// The panel entered last (the one a transition leaves stays up half a second longer).
+    enum class Entered { Levels, Main, Options } entered_ = Entered::Levels;
 };
 
 }  // namespace engine

@@ -8,12 +8,12 @@
 #include "engine/engine.hpp"
 #include "engine/layers.hpp"
 #include "engine/log.hpp"
-#include "engine/math.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite_renderer.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "engine/vec.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/game_manager.hpp"
@@ -474,7 +474,9 @@ LevelManager* PlayerController::announceFinish() {
     board->ReportHigherLevel(settings.getInt(progress::kValueMaxLevel) + 1);
     LevelManager* levels = need(LevelManager::_instance, "LevelManager", routine);
     if (!levels) return nullptr;
-    const int button = settings.getInt(progress::kValueMaxLevel) - 1;
+    // The badge of a level not finished yet goes from the level just finished (a replay of an older level
+    // leaves the newest level's badge alone).
+    const int button = ValuePlayLevel;
     if (button >= 0 && static_cast<size_t>(button) < levels->Level.size() && levels->Level[button]) {
         if (SceneObject* avata = levels->Level[button]->child("Avata")) avata->setActive(false);
     }
@@ -535,9 +537,14 @@ void PlayerController::bankFinish(LevelManager& levels, RotationCamera& cam) {
             if (FinishWin) source->play();
         }
     }
-    // The completion mark and the diamond counts are committed together: a kill between two flushes could
-    // otherwise mark the level complete while its diamonds were never banked.
+    // The finish opens the next level: leaving the run (or losing it) before the next start piece must
+    // not leave that level locked.
+    const int next = progress::campaignLevel(p + 1);
+    if (maxLevel < next) settings.setInt(progress::kValueMaxLevel, next);
+    // The completion mark, the diamond counts and the next level's opening are committed together: a kill
+    // between two flushes could otherwise mark the level complete while its diamonds were never banked.
     settings.flush();
+    if (GameManager* game = GameManager::_instance.get()) game->UpdateText();
     if (Feedback* feedback = Feedback::_instance.get())
         feedback->finish(object(), p, CountItemsEated, CountItems);
 }

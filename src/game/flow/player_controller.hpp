@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/physics.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/sound_base.hpp"
 
 namespace engine {

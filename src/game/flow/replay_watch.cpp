@@ -94,6 +94,14 @@ void ReplayWatch::enter() {
     if (state_ != State::Starting || !pending_ || !sceneLoaded_ || engine_.time().paused() ||
         engine_.time().frameCount() <= loadedAt_)
         return;
+    if (engine_.activeSceneName() != kGameScene) {
+        // Another scene was asked for in the same frame (and came last): the watch gives way to it.
+        log().info("replay: the watch gave way to the scene '" + engine_.activeSceneName() + "'");
+        pending_.reset();
+        state_ = State::Over;
+        leave();
+        return;
+    }
     Button* entry = levelButton(pending_->level);
     ReplayDriver& driver = replayDriver(engine_);
     driver.start(*pending_, nullptr);

@@ -71,15 +71,17 @@ void RotationCamera::update() {
     if (rayShootNguoc) XoayNguoc();
     if (rayShoot) XoayXuoi();
 
-    if (!engine().input().pointerDown(0)) return;
-
-    // A tap stops the entry and game-over zooms.
-    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) {
-        colors->zoomIn = false;
-        colors->transition = false;
-    }
-    // One a widget took (a button, the banner's close) does not turn or zoom the view.
+    // A tap a widget took (a button, a card's shade, the banner's close) neither turns nor zooms the view,
+    // and stops no zoom: a press on the game-over card must not leave the next run at its close-up.
     if (!gameTap(engine())) return;
+
+    // A tap stops the game-over zoom, and the entry zoom once it has settled; one in the entry's first
+    // second would leave the whole run at whatever size the view had reached.
+    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
+    if (colors) {
+        colors->transition = false;
+        if (colors->entrySettled()) colors->zoomIn = false;
+    }
 
     switch (state) {
         case names::kCameraZoom: {
@@ -96,6 +98,8 @@ void RotationCamera::update() {
                 isZoomin = false;
                 isZoomOut = true;
             }
+            // The player's own zoom takes over the view from the entry zoom.
+            if (colors && (isZoomin || isZoomOut)) colors->handOverEntryZoom();
             return;
         }
         case names::kCameraCounterClockwise:

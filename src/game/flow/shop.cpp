@@ -1,5 +1,6 @@
 #include "game/flow/shop.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/animation.hpp"
@@ -8,6 +9,7 @@
 #include "engine/math.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/settings_store.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/demo.hpp"
 #include "game/flow/ui_manager.hpp"
@@ -20,6 +22,15 @@ namespace engine {
 InstanceSlot<Shop> Shop::_instance;
 
 namespace {
+
+/// "1 snail", "3 snails".
+std::string counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void setText(const Ref<Text>& label, const std::string& text) {
+    if (Text* t = label.get(); t && t->text() != text) t->setText(text);
+}
 
 /// The game-over panel's parts the shop drives; a missing UIManager is logged by the caller.
 void setPanelBool(UIManager& screens, const char* name, bool value) {
@@ -52,6 +63,25 @@ void Shop::update() {
     if (IsloadVideo) {
         FreeVideo();
         IsloadVideo = false;
+    }
+    refreshPanel();
+}
+
+void Shop::refreshPanel() {
+    Text* wallet = walletText.get();
+    const bool shown = wallet && wallet->object().activeInHierarchy();
+    if (!shown) return;
+    const int diamonds = engine().settings().getInt(progress::kDiamondTotal);
+    setText(walletText, "You have " + counted(diamonds, "diamond", "diamonds") + " and " +
+                            counted(std::max(snailValue, 0), "snail", "snails"));
+    if (Button* buy = buyButton.get()) buy->interactable = diamonds >= kPrice;
+    if (bought_) {
+        setText(noteText, "Bought " + std::to_string(kSnailsPerReward) + " snails!");
+    } else if (diamonds < kPrice) {
+        setText(noteText,
+                "Not enough diamonds: " + std::to_string(diamonds) + " of " + std::to_string(kPrice));
+    } else {
+        setText(noteText, "");
     }
 }
 
@@ -86,6 +116,10 @@ void Shop::MinusDiamond() {
         snailValue = saturatingAdd(snailValue, kSnailsPerReward);
         settings.setInt(progress::kSnail, snailValue);
         if (snailText) snailText->setText(std::to_string(settings.getInt(progress::kSnail)));
+        bought_ = true;
+    } else {
+        // Said at once, also when the press came some other way than the (then disabled) button.
+        bought_ = false;
     }
     if (snailValue >= 1) {
         showFace(1, true);
@@ -96,6 +130,7 @@ void Shop::MinusDiamond() {
     } else {
         log().error("Shop: no ScoreManager to refresh the diamond label");
     }
+    refreshPanel();
 }
 
 void Shop::FreeVideoPorn() {

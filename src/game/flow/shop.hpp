@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class Button;
 class Text;
 
 /// The snail shop: keeps the snail count (its own copy and the saved "Snail"), shows it on the snail button,
@@ -27,6 +28,11 @@ class Shop : public SoundBase {
     std::vector<Ref<SceneObject>> buttonSnail;
     /// A finished video's reward waits here for the next frame.
     bool IsloadVideo = false;
+    /// The shop's panel: what the player holds, the buy button (live only with enough diamonds) and what the
+    /// last press did or why buying cannot be done. Kept up to date every frame the panel is shown.
+    Ref<Text> walletText;
+    Ref<Button> buyButton;
+    Ref<Text> noteText;
 
     void awake() override;
     void start() override;
@@ -35,6 +41,8 @@ class Shop : public SoundBase {
     /// Updates the snail button (the name is bound in the scene and kept): shows the face that fits the saved
     /// count and writes the count.
     void UpdateVideoPorn();
+    /// The shop's panel was opened: it starts without the last visit's confirmation.
+    void panelOpened() { bought_ = false; }
     /// The buy button: 2 snails for 200 diamonds; with fewer diamonds nothing is bought.
     void MinusDiamond();
     /// The free-video button: asks the ads for a rewarded video (or their no-network / no-video dialog).
@@ -49,6 +57,11 @@ class Shop : public SoundBase {
 
   private:
     void showFace(size_t index, bool visible);
+    /// The wallet line, the buy button's state and the note, while the panel is shown.
+    void refreshPanel();
+
+    /// The last purchase is confirmed on the note until the panel closes.
+    bool bought_ = false;
 };
 
 }  // namespace engine

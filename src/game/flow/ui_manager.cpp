@@ -18,6 +18,7 @@
 #include "game/flow/character_manager.hpp"
 #include "game/flow/demo.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/rotation_camera.hpp"
 #include "game/flow/shop.hpp"
@@ -192,6 +193,7 @@ void UIManager::GameOverShow() {
     // Whatever side panel was left open (the home button works from the shop; a snail run hides the
     // play-again button), the panel comes back in its main state, with the map zoomed in.
     showMainPanel();
+    releaseCardPresses();
     isSHOW = false;
     setPanelBool("ZoomMapBool", false);
     // Each game over answers its own Play again, even if an earlier retry never ran.
@@ -243,6 +245,7 @@ void UIManager::PlayerAgain() {
     // A second tap before the retry runs would place a second character and a second copy of the level.
     if (retry_ != 0) return;
     setInteractable(resetBt, false);
+    holdCardPresses();
     runStarted_ = true;
     retry_ = startSequence(retryLater());
 }
@@ -255,6 +258,7 @@ Sequence UIManager::retryLater() {
 
 void UIManager::LeaveLevel() {
     stopSequence(std::exchange(retry_, 0));
+    releaseCardPresses();
     // A death just before leaving must not bring its card up over the next level.
     stopGameOver();
 }
@@ -309,14 +313,27 @@ void UIManager::destroyLevels() {
 }
 
 void UIManager::closeGameOver() {
-    ChangeColorCamera* colors = ChangeColorCamera::_instance.get();
-    if (colors) {
-        colors->transition = false;
-        colors->zoomIn = true;
-    }
+    // The run starts on the entry view, whatever zoom the card had going (the close-up, the map out or in).
+    if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->startEntryZoom();
+    isSHOW = false;
+    setPanelBool("ZoomMapBool", false);
     if (_animGameOver) _animGameOver->setTrigger("GameOver");
     startSequence(SetActiveGameOver(timerDeactiveGameOver));
-    if (colors) colors->stopZooms();
+}
+
+void UIManager::holdCardPresses() {
+    if (!GameOverShownPanel) return;
+    for (Button* button : GameOverShownPanel->getComponentsInChildren<Button>()) {
+        // Play again has its own timing (a second after the death).
+        if (!button->interactable || resetBt == button) continue;
+        button->interactable = false;
+        heldButtons_.emplace_back(button);
+    }
+}
+
+void UIManager::releaseCardPresses() {
+    for (const Ref<Button>& button : heldButtons_) setInteractable(button, true);
+    heldButtons_.clear();
 }
 
 // ---- Side panels of the game-over panel ----
@@ -359,6 +376,9 @@ void UIManager::GetSnail() {
     if (runStarted_) return;
     calmForSnail();
     if (!spendSnail()) return;
+    // The snail's run is a run of its own: its points start at 0 (the fall already took the score).
+    if (ScoreManager* score = ScoreManager::_instance.get()) score->ResetScore();
+    holdCardPresses();
     placeSnail();
     lockGameOverButtons();
     if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopTurns();
@@ -411,6 +431,7 @@ void UIManager::placeSnail() {
 }
 
 void UIManager::ShowSnailShop() {
+    if (Shop* shop = Shop::_instance.get()) shop->panelOpened();
     showState(0, false);
     showState(1, true);
     showState(2, false);
@@ -493,6 +514,9 @@ void UIManager::ZoomMapGameOver() {
         log().error("UIManager: no ChangeColorCamera to zoom the map");
         return;
     }
+    // Play again or a snail has started the next run: the level and the fall's marker the zoom enlarges are
+    // gone, and the card is on its way out.
+    if (runStarted_) return;
     const bool wasShown = isSHOW;
     isSHOW = !isSHOW;
     SoundManager* sounds = soundManager();
@@ -514,6 +538,24 @@ void UIManager::ZoomMapGameOver() {
         startSequence(SetActiveScoreImg(true));
         showButtons(true);
     }
+}
+
+bool UIManager::Back() {
+    if (!GameOverShownPanel || !GameOverShownPanel->activeInHierarchy()) return false;
+    // A run booked from the card is on its way, and the snail-earned panel goes by itself.
+    if (retry_ != 0 || runStarted_ || (_animGameOver && _animGameOver->getBool("SnailEarned"))) return true;
+    const bool characters = _animGameOver && _animGameOver->getBool("Character");
+    const bool shop = _animGameOver && _animGameOver->getBool("Snail");
+    if (characters) {
+        BackToMenuReset();
+    } else if (shop) {
+        BackToGameOverFromSnail();
+    } else if (isSHOW) {
+        ZoomMapGameOver();
+    } else if (LevelManager* levels = LevelManager::_instance.get()) {
+        levels->LoadMapLevel();
+    }
+    return true;
 }
 
 Sequence UIManager::SetActiveScoreImg(bool set) {

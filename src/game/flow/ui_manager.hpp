@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/sound_base.hpp"
 
 namespace engine {
@@ -96,6 +96,10 @@ class UIManager : public SoundBase {
     Sequence DeactiveFace();
     /// The map button: zooms out over the whole level, or back in, and flips `isSHOW`.
     void ZoomMapGameOver();
+    /// Back on the game-over panel: closes the side panel that is open (characters, the snail shop), zooms
+    /// the map back in, or else goes home to the level map as the card's back arrow does. Taken and
+    /// ignored while a run booked from the card starts; false when the panel is not up.
+    bool Back();
     /// Timed: 0.1 s later shows (`set`) or hides the score picture.
     Sequence SetActiveScoreImg(bool set);
 
@@ -130,18 +134,25 @@ class UIManager : public SoundBase {
     void showButtons(bool visible);
     void showState(size_t index, bool visible);
     void setPanelBool(const char* name, bool value);
+    /// Once a run is booked from the card (a retry, a snail run), none of its shown buttons takes a press
+    /// while it fades: a second tap would start a zoom or a side panel under the new run.
+    void holdCardPresses();
+    /// The buttons `holdCardPresses` turned off take presses again (the next game over, the way home).
+    void releaseCardPresses();
 
     // Pending panel sequences, stopped when the panel they belong to is closed or opened again first.
     SequenceId hideButtonsLater_ = 0;
     SequenceId hideCharactersLater_ = 0;
     // A run (the retry or a snail) has started from this game-over panel: while the panel fades, the snail
-    // button must not start another beside it (nor spend a second snail). Cleared when the panel opens again.
+    // button must not start another beside it (nor spend a second snail), and the map zoom has no fall left
+    // to show. Cleared when the panel opens again.
     bool runStarted_ = false;
     // Play again was pressed and its Reset has not run yet.
     SequenceId retry_ = 0;
     // The game over's card and its Play again button, still to come.
     SequenceId showLater_ = 0;
     SequenceId enableRetryLater_ = 0;
+    std::vector<Ref<Button>> heldButtons_;
 };
 
 }  // namespace engine

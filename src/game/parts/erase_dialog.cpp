@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
+#include "game/rules/progress.hpp"
 
 namespace engine {
 
@@ -52,7 +53,15 @@ void EraseDialog::Keep() {
 void EraseDialog::Erase() {
     if (!isOpen()) return;
     log().info("All progress erased");
-    engine().settings().deleteAll();
+    SettingsStore& settings = engine().settings();
+    // Only the progress goes: the player's settings (the sound switch, "Reduce motion") stay as they are.
+    const bool keepVolum = settings.hasKey(progress::kVolum);
+    const float volum = settings.getFloat(progress::kVolum, 1.0f);
+    const bool keepMotion = settings.hasKey(progress::kReduceMotion);
+    const int motion = settings.getInt(progress::kReduceMotion);
+    settings.deleteAll();
+    if (keepVolum) settings.setFloat(progress::kVolum, volum);
+    if (keepMotion) settings.setInt(progress::kReduceMotion, motion);
     // The reload builds the first-run state again (and starts with time running).
     engine().loadScene("LevelGame");
 }

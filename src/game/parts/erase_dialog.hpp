@@ -7,7 +7,7 @@ namespace engine {
 
 class SceneObject;
 
-/// The question the reset key asks before every saved entry goes: "Erase all progress?" with Keep (the
+/// The question the reset key asks before the saved progress goes: "Erase all progress?" with Keep (the
 /// default, also the Back key) and Erase. While it is open the game stands still.
 class EraseDialog : public Component {
   public:
@@ -18,15 +18,14 @@ class EraseDialog : public Component {
 
     void awake() override;
     void start() override;
-    /// Return picks the default answer, Keep. (The Back key reaches Keep through the in-level manager,
-    /// which owns that key.)
+    /// Return picks the default answer, Keep. (Back reaches Keep through the panel's BackTarget.)
     void update() override;
 
     /// Shows the question and stops game time; does nothing while it is already open.
     void Open();
     /// Closes the question and changes nothing; game time runs as it did before.
     void Keep();
-    /// Erases every saved entry and loads the game again.
+    /// Erases the saved progress (the sound switch and "Reduce motion" stay) and loads the game again.
     void Erase();
     bool isOpen() const;
 

@@ -125,6 +125,28 @@ void Feedback::finish(SceneObject& character, int level, int taken, int total) {
     showToast(level, taken, total);
 }
 
+void Feedback::clearAll() {
+    particles_.clear();
+    for (Pop& p : pops_) {
+        p.timer = {};
+        if (SpriteRenderer* ghost = p.ghost.get()) ghost->object().setActive(false);
+    }
+    for (size_t i = 0; i < floating_.size(); ++i) {
+        floating_[i].timer = {};
+        if (Image* badge = scoreBadges[i].get()) badge->object().setActive(false);
+    }
+    if (SpriteRenderer* renderer = squashed_.get()) renderer->setDrawScale({1, 1});
+    squashed_ = nullptr;
+    squash_ = {};
+    endShake();
+    flash_ = {};
+    if (Image* image = flash.get()) image->object().setActive(false);
+    toast_ = {};
+    if (SceneObject* root = toast.get()) root->setActive(false);
+    marker_ = {};
+    markerRenderer_ = nullptr;
+}
+
 void Feedback::setReduceMotion(bool on) {
     reduceMotion_ = on;
     engine().settings().setInt(progress::kReduceMotion, on ? 1 : 0);

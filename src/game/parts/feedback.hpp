@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/feedback_tuning.hpp"
 #include "game/parts/particle_pool.hpp"
 
@@ -52,6 +52,9 @@ class Feedback : public Component {
     void markerPlaced(SceneObject& marker);
     /// Level `level` finished with `taken` of `total` diamonds.
     void finish(SceneObject& character, int level, int taken, int total);
+    /// The level is left for the map: every burst, pop, badge, toast, shake and flash goes at once, so
+    /// nothing of the level goes on drawing over the map.
+    void clearAll();
 
     bool reduceMotion() const { return reduceMotion_; }
     /// Sets and saves the switch (written, not flushed, like the sound switch); a shake or flash under way

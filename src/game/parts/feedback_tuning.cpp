@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_fields.hpp"
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
 
@@ -36,14 +37,22 @@ class Reader {
     }
     void color(const char* key, Color& out) {
         const json* v = field(key);
-        if (v && !readColor(*v, out)) bad(key, "[r, g, b] or [r, g, b, a] with channels 0 to 1");
+        if (!v) return;
+        if (const std::optional<Color> c = jsonColor(*v))
+            out = *c;
+        else
+            bad(key, std::string(kColorShape));
     }
     void colors(const char* key, std::vector<Color>& out) {
         const json* v = field(key);
         if (!v) return;
         std::vector<Color> read;
         bool ok = v->is_array();
-        for (size_t i = 0; ok && i < v->size(); ++i) ok = readColor((*v)[i], read.emplace_back());
+        for (size_t i = 0; ok && i < v->size(); ++i) {
+            const std::optional<Color> c = jsonColor((*v)[i]);
+            ok = c.has_value();
+            if (ok) read.push_back(*c);
+        }
         if (ok)
             out = std::move(read);
         else
@@ -59,27 +68,12 @@ class Reader {
         return v;
     }
     const std::string& where() const { return where_; }
-    const json* field(const char* key) const {
-        auto it = node_.find(key);
-        return it == node_.end() ? nullptr : &*it;
-    }
+    const json* field(const char* key) const { return jsonField(node_, key); }
     void bad(const char* key, const std::string& wanted) const {
         log().error(where_ + "." + key + " must be " + wanted + "; the default is kept");
     }
 
   private:
-    static bool readColor(const json& v, Color& out) {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
-        float c[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return false;
-            const double x = v[i].get<double>();
-            if (!(x >= 0 && x <= 1)) return false;
-            c[i] = static_cast<float>(x);
-        }
-        out = {c[0], c[1], c[2], c[3]};
-        return true;
-    }
     static std::string format(float x) {
         std::string s = std::to_string(x);
         s.erase(s.find_last_not_of('0') + 1);

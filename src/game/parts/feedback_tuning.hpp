@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

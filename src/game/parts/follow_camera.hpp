@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 #include "game/parts/feedback_tuning.hpp"
 
 namespace engine {

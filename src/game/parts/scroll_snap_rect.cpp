@@ -6,6 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "engine/math.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"

@@ -4,8 +4,8 @@
 
 #include "engine/component.hpp"
 #include "engine/log.hpp"
-#include "engine/math.hpp"
 #include "engine/object.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 

@@ -33,34 +33,22 @@ void SoundManager::start() {
     _audioSource = object().getComponent<AudioSource>();
     if (!_audioSource) log().error("SoundManager: its object '" + object().path() + "' has no AudioSource");
     sound = engine().settings().getFloat(progress::kVolum, 1.0f);
-    if (sound == 1.0f) {
-        isEnableMusic = true;
-        audio(engine()).setPaused(false);
-        show(soundOff, true);
-        show(soundOn, false);
-    }
-    if (sound == 0.0f) {
-        isEnableMusic = false;
-        audio(engine()).setPaused(true);
-        show(soundOff, false);
-        show(soundOn, true);
-    }
+    // Only 0 is off: any other value (the game writes 1) reads as on, so the button faces, the options'
+    // caption and the sound itself always agree.
+    applySwitch(sound != 0.0f);
+}
+
+void SoundManager::applySwitch(bool on) {
+    isEnableMusic = on;
+    audio(engine()).setSoundOff(!on);
+    show(soundOff, on);
+    show(soundOn, !on);
 }
 
 void SoundManager::OnOfFBX() {
-    const bool wasOn = isEnableMusic;
-    isEnableMusic = !isEnableMusic;
-    if (wasOn) {
-        audio(engine()).setPaused(true);
-        engine().settings().setFloat(progress::kVolum, 0.0f);
-        show(soundOn, true);
-        show(soundOff, false);
-    } else {
-        audio(engine()).setPaused(false);
-        engine().settings().setFloat(progress::kVolum, 1.0f);
-        show(soundOff, true);
-        show(soundOn, false);
-    }
+    const bool on = !isEnableMusic;
+    applySwitch(on);
+    engine().settings().setFloat(progress::kVolum, on ? 1.0f : 0.0f);
 }
 
 void SoundManager::OcSenSound() {

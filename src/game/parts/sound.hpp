@@ -36,7 +36,8 @@ class SoundManager : public SoundBase {
     void awake() override;
     void start() override;
 
-    /// The sound button: switches sound off or on and saves the switch (not flushed).
+    /// The sound button: switches sound off or on and saves the switch (not flushed). Off stops every sound;
+    /// effects asked for while it is off are dropped.
     void OnOfFBX();
     /// Plays a random snail voice clip (never the last, snail-got clip) at the last volume, without a cut.
     /// ("Oc sen" is Vietnamese for snail.)
@@ -60,6 +61,9 @@ class SoundManager : public SoundBase {
     bool soundEnabled() const { return isEnableMusic; }
 
   private:
+    /// Sound on or off: the switch, the audio (off drops effects) and the button's faces.
+    void applySwitch(bool on);
+
     float sound = 1;
     bool isEnableMusic = false;
 };

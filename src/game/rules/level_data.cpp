@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content_limits.hpp"
+#include "engine/json_text.hpp"
 #include "engine/scene_object.hpp"
 
 namespace engine {
@@ -89,6 +90,15 @@ void from_json(const nlohmann::json& json, SpawnType& spawn) {
     spawn.PosZ = coordinate(json, "PosZ");
 }
 
+std::optional<std::string> refusedLevelText(const nlohmann::json& levelText) {
+    if (!levelText.is_object()) return std::nullopt;
+    const auto list = levelText.find("ObjectsToSpawn");
+    if (list == levelText.end() || !list->is_array() || list->size() <= kMaxSpawnsPerLevel)
+        return std::nullopt;
+    return "\"ObjectsToSpawn\" lists " + std::to_string(list->size()) + " entries, more than the " +
+           std::to_string(kMaxSpawnsPerLevel) + " a level may hold";
+}
+
 std::vector<std::string> removeUnplaceableSpawns(nlohmann::json& levelText) {
     std::vector<std::string> removed;
     if (!levelText.is_object()) return removed;
@@ -110,10 +120,9 @@ std::vector<std::string> removeUnplaceableSpawns(nlohmann::json& levelText) {
             continue;
         }
         const auto prefab = entry.find("PrefabType");
-        removed.push_back(
-            "entry " + std::to_string(i) +
-            (prefab != entry.end() ? " (" + prefab->dump().substr(0, 40) + ")" : std::string()) + ": " +
-            *why);
+        removed.push_back("entry " + std::to_string(i) +
+                          (prefab != entry.end() ? " (" + jsonExcerpt(*prefab, 40) + ")" : std::string()) +
+                          ": " + *why);
     }
     *list = std::move(kept);
     return removed;

@@ -8,7 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.hpp"
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 namespace engine {
 
@@ -62,6 +62,13 @@ void to_json(nlohmann::json& json, const SpawnType& spawn);
 void from_json(const nlohmann::json& json, SpawnType& spawn);
 void to_json(nlohmann::json& json, const LevelData& data);
 void from_json(const nlohmann::json& json, LevelData& data);
+
+/// Entries a level's "ObjectsToSpawn" may list: each copies a whole level template, and the real levels list
+/// one or two.
+inline constexpr size_t kMaxSpawnsPerLevel = 64;
+
+/// Why a parsed level text is refused whole (it lists more than kMaxSpawnsPerLevel entries), or nothing.
+std::optional<std::string> refusedLevelText(const nlohmann::json& levelText);
 
 /// Takes out of a parsed level text's "ObjectsToSpawn" the entries whose position is not a number within
 /// ±1e6 world units; returns one line per entry taken out, naming the entry and the field.

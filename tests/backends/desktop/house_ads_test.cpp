@@ -29,6 +29,37 @@ class HouseAdsTest : public test::HeadlessTest {
     }
 };
 
+/// The timing without the full-screen pacing, for tests of what an ad does once loaded.
+HouseAds::Timing unpaced(HouseAds::Timing timing) {
+    timing.firstInterstitialSeconds = 0;
+    timing.interstitialGapSeconds = 0;
+    return timing;
+}
+
+// A full-screen ad respects the player: none is loaded in the first ten minutes of play, and after one is
+// shown the next waits five minutes, however early and often the game asks.
+TEST_F(HouseAdsTest, FullScreenAdsWaitTenMinutesThenFiveBetweenThemselves) {
+    const HouseAds::Timing& timing = house().timing();
+    EXPECT_EQ(timing.firstInterstitialSeconds, 600.0f);
+    EXPECT_EQ(timing.interstitialGapSeconds, 300.0f);
+    auto first = ads(engine).createInterstitial("unit");
+    first->loadAd({});
+    seconds(599);
+    EXPECT_FALSE(first->isLoaded()) << "loaded in the first ten minutes";
+    seconds(1.5f);
+    ASSERT_TRUE(first->isLoaded());
+    seconds(120);  // the ad waits, loaded, for the game to show it
+    first->show();
+    ASSERT_TRUE(button(std::string(HouseAds::kInterstitialName) + "/Close")->press());
+
+    auto second = ads(engine).createInterstitial("unit");
+    second->loadAd({});
+    seconds(299);
+    EXPECT_FALSE(second->isLoaded()) << "loaded within five minutes of the last one";
+    seconds(1.5f);
+    EXPECT_TRUE(second->isLoaded());
+}
+
 TEST_F(HouseAdsTest, BannerShowsOnceLoadedUnlessHiddenFirstAndReportsItsClose) {
     auto shown = ads(engine).createBanner("unit", AdSize::SmartBanner, AdPosition::Bottom);
     auto hidden = ads(engine).createBanner("unit", AdSize::SmartBanner, AdPosition::Bottom);
@@ -66,6 +97,7 @@ TEST_F(HouseAdsTest, BannerShowsOnceLoadedUnlessHiddenFirstAndReportsItsClose) {
 }
 
 TEST_F(HouseAdsTest, FullScreenAdLoadsInUnscaledTimeShowsOnceAndReportsItsClose) {
+    house().setTiming(unpaced(house().timing()));
     auto ad = ads(engine).createInterstitial("unit");
     ASSERT_TRUE(ad);
     ad->show();  // not loaded: nothing

@@ -1,5 +1,10 @@
 // The desktop game services: local profile, local leaderboards in SQLite, the leaderboard screen.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -160,6 +165,41 @@ TEST_F(GameServicesTest, TablesOfAnotherShapeCountAsBroken) {
     EXPECT_TRUE(log().contains("is unusable"));
     signIn(services);
     EXPECT_TRUE(report(services, 3, "board"));
+}
+
+// A sound file the game cannot write this time (a full disk here) is no sign of damage: it stays where it
+// is, start after start, and its scores are there once the disk has room again.
+TEST_F(GameServicesTest, AFullDiskLeavesTheScoresWhereTheyAre) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "leaderboards.sqlite3";
+    {
+        LocalGameServices services(engine, file);
+        signIn(services);
+        EXPECT_TRUE(report(services, 41, "board"));
+    }
+    for (int start = 0; start < 2; ++start) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            // No gtest in here: the child opens the file on a full disk and leaves without clean-up.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit full{0, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &full) != 0) _exit(3);
+            log().clear();
+            LocalGameServices services(engine, file);
+            _exit(services.storageOpen() ? 1 : log().contains("scores will not be kept") ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened on a full disk, 2: said nothing";
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("leaderboards.sqlite3.broken-"))
+            << entry.path();
+    LocalGameServices again(engine, file);
+    ASSERT_EQ(again.scores("board").size(), 1u);
+    EXPECT_EQ(again.scores("board")[0].score, 41);
 }
 
 TEST_F(GameServicesTest, LeaderboardScreenListsTheBestScoresAndCloses) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/engine.hpp"
@@ -108,6 +110,52 @@ TEST_F(MixerAudioTest, UnreadableSamplesAreLoggedNotPlayed) {
     mixer->play(0, broken, 1, "Player/Voice");
     EXPECT_FALSE(mixer->isPlaying(0));
     EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
+}
+
+// Sounds said to be playable are decoded one a frame, not all at the start; one played before its turn is
+// decoded then, and a broken one is told when its turn comes.
+TEST_F(MixerAudioTest, PreparedSoundsAreDecodedOneAFrameOrWhenPlayed) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    test::writeFile(assets_ / "sounds" / "Broken.wav", "RIFF and then nothing a mixer could use");
+    const AudioClip broken{"Broken", assets_ / "sounds" / "Broken.wav", 1, {}};
+    mixer->prepare(clip_);
+    mixer->prepare(broken);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u) << "nothing is decoded yet";
+    mixer->play(0, clip_, 1, "Player/Voice");
+    EXPECT_EQ(Mix_Playing(0), 1) << "a play does not wait for its turn";
+    mixer->advance(1 / 60.f);  // the played one is skipped: the broken one's turn
+    EXPECT_TRUE(log().contains("sound 'Broken'"));
+    mixer->advance(1 / 60.f);
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+}
+
+// The browser's content carries Ogg Vorbis: SDL_mixer plays it; one whose headers read well but whose audio
+// does not is told once and not played.
+TEST_F(MixerAudioTest, OggVorbisPlaysAndABrokenOneIsToldOnce) {
+    useDriver("dummy");
+    auto mixer = openMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    const fs::path tone = fs::path(ARROWDASH_TEST_FIXTURES) / "ogg" / "Tone.ogg";
+    std::string why;
+    const auto format = readOggVorbisFormat(tone, why);
+    ASSERT_TRUE(format) << why;
+    const AudioClip good{"Tone", tone, 0.75f, *format};
+    // The Ogg pages that hold the audio are gone; the first (the header) and the last (the length) remain.
+    std::ifstream in(tone, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    test::writeFile(assets_ / "sounds" / "Gutted.ogg",
+                    bytes.substr(0, 58) + std::string(2000, '\x5a') + bytes.substr(bytes.rfind("OggS")));
+    const AudioClip gutted{"Gutted", assets_ / "sounds" / "Gutted.ogg", 0.75f, *format};
+
+    mixer->play(3, good, 1, "Player/Voice");
+    EXPECT_EQ(Mix_Playing(3), 1);
+    EXPECT_FALSE(mixer->load(gutted));
+    mixer->play(4, gutted, 1, "Player/Voice");
+    EXPECT_FALSE(mixer->isPlaying(4));
+    EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
+    EXPECT_TRUE(log().contains("sound 'Gutted'"));
 }
 
 TEST_F(MixerAudioTest, SourcesPlayThroughTheDeviceInAnEngine) {

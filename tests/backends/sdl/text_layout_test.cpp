@@ -8,6 +8,7 @@
 
 #include "backends/sdl/fonts.hpp"
 #include "engine/config.hpp"
+#include "engine/log.hpp"
 #include "engine/ui/text_layout.hpp"
 #include "engine/ui/widgets.hpp"
 #include "support/headless.hpp"
@@ -70,6 +71,19 @@ TEST_F(TextLayoutTest, AZeroScaleOrNoTextLaysOutNothing) {
     EXPECT_TRUE(layout("Game Over", 96, {500, 140}, 0).lines.empty());
     EXPECT_TRUE(layout("", 96, {500, 140}).lines.empty());
     EXPECT_FALSE(layout("Game Over", 96, {500, 140}, 0.5f).lines.empty());
+}
+
+TEST_F(TextLayoutTest, AMissingBoldFontIsReportedOnceAndBoldTextStillDraws) {
+    const std::string regular = Config(std::filesystem::path(ARROWDASH_ASSETS_DIR) / "settings.json")
+                                    .string("font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    sdl::Fonts noBold(regular, "/nonexistent/Bold.ttf");
+    log().clear();
+    EXPECT_NE(noBold.font(40, true), nullptr) << "the regular face stands in";
+    EXPECT_NE(noBold.font(60, true), nullptr);
+    EXPECT_NE(noBold.font(40, false), nullptr);
+    EXPECT_EQ(log().count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log().contains("bold font '/nonexistent/Bold.ttf' cannot be opened"));
+    EXPECT_TRUE(noBold.available());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/math.hpp"
+#include "engine/vec.hpp"
 
 #include <numbers>
 

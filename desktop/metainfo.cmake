@@ -1,0 +1,32 @@
+# Writes the AppStream file from its template: with a web address (HOMEPAGE, ending in "/"), the homepage and
+# the screenshots of screenshots.txt served from HOMEPAGE/screenshots/; without one, neither (no address is
+# made up). Each listed file must be in DOCS (docs/screenshots).
+# Usage: cmake -DIN=... -DOUT=... -DSHOTS=... -DDOCS=... [-DHOMEPAGE=https://.../] -P metainfo.cmake
+set(web "")
+if(HOMEPAGE)
+  if(NOT HOMEPAGE MATCHES "^https?://[^ <>\"&]+/$")
+    message(FATAL_ERROR "the homepage must be an http or https address ending in /: '${HOMEPAGE}'")
+  endif()
+  string(APPEND web "  <url type=\"homepage\">${HOMEPAGE}</url>\n  <screenshots>\n")
+  file(STRINGS "${SHOTS}" lines REGEX "^[^#]")
+  set(first TRUE)
+  foreach(line IN LISTS lines)
+    string(REPLACE "|" ";" fields "${line}")
+    list(GET fields 0 file)
+    list(GET fields 1 caption)
+    if(NOT EXISTS "${DOCS}/${file}")
+      message(FATAL_ERROR "screenshots.txt lists ${file}, which is not in ${DOCS}")
+    endif()
+    if(first)
+      string(APPEND web "    <screenshot type=\"default\">\n")
+      set(first FALSE)
+    else()
+      string(APPEND web "    <screenshot>\n")
+    endif()
+    string(APPEND web "      <caption>${caption}</caption>\n"
+                      "      <image>${HOMEPAGE}screenshots/${file}</image>\n    </screenshot>\n")
+  endforeach()
+  string(APPEND web "  </screenshots>\n")
+endif()
+set(ARROWDASH_APPSTREAM_WEB "${web}")
+configure_file("${IN}" "${OUT}" @ONLY)
