@@ -32,7 +32,7 @@ target_link_options(arrowdash PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   # the data folder lives in IndexedDB (mounted by the page before main runs)
   -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=_main,_arrowdash_inspect,_arrowdash_save,_arrowdash_back,_arrowdash_back_stays"
+  "-sEXPORTED_FUNCTIONS=_main,_arrowdash_inspect,_arrowdash_save,_arrowdash_back,_arrowdash_back_stays,_arrowdash_stop"
   "-sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS,addRunDependency,removeRunDependency"
   ${web_preload})
 # Relink when the content changes.

@@ -3,8 +3,10 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "app/windowed_game.hpp"
 #include "autoplay/autoplay.hpp"
 #include "engine/engine.hpp"
+#include "engine/frame_clock.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
@@ -55,6 +58,11 @@ WindowedGame* game = nullptr;  // lives as long as the page
 double lastFrame = 0;
 bool drawnOnce = false;
 bool ended = false;
+bool stopped = false;  // the page handed the game to another tab: no more frames
+// The page's animation frames come at the display's refresh, which the browser does not tell: the frames
+// show it, and each frame counts as the whole refreshes it stood for.
+FrameClock frameClock;
+RefreshEstimate refresh;
 
 // Commits the settings (a flush that writes saves the folder too) and saves the folder in any case.
 void saveAll() {
@@ -62,18 +70,24 @@ void saveAll() {
     pageSaveDataFolder();
 }
 
-void runFrame() {
-    const double now = emscripten_get_now() / 1000.0;
+// One animation frame. `timeMs` is the frame's time as the browser gives it to every callback of the frame:
+// on the display's refresh, unlike the clock read inside the callback, which wobbles with the page's work.
+EM_BOOL runFrame(double timeMs, void* /*unused*/) {
+    // (The animation-frame loop is the game's own, not Emscripten's main loop: the page stops it here.)
+    if (stopped) return EM_FALSE;
+    const double now = timeMs / 1000.0;
     double seconds = now - lastFrame;
-    if (seconds > kLongestFrameSeconds) seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
+    if (seconds > kLongestFrameSeconds || seconds < 0)
+        seconds = 1.0 / std::max(1, game->engine().time().targetFrameRate());
     lastFrame = now;
-    if (!game->step(static_cast<float>(seconds))) {
+    refresh.note(seconds);
+    if (std::abs(refresh.hz() - frameClock.refreshRate()) > 0.5) frameClock.setRefreshRate(refresh.hz());
+    if (!game->step(static_cast<float>(frameClock.advance(seconds)))) {
         // The player quit. A page cannot close itself: save, stop the loop, and let the page offer a restart.
         ended = true;
         saveAll();
-        emscripten_cancel_main_loop();
         pageGameEnded();
-        return;
+        return EM_FALSE;
     }
     // A page can be closed or reloaded at any moment, with no time to finish a save: what the frame wrote
     // is committed at its end (one transaction for everything the frame did), and the commit hook has the
@@ -81,6 +95,7 @@ void runFrame() {
     game->engine().settings().flush();
     if (!drawnOnce) pageFirstFrame();
     drawnOnce = true;
+    return EM_TRUE;
 }
 
 // Whether the game's Back stays in the game: anywhere but on the bare level map (no menu, options,
@@ -115,8 +130,8 @@ int runBrowser(const AppOptions& options) {
         if (stage == SettingsStore::CommitStage::Committed) pageStoreCommitted();
     });
     lastFrame = emscripten_get_now() / 1000.0;
-    // The browser paces the frames (requestAnimationFrame); main returns to it here and never resumes.
-    emscripten_set_main_loop(runFrame, 0, 1);
+    // The browser paces the frames (requestAnimationFrame); main returns to it here, and the page runs on.
+    emscripten_request_animation_frame_loop(runFrame, nullptr);
     return 0;
 }
 
@@ -179,17 +194,23 @@ EMSCRIPTEN_KEEPALIVE void arrowdash_back() {
     if (engine::game) engine::game->engine().input().pressKey("escape");
 }
 
+/// Called by the page when this tab lets another one play: the next animation frame ends the loop, so the
+/// game steps, draws and writes nothing more.
+EMSCRIPTEN_KEEPALIVE void arrowdash_stop() {
+    engine::stopped = true;
+}
+
 /// 1 while the game's Back stays in the game; 0 on the bare level map or once the game has ended.
 EMSCRIPTEN_KEEPALIVE int arrowdash_back_stays() {
     return engine::game && engine::backStaysInGame(engine::game->engine()) ? 1 : 0;
 }
 
-/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "dump prefs",
-/// "dump scene [PATH]" and "dump log" answer as the headless runner's script does; "press PATH" presses a
-/// button and "autoplay on|off" switches the autoplay player, as in a script. Replays: "replay last" gives
-/// the last run that ended ({"replay": its file's text}), "replay watch TEXT" watches a replay, "replay
-/// skip" skips it to its end, "replay state" says how the watch stands ({"state", "difference", "seen"}).
-/// The text stays valid until the next call.
+/// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "drawn PATH"
+/// where that object is drawn and where it stands; "dump prefs", "dump scene [PATH]" and "dump log" answer
+/// as the headless runner's script does; "press PATH" presses a button and "autoplay on|off" switches the
+/// autoplay player, as in a script. Replays: "replay last" gives the last run that ended ({"replay": its
+/// file's text}), "replay watch TEXT" watches a replay, "replay skip" skips it to its end, "replay state"
+/// says how the watch stands ({"state", "difference", "seen"}). The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     static std::string answer;
     if (!engine::game) return "";
@@ -207,6 +228,19 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     } else if (line == "autoplay on" || line == "autoplay off") {
         engine::autoplay(engine).setEnabled(line == "autoplay on");
         answer = "{}";
+    } else if (line.rfind("drawn ", 0) == 0) {
+        // Where an object is drawn this frame (between its physics states) and where the game has it.
+        const engine::SceneObject* object = engine.scene().findPath(line.substr(6));
+        if (!object) {
+            answer = engine::jsonLine(nlohmann::json{{"error", "no object at '" + line.substr(6) + "'"}});
+        } else {
+            const engine::Vec3 drawn = engine.motion().drawnPosition(*object);
+            const engine::Vec3 standing = object->transform().position();
+            answer = engine::jsonLine(nlohmann::json{{"drawn", {drawn.x, drawn.y, drawn.z}},
+                                                     {"position", {standing.x, standing.y, standing.z}},
+                                                     {"frame", engine.time().frameCount()},
+                                                     {"time", engine.time().time()}});
+        }
     } else if (line.rfind("dump ", 0) == 0 || line.rfind("press ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);

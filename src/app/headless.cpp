@@ -71,6 +71,7 @@ class HeadlessGame {
         fonts_ = std::make_unique<sdl::Fonts>(engine_->config());
         check_ = std::make_unique<SoundStateCheck>(fonts_.get());
         runner_ = std::make_unique<ScriptRunner>(*engine_, std::cout);
+        runner_->setDisplayRate(options.displayHz.value_or(ScriptRunner::kDefaultDisplayHz));
         addCommands();
         gamepad_ = std::make_unique<ScriptGamepad>(*engine_, *runner_);
     }

@@ -14,8 +14,11 @@ const std::string& usage() {
         std::string(
             "usage: arrowdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--script FILE|-]\n"
             "                 [--quit-after SECONDS] [--autoplay [--levels A-B] [--jobs N]]\n"
-            "                 [--monkey STEPS] [--replay FILE|DIR]\n"
+            "                 [--monkey STEPS] [--display-hz N] [--replay FILE|DIR]\n"
             "  --headless          run with no window and no audio device, 60 frames per game second\n"
+            "  --display-hz N      headless: frames of 1/N s, as on a display of N Hz (default 60; 10 to\n"
+            "                      1000; the game runs at the same speed); in the window: the display's\n"
+            "                      rate where the display does not say (the frame cap without vsync)\n"
             "  --data-dir DIR      keep the saved progress in DIR (default: the user's data folder)\n"
             "  --assets DIR        take the game's content from DIR (default: $ARROWDASH_ASSETS, else the\n"
             "                      folder beside the program: assets/ or ../share/arrowdash)\n"
@@ -163,6 +166,19 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
                 error = "--monkey needs a number of steps of at least 1, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--display-hz") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            int hz = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), hz);
+            if (ec != std::errc() || end != v->data() + v->size() || hz < ScriptRunner::kMinDisplayHz ||
+                hz > ScriptRunner::kMaxDisplayHz) {
+                error = "--display-hz needs a whole number of frames a second from " +
+                        std::to_string(ScriptRunner::kMinDisplayHz) + " to " +
+                        std::to_string(ScriptRunner::kMaxDisplayHz) + ", not '" + *v + "'";
+                return std::nullopt;
+            }
+            options.displayHz = hz;
         } else if (arg == "--replay") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -206,6 +222,10 @@ std::optional<AppOptions> parseArguments(const std::vector<std::string>& args, s
     }
     if (options.jobs.value_or(1) > 1 && !options.dataDir.empty()) {
         error = "--jobs above 1 needs the progress in memory: with --data-dir the levels share one store";
+        return std::nullopt;
+    }
+    if (options.displayHz && options.autoplay) {
+        error = "--display-hz is not for --autoplay: the campaign check plays at 60 frames a second";
         return std::nullopt;
     }
     if (!options.script.empty() && !options.headless) {

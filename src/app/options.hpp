@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/script.hpp"
 #include "game/rules/names.hpp"
 
 namespace engine {
@@ -31,6 +32,9 @@ struct AppOptions {
     std::filesystem::path replay;
     /// Worker processes for --autoplay; unset: one per core.
     std::optional<int> jobs;
+    /// --display-hz: the display rate the headless runner's frames pretend (frames of 1/N seconds; 60 when
+    /// unset); in the window, the display's rate where the display does not say.
+    std::optional<int> displayHz;
 };
 
 /// Parses the arguments; on a bad one returns nothing and sets `error`.

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -48,18 +49,28 @@ struct SdlSession {
     }
 };
 
-// Sleeps until `frameStart` + one frame of the target rate; vsync usually does most of the waiting.
-void paceFrame(Uint64 frameStart, int targetFrameRate) {
-    if (targetFrameRate <= 0) return;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double budget = 1.0 / targetFrameRate;
+double secondsBetween(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps until `frameStart` + one frame of `hz`: the frame cap where no vertical sync paces the loop.
+void paceFrame(Uint64 frameStart, double hz) {
+    if (hz <= 0) return;
+    const double budget = 1.0 / hz;
     for (;;) {
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-        const double left = budget - spent;
+        const double left = budget - secondsBetween(frameStart, SDL_GetPerformanceCounter());
         if (left <= 0) return;
         if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
     }
 }
+
+// A vertical sync that does not wait (some drivers, a virtual display) shows as frames far shorter than any
+// display's refresh: after this many of them in the first frames the loop caps its frames itself.
+constexpr double kNoDisplayFrame = 1.0 / 400;
+constexpr int kFramesToTrustVsync = 60;
+constexpr int kShortFramesToDoubt = 20;
+// The display's rate is asked again now and then: the window may move to another display.
+constexpr int kFramesPerRateCheck = 60;
 
 // A desktop window opens fitted to the display and then where the player left it; a browser page lays out
 // its canvas itself.
@@ -95,9 +106,19 @@ struct WindowedGame::Parts {
     sdl::Window window;
     std::optional<sdl::SceneRenderer> renderer;
     std::filesystem::path placementFile;
+    // Frame timing: frames at the display's refresh, each counted as the whole refreshes it stood for.
     FrameClock clock;
+    RefreshEstimate estimate;
+    int displayHz = 0;  // the display's own word, 0 when it gives none
+    int givenHz = 0;    // the command line's word for a display that gives none
+    bool vsyncPaces = false;
+    long framesSeen = 0;
+    int shortFrames = 0;
+    Uint64 lastFrame = 0;
+    Uint64 presented = 0;
 
-    explicit Parts(const AppOptions& options) : engine(engineOptions(options, /*headless=*/false)) {}
+    explicit Parts(const AppOptions& options)
+        : engine(engineOptions(options, /*headless=*/false)), givenHz(options.displayHz.value_or(0)) {}
 };
 
 WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<Parts>(options)) {
@@ -118,6 +139,14 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
         [&p] { return sdl::encodePng(sdl::captureFrame(p.window.renderer())); });
     registerGame(engine);
     engine.loadSceneNow(kFirstScene);
+    p.vsyncPaces = p.window.vsync();
+    p.displayHz = p.window.refreshRate();
+    p.clock.setRefreshRate(frameRate());
+    log().info(p.vsyncPaces ? "frames: the vertical sync paces them (display " +
+                                  (p.displayHz > 0 ? std::to_string(p.displayHz) + " Hz)" : "rate not given)")
+                            : "frames: no vertical sync, capped at " +
+                                  std::to_string(static_cast<int>(std::lround(frameRate()))) + " a second");
+    p.lastFrame = SDL_GetPerformanceCounter();
     ok_ = true;
 }
 
@@ -140,16 +169,12 @@ bool WindowedGame::step(float seconds) {
     Parts& p = *parts_;
     if (!p.window.pollEvents(p.engine) || p.engine.quitRequested()) return false;
     audio(p.engine).setSuspended(away() || p.engine.time().paused());
-    if (away()) {
+    if (away())
         p.renderer->draw(p.engine, p.window.viewport());  // no game time passes; keep the last picture
-    } else {
-        // The game runs its own fixed frames, whatever the display's rate: a run plays the same on every
-        // machine and in the browser, and its replay matches.
-        const int frames = p.clock.framesFor(seconds);
-        for (int i = 0; i < frames && !p.engine.quitRequested(); ++i) p.engine.frame(p.clock.frameSeconds());
-        if (frames == 0) p.renderer->draw(p.engine, p.window.viewport());
-    }
+    else
+        p.engine.frame(seconds);
     p.renderer->present();
+    p.presented = SDL_GetPerformanceCounter();
     if (!presented_) {
         presented_ = true;
         log().info("window: first frame presented");
@@ -157,22 +182,55 @@ bool WindowedGame::step(float seconds) {
     return true;
 }
 
+double WindowedGame::presentedAt() const {
+    return secondsBetween(0, parts_->presented);
+}
+
+double WindowedGame::frameRate() const {
+    const Parts& p = *parts_;
+    if (p.displayHz > 0) return p.displayHz;
+    if (p.givenHz > 0) return p.givenHz;
+    // Frames the loop caps itself would only measure the cap.
+    if (p.vsyncPaces && p.estimate.hz() > 0) return p.estimate.hz();
+    return p.engine.time().targetFrameRate();
+}
+
+void WindowedGame::noteFrame(double measured) {
+    Parts& p = *parts_;
+    ++p.framesSeen;
+    if (p.framesSeen <= kFramesToTrustVsync && measured < kNoDisplayFrame &&
+        ++p.shortFrames == kShortFramesToDoubt && p.vsyncPaces) {
+        log().warning("the vertical sync does not wait here: frames are capped at the display's rate");
+        p.vsyncPaces = false;
+    }
+    if (!away()) p.estimate.note(measured);
+    if (p.framesSeen % kFramesPerRateCheck == 0) p.displayHz = p.window.refreshRate();
+    // Frames are counted in refreshes of the rate they come at.
+    const double hz = frameRate();
+    if (std::abs(hz - p.clock.refreshRate()) > 0.5) p.clock.setRefreshRate(hz);
+}
+
+bool WindowedGame::runFrame() {
+    Parts& p = *parts_;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double measured = secondsBetween(p.lastFrame, now);
+    p.lastFrame = now;
+    noteFrame(measured);
+    if (!step(static_cast<float>(p.clock.advance(measured)))) return false;
+    if (away())
+        SDL_Delay(30);
+    else if (!p.vsyncPaces)
+        paceFrame(now, frameRate());
+    return true;
+}
+
 int runWindowed(const AppOptions& options) {
     WindowedGame game(options);
     if (!game.ok()) return 1;
-
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 started = SDL_GetPerformanceCounter();
-    Uint64 last = started;
-    for (;;) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (options.quitAfterSeconds &&
-            static_cast<double>(now - started) / frequency >= *options.quitAfterSeconds)
-            break;
-        if (!game.step(static_cast<float>(static_cast<double>(now - last) / frequency))) break;
-        last = now;
-        if (game.away()) SDL_Delay(30);
-        paceFrame(now, game.engine().time().targetFrameRate());
+    while (!options.quitAfterSeconds ||
+           secondsBetween(started, SDL_GetPerformanceCounter()) < *options.quitAfterSeconds) {
+        if (!game.runFrame()) break;
     }
     return 0;
 }

@@ -22,11 +22,22 @@ class WindowedGame {
     /// while the window is away, only redraws (no game time passes and the sound holds). Returns false
     /// once the player quits.
     bool step(float seconds);
+    /// One turn of the desktop loop: times the frame since the last turn, counts it as the whole display
+    /// refreshes it stood for, steps, and waits for the next one where no vertical sync does (a cap at the
+    /// display's rate). Returns false once the player quits.
+    bool runFrame();
+    /// When the latest frame was presented, in seconds of SDL's performance counter.
+    double presentedAt() const;
+    /// The rate frames come at: the display's refresh (as it says, or as the frames show), else the game's
+    /// target rate.
+    double frameRate() const;
     /// True while the window has no focus or is hidden (a minimised window, a background tab).
     bool away() const;
     Engine& engine();
 
   private:
+    void noteFrame(double measured);
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
     bool ok_ = false;

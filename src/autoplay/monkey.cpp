@@ -105,8 +105,8 @@ class Monkey {
         }
         replay_ << "# arrowdash monkey, seed " << options_.seed << ", " << options_.steps
                 << " steps. Replay:\n"
-                << "#   arrowdash --headless --seed " << options_.seed << " --data-dir SCRATCH --script "
-                << replayPath_.string() << "\n";
+                << "#   arrowdash --headless --seed " << options_.seed << rateFlag()
+                << " --data-dir SCRATCH --script " << replayPath_.string() << "\n";
         installDeathReport();
         const nlohmann::json start = options_.fromStore ? runner_.engine().settings().toJson()
                                                         : randomProgress(runner_.engine(), options_.seed);
@@ -127,6 +127,12 @@ class Monkey {
     }
 
   private:
+    /// The display rate of the run, for the replay's command line (the default says nothing).
+    std::string rateFlag() const {
+        const int hz = runner_.displayRate();
+        return hz == ScriptRunner::kDefaultDisplayHz ? std::string() : " --display-hz " + std::to_string(hz);
+    }
+
     static std::filesystem::path replayPathFor(std::filesystem::path dir) {
         dir = dir.lexically_normal();
         if (dir.filename().empty()) dir = dir.parent_path();
@@ -317,7 +323,8 @@ class Monkey {
         if (!fault_.empty()) {
             out_ << fault_ << '\n'
                  << "monkey: replay written to " << replayPath_.string() << " (arrowdash --headless --seed "
-                 << options_.seed << " --data-dir SCRATCH --script " << replayPath_.string() << ")\n"
+                 << options_.seed << rateFlag() << " --data-dir SCRATCH --script " << replayPath_.string()
+                 << ")\n"
                  << summary(1) << std::endl;
             return 1;
         }

@@ -8,6 +8,7 @@
 
 #include "autoplay/entry_view.hpp"
 #include "engine/audio.hpp"
+#include "engine/camera.hpp"
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
@@ -22,7 +23,9 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/replay_watch.hpp"
+#include "game/parts/assist.hpp"
 #include "game/parts/erase_dialog.hpp"
+#include "game/parts/follow_camera.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/sound.hpp"
 #include "game/rules/progress.hpp"
@@ -142,15 +145,50 @@ std::optional<Fault> runners(Engine& engine) {
     return std::nullopt;
 }
 
+/// The character the camera follows is drawn in the view wherever the game has it well inside. Both are
+/// drawn between their physics states, less than a step from where they stand; a drawing gone astray (an
+/// offset left from another object, a teleport drawn from the old place) shows as a runner off the screen.
+/// (While the camera glides back to a new character, the game itself has it outside the view for a moment;
+/// while the camera moves fast, a glide to the map or back, it is drawn up to a long step behind.)
+std::optional<Fault> runnerDrawnInView(Engine& engine) {
+    const FollowCamera* follow = FollowCamera::_instance.get();
+    const PlayerController* player = PlayerController::_instance.get();
+    const Camera* camera = mainCamera(engine);
+    if (!follow || !player || !camera || !follow->isFollow || follow->target.get() != &player->object() ||
+        &follow->object() != &camera->object() || player->object().destroyRequested())
+        return std::nullopt;
+    const auto inside = [](Vec2 v, float margin) {
+        return v.x >= margin && v.x <= 1 - margin && v.y >= margin && v.y <= 1 - margin;
+    };
+    if (!inside(camera->worldToViewport(player->transform().position()), 0.1f)) return std::nullopt;
+    const DrawnMotion& motion = engine.motion();
+    if (motion.drawnOffset(camera->object()).length() > 0.05f * 2 * camera->size()) return std::nullopt;
+    const Vec2 drawn = camera->worldToViewport(motion.drawnPosition(player->object()) -
+                                               motion.drawnOffset(camera->object()));
+    if (inside(drawn, 0)) return std::nullopt;
+    std::ostringstream where;
+    where << player->object().path() << " is drawn at (" << drawn.x << ", " << drawn.y
+          << ") of the view, which the game has it well inside";
+    return Fault{"runner-drawn-off-screen", where.str()};
+}
+
 /// Whether `panel` is on the screen.
 bool shown(const SceneObject* panel) {
     Canvas* canvas = panel ? Canvas::of(*panel) : nullptr;
     return panel && panel->activeInHierarchy() && canvas && canvas->visible();
 }
 
-/// Game time runs, unless the help panel or the erase question, which stop it on purpose, is shown.
+/// Game time runs, unless the help panel or the erase question, which stop it on purpose, is shown; and at
+/// the speed the Assist switch sets.
 std::optional<Fault> gameTimeRuns(Engine& engine) {
-    if (engine.time().timeScale() > 0) return std::nullopt;
+    if (const float scale = engine.time().timeScale(); scale > 0) {
+        // And, in the scene that holds the switch, at the speed the Assist switch says.
+        const float wanted = progress::playTimeScale(engine.settings());
+        if (scale == wanted || !Assist::_instance.get()) return std::nullopt;
+        return Fault{"time-scale", "game time runs at " + std::to_string(scale) +
+                                       " of real time, the assist " + (wanted < 1 ? "on" : "off") + " says " +
+                                       std::to_string(wanted)};
+    }
     const LevelManager* levels = LevelManager::_instance.get();
     if (levels && shown(levels->HelpPanel.get())) return std::nullopt;
     const EraseDialog* erase = EraseDialog::_instance.get();
@@ -336,6 +374,7 @@ void SoundStateCheck::beforeCommand(Engine& engine, std::string_view line) {
 std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = errorsLogged()) return fault;
     if (auto fault = runners(engine)) return fault;
+    if (auto fault = runnerDrawnInView(engine)) return fault;
     if (auto fault = gameTimeRuns(engine)) return fault;
     if (auto fault = characterChoice(engine)) return fault;
     // A replay being watched plays on a store of its own, the progress its run started from; the player's

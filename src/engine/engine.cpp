@@ -1,5 +1,7 @@
 #include "engine/engine.hpp"
 
+#include <algorithm>
+
 #include "engine/audio.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
@@ -45,6 +47,7 @@ Engine::Engine(Options options)
       resources_(options_.assetsDir / "resources", options_.resourceOverlay),
       config_(options_.assetsDir / "settings.json") {
     currentEngine = this;
+    gameFrames_ = GameFrameClock(options_.gameFramesPerSecond);
     settings_ = options_.dataDir.empty() ? std::make_unique<SettingsStore>()
                                          : std::make_unique<SettingsStore>(options_.dataDir);
     scene_ = std::make_unique<Scene>(*this);
@@ -106,11 +109,19 @@ SceneObject* Engine::instantiate(const Template* source, Vec3 position, Quat rot
     return root;
 }
 
-int Engine::physicsStepsIn(float unscaledSeconds) const {
-    double clock = physicsClock_ + time_.frameSeconds(unscaledSeconds);
+int Engine::physicsStepsIn(float displaySeconds) const {
+    const int frames = gameFrames_.framesIn(displaySeconds);
+    double clock = physicsClock_;
     int steps = 0;
-    while (steps < kMaxStepsPerFrame && takeStep(clock)) ++steps;
+    for (int f = 0; f < frames; ++f) {
+        clock += time_.frameSeconds(gameFrames_.frameSeconds());
+        for (int inFrame = 0; inFrame < kMaxStepsPerFrame && takeStep(clock); ++inFrame) ++steps;
+    }
     return steps;
+}
+
+void Engine::setPhysicsPhase(double seconds) {
+    physicsClock_ = std::clamp(seconds, 0.0, static_cast<double>(Time::kFixedStep) - 1e-6);
 }
 
 void Engine::physicsSteps() {
@@ -121,17 +132,19 @@ void Engine::physicsSteps() {
             physicsClock_ = 0;
             break;
         }
+        motion_.beginStep();
         time_.setInFixedStep(true);
         time_.countStep();
         scene_->runFixedUpdates();
         forEachSystem([](EngineSystem& s) { s.fixedStep(Time::kFixedStep); });
         time_.setInFixedStep(false);
+        motion_.endStep();
         // Objects made by contact calls get their first call before the next step.
         scene_->runStarts();
     }
 }
 
-void Engine::pausedFrame() {
+void Engine::pausedFrame(bool drawn) {
     forEachSystem([](EngineSystem& s) {
         if (s.runsWhilePaused()) s.beforeUpdate();
     });
@@ -143,28 +156,41 @@ void Engine::pausedFrame() {
     forEachSystem([](EngineSystem& s) {
         if (s.runsWhilePaused()) s.endFrame();
     });
-    if (draw_ && !drawSuppressed_) draw_();
+    if (drawn) placeAndDraw();
     input_.endFrame();
 }
 
-void Engine::frame(float unscaledSeconds) {
+void Engine::frame(float displaySeconds) {
     inFrame_ = true;
     if (fastForward_) {
         const std::function<bool()> more = std::exchange(fastForward_, {});
         drawSuppressed_ = true;
         int run = 0;
-        for (; run < kMaxFastFrames && more(); ++run) frameBody(1.0f / 60.0f);
+        for (; run < kMaxFastFrames && more(); ++run) gameFrame(false);
         drawSuppressed_ = false;
         if (run == kMaxFastFrames) fastForward_ = more;
     }
-    frameBody(unscaledSeconds);
+    const int frames = gameFrames_.framesFor(displaySeconds);
+    for (int i = 0; i < frames; ++i) gameFrame(i + 1 == frames);
+    if (frames == 0) placeAndDraw();
     inFrame_ = false;
 }
 
-void Engine::frameBody(float unscaledSeconds) {
-    time_.beginFrame(unscaledSeconds);
+void Engine::placeAndDraw() {
+    // The drawn motion stands still with the paused game.
+    if (!time_.paused()) {
+        const double sinceFrame = time_.frameSeconds(static_cast<float>(gameFrames_.leftover()));
+        motion_.place(time_.time() + sinceFrame, static_cast<float>(physicsClock_ + sinceFrame));
+    }
+    if (draw_ && !drawSuppressed_) draw_();
+}
+
+void Engine::gameFrame(bool drawn) {
+    time_.beginFrame(gameFrames_.frameSeconds());
+    // A capture at the end of this frame reads its picture, even when another game frame follows.
+    drawn = drawn || scheduler_.waitsForEndOfFrame(time_.frameCount());
     if (time_.paused()) {
-        pausedFrame();
+        pausedFrame(drawn);
         return;
     }
     scheduler_.setClock(time_.frameCount(), time_.time());
@@ -183,7 +209,7 @@ void Engine::frameBody(float unscaledSeconds) {
         loadSceneNow(next);
     }
     forEachSystem([](EngineSystem& s) { s.endFrame(); });
-    if (draw_ && !drawSuppressed_) draw_();
+    if (drawn) placeAndDraw();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();
     input_.endFrame();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/config.hpp"
+#include "engine/drawn_motion.hpp"
+#include "engine/frame_clock.hpp"
 #include "engine/input.hpp"
 #include "engine/random.hpp"
 #include "engine/resources.hpp"
@@ -30,12 +32,12 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     /// One physics step of `seconds` game time (frame step 2).
     virtual void fixedStep(float /*seconds*/) {}
-    /// Just before the every-frame calls (frame step 4): the UI turns the pointer into presses and drags
+    /// Just before the every-frame calls (frame step 5): the UI turns the pointer into presses and drags
     /// here, so components see the outcome.
     virtual void beforeUpdate() {}
-    /// Just after the every-frame calls (frame step 6).
+    /// Just after the every-frame calls (frame step 7).
     virtual void afterUpdate() {}
-    /// After destroys and a scene load, before drawing (frame step 9).
+    /// After destroys and a scene load, before drawing (frame step 10).
     virtual void endFrame() {}
     /// Just before every object not kept alive is destroyed for a scene load.
     virtual void beforeSceneLoad() {}
@@ -61,6 +63,8 @@ class Engine {
         uint64_t seed = 5489u;
         /// True for runs without a window or an audio device.
         bool headless = true;
+        /// The game frames a second that every display frame is counted in (see `frame`).
+        int gameFramesPerSecond = GameFrameClock::kFramesPerSecond;
     };
     using SceneBuilder = std::function<void(Engine&)>;
 
@@ -74,9 +78,13 @@ class Engine {
 
     Scene& scene() { return *scene_; }
     Time& time() { return time_; }
+    const Time& time() const { return time_; }
     Input& input() { return input_; }
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }
+    /// Where moving objects are drawn at the moment a frame is shown (the placement step of `frame`).
+    DrawnMotion& motion() { return motion_; }
+    const DrawnMotion& motion() const { return motion_; }
     SettingsStore& settings() { return *settings_; }
     /// Puts `store` in place of the settings store and hands back the one it replaces (a replay plays on a
     /// store of its own, in memory, so the player's progress is not touched). Between frames or in one.
@@ -84,7 +92,9 @@ class Engine {
         std::swap(store, settings_);
         return store;
     }
-    /// Before the next frame runs, frames of 1/60 s are run undrawn while `more` says so (at most
+    /// The length of one game frame in real seconds.
+    float gameFrameSeconds() const { return gameFrames_.frameSeconds(); }
+    /// Before the next frame runs, game frames are run undrawn while `more` says so (at most
     /// kMaxFastFrames a frame, the rest the frame after): a replay skipped to its end.
     void fastForward(std::function<bool()> more) { fastForward_ = std::move(more); }
     static constexpr int kMaxFastFrames = 20000;
@@ -129,8 +139,12 @@ class Engine {
     SceneObject* instantiate(const Template* source, Vec3 position, Quat rotation = {},
                              SceneObject* parent = nullptr);
 
-    /// Runs one whole frame of `unscaledSeconds` real time, in this order (the one place it is written):
-    ///  1. the clock advances; objects created since the last frame get their before-first-frame call;
+    /// Runs one display frame of `displaySeconds` real time (the one place the frame order is written). The
+    /// game's rules run in game frames of one length (1/Options::gameFramesPerSecond) whatever the display's
+    /// rate: the display frame runs the whole game frames it completes (none at all on a fast display now and
+    /// then, two after a stall), each in this order:
+    ///  1. the clock advances by one game frame; objects created since the last frame get their
+    ///     before-first-frame call;
     ///  2. physics steps, 0..n of `Time::kFixedStep` game time each: components' fixedUpdate, then each
     ///     system's fixedStep (contacts are dispatched there), then first calls of objects made meanwhile;
     ///  3. before-first-frame calls of objects created during the steps;
@@ -140,32 +154,45 @@ class Engine {
     ///  7. timed sequences whose waits ended, in the order they were started;
     ///  8. deferred destroys, then a scene load asked for during the frame;
     ///  9. every system's endFrame;
-    /// 10. drawing (the draw hook);
+    /// 10. in the display frame's last game frame only (or alone, when it completes none), the placement:
+    ///     every moving object is placed for drawing where it stands at the present moment, its physics
+    ///     state carried on by the part of a step the physics clock holds and the part of a game frame the
+    ///     display stands past the last one (DrawnMotion); then drawing (the draw hook). A game frame
+    ///     followed by another in the same display frame draws only when a sequence waits for the end of
+    ///     the frame (a screen capture reads the picture);
     /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
     ///     presses.
+    /// Presses that arrive in a display frame that completes no game frame wait for the next game frame.
     ///
     /// While Time::paused: beforeUpdate and endFrame only of the systems that run while paused, destroys and
     /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences
-    /// stand still.
-    void frame(float unscaledSeconds);
-    /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
-    /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
-    int physicsStepsIn(float unscaledSeconds) const;
+    /// stand still, and so does the drawn motion.
+    void frame(float displaySeconds);
+    /// The physics steps that a display frame of `displaySeconds` real time would run if it began now (a
+    /// player that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
+    int physicsStepsIn(float displaySeconds) const;
+    /// Game seconds the physics clock holds toward its next step (0 to below `Time::kFixedStep`): where the
+    /// frames fall against the steps. The same game played from another phase taps in other frames.
+    double physicsPhase() const { return physicsClock_; }
+    /// Sets that phase (clamped into [0, kFixedStep)), between frames: a check can play a level from each
+    /// phase the frames can meet the steps in.
+    void setPhysicsPhase(double seconds);
     /// Drops the part of a physics step that has built up: the next step comes a whole step of game time
     /// from now. A recorded run starts so, so that its frames and steps fall the same way on every replay.
     void alignPhysicsClock() { physicsClock_ = 0; }
     /// True while `frame` runs (false between frames, where a script or a test presses buttons).
     bool inFrame() const { return inFrame_; }
-    /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
+    /// Draws the frame (step 11 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
   private:
-    void frameBody(float unscaledSeconds);
+    void gameFrame(bool drawn);
+    void placeAndDraw();
     void physicsSteps();
-    void pausedFrame();
+    void pausedFrame(bool drawn);
     /// Calls `call` on every system; by index, since a call may create another system.
     template <class F>
     void forEachSystem(F call) {
@@ -177,6 +204,8 @@ class Engine {
     Input input_;
     Random random_;
     Scheduler scheduler_;
+    DrawnMotion motion_;
+    GameFrameClock gameFrames_;
     Resources resources_;
     ComponentRegistry components_;
     Config config_;

@@ -1,25 +1,69 @@
 #include "engine/frame_clock.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
 
-int FrameClock::framesFor(double seconds) {
-    if (!(seconds > 0)) return 0;
-    double shown = seconds / frame_;
+namespace {
+// Within this part of a refresh a measured frame is taken for the whole refreshes it is near; further off it
+// is a frame the display really took that long over (a stall, a missed refresh).
+constexpr double kSnap = 0.2;
+}  // namespace
+
+void FrameClock::setRefreshRate(double hz) {
+    period_ = hz > 0 && std::isfinite(hz) ? 1 / hz : 0;
+    carried_ = 0;
+}
+
+double FrameClock::advance(double measuredSeconds) {
+    if (!(measuredSeconds >= 0) || !std::isfinite(measuredSeconds)) measuredSeconds = 0;
+    if (period_ <= 0) return measuredSeconds;
+    const double owed = measuredSeconds + carried_;
+    const double refreshes = std::round(owed / period_);
+    if (refreshes >= 1 && std::abs(owed - refreshes * period_) <= kSnap * period_) {
+        carried_ = owed - refreshes * period_;
+        return refreshes * period_;
+    }
+    carried_ = 0;
+    return owed;
+}
+
+void RefreshEstimate::note(double seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    lengths_[seen_ % kFrames] = seconds;
+    ++seen_;
+    if (seen_ < kFrames) return;
+    // The mean of the middle half: a clock that reads in whole milliseconds gives 16 and 17 for 60 Hz.
+    std::array<double, kFrames> sorted = lengths_;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (size_t i = kFrames / 4; i < kFrames - kFrames / 4; ++i) sum += sorted[i];
+    const double hz = static_cast<double>(kFrames - 2 * (kFrames / 4)) / sum;
+    hz_ = hz >= 30 && hz <= 360 ? hz : 0;
+}
+
+GameFrameClock::Count GameFrameClock::count(double seconds) const {
+    if (!(seconds > 0) || !std::isfinite(seconds)) return {0, owed_};
+    double shown = seconds * perSecond_;
     // A display frame of about one game frame (or two, at 30 Hz) is one: vsync's jitter runs no extra
     // frame and drops none.
     const double whole = std::round(shown);
-    if (whole >= 1 && std::fabs(shown - whole) < kSnap) shown = whole;
-    owed_ += shown;
-    int frames = static_cast<int>(std::floor(owed_));
-    if (frames > kMaxFramesPerCall) {
-        frames = kMaxFramesPerCall;
-        owed_ = 0;
-        return frames;
-    }
-    owed_ -= frames;
-    return frames;
+    if (whole >= 1 && std::abs(shown - whole) < kSnap) shown = whole;
+    const double owed = owed_ + shown;
+    const double frames = std::floor(owed);
+    if (frames > kMaxFramesPerCall) return {kMaxFramesPerCall, 0};
+    return {static_cast<int>(frames), owed - frames};
+}
+
+int GameFrameClock::framesFor(double seconds) {
+    const Count c = count(seconds);
+    owed_ = c.owed;
+    return c.frames;
+}
+
+int GameFrameClock::framesIn(double seconds) const {
+    return count(seconds).frames;
 }
 
 }  // namespace engine

@@ -110,6 +110,20 @@ bool Input::isKeyName(std::string_view name) {
     return false;
 }
 
+std::vector<std::string> Input::takeKeysDown() {
+    std::vector<std::string> keys(keysDown_.begin(), keysDown_.end());
+    if (keys.empty()) return keys;
+    keysDown_.clear();
+    if (pointerDown_ && !pointerOnScreen_) {
+        pointerDown_ = false;
+        pointerOnScreen_ = true;
+    }
+    focusMove_.reset();
+    confirm_ = false;
+    pause_ = false;
+    return keys;
+}
+
 std::string Input::canonicalKey(std::string_view name) {
     std::string key;
     key.reserve(name.size());

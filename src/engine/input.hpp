@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/vec.hpp"
 
@@ -43,7 +44,9 @@ class Input {
 
     /// The key went down this frame. Names: "escape" (the Back key, also East / Back on a gamepad), "a" …
     /// "z", "0" … "9", "space", "return", "tab", "shift+tab", "up", "f1" … "f12"; any case.
-    bool keyDown(std::string_view name) const { return keysDown_.contains(canonicalKey(name)); }
+    bool keyDown(std::string_view name) const {
+        return !keysDown_.empty() && keysDown_.contains(canonicalKey(name));  // most frames have no key
+    }
     /// The gamepad button went down this frame.
     bool buttonDown(GamepadButton button) const { return buttonsDown_.contains(static_cast<int>(button)); }
 
@@ -101,6 +104,10 @@ class Input {
     void endFrame();
     /// The key's press this frame was answered (a panel closed by Back): later readers no longer see it.
     void consumeKey(std::string_view name) { keysDown_.erase(canonicalKey(name)); }
+    /// For a text field that has the keyboard: hands over the keys that went down this frame and takes
+    /// back what they would have done (a tap from Space, Enter's confirm, P's pause, a focus move), so
+    /// nothing else in the frame sees them.
+    std::vector<std::string> takeKeysDown();
 
     /// True for a name `keyDown` documents (any case, aliases included): what a script may press.
     static bool isKeyName(std::string_view name);

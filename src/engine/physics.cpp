@@ -13,6 +13,15 @@
 #include "engine/scene_object.hpp"
 #include "engine/templates.hpp"
 
+// Box2D times each step and island with the system clock to fill b2World::GetProfile, which the game never
+// reads; those clock reads were a tenth of a headless frame. These definitions stand in for the library's own
+// (its calls go through the dynamic symbol table, and a static Box2D finds them here first).
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0;
+}
+
 namespace engine {
 
 namespace {
@@ -440,7 +449,12 @@ std::optional<RaycastHit> PhysicsWorld::lineCast(Vec2 from, Vec2 to, uint32_t la
 void Rigidbody::setBodyType(BodyType type) {
     if (type == type_) return;
     type_ = type;
-    if (body_) body_->SetType(toBox2d(type));
+    if (!body_) return;
+    body_->SetType(toBox2d(type));
+    if (type == BodyType::Static)
+        engine().motion().stopFollowing(object());
+    else
+        engine().motion().follow(object());
 }
 
 Vec2 Rigidbody::velocity() const {
@@ -478,6 +492,8 @@ void Rigidbody::onEnable() {
     syncedVersion_ = transform().version();
     syncedPosition_ = {def.position.x, def.position.y};
     world_->add(*this);
+    // What moves in the steps is drawn between them.
+    if (type_ != BodyType::Static) engine().motion().follow(object());
     // Colliders that came first stood on static bodies of their own; they move onto this one.
     for (Collider* c : object().getComponents<Collider>()) {
         if (c->fixture_ && !c->rider_) {
@@ -488,6 +504,7 @@ void Rigidbody::onEnable() {
 }
 
 void Rigidbody::onDisable() {
+    engine().motion().stopFollowing(object());
     leaveWorld();
 }
 

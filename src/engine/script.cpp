@@ -1,5 +1,6 @@
 #include "engine/script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ios>
@@ -33,7 +34,9 @@ std::optional<long> parseCount(const std::string& text) {
     return value;
 }
 
-const std::string kOneDay = "one day of game time (" + std::to_string(ScriptRunner::kMaxFrames) + " frames)";
+std::string oneDay(long frames) {
+    return "one day of game time (" + std::to_string(frames) + " frames)";
+}
 
 // One line of at most `limit` bytes without its newline; false at the end, or with `tooLong` set.
 bool readLine(std::istream& in, std::string& line, size_t limit, bool& tooLong) {
@@ -70,8 +73,9 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         auto seconds = parseDecimal(args[0]);
         if (!seconds || *seconds < 0) return "wait needs a number of seconds, not '" + args[0] + "'";
         // Frames that cover the time: 0.1 s is 6 frames at 60 per second.
-        const double frames = std::ceil(*seconds / kFrameSeconds - 1e-6);
-        if (frames > static_cast<double>(kMaxFrames)) return "wait " + args[0] + " is longer than " + kOneDay;
+        const double frames = std::ceil(*seconds / frameSeconds() - 1e-6);
+        if (frames > static_cast<double>(maxFrames()))
+            return "wait " + args[0] + " is longer than " + oneDay(maxFrames());
         runFrames(static_cast<long>(frames));
         return std::nullopt;
     });
@@ -79,7 +83,7 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(&engine)
         if (args.size() != 1) return "usage: frames N";
         auto count = parseCount(args[0]);
         if (!count) return "frames needs a whole number, not '" + args[0] + "'";
-        if (*count > kMaxFrames) return "frames " + args[0] + " is more than " + kOneDay;
+        if (*count > maxFrames()) return "frames " + args[0] + " is more than " + oneDay(maxFrames());
         runFrames(*count);
         return std::nullopt;
     });
@@ -193,10 +197,15 @@ bool ScriptRunner::quitRequested() const {
 }
 
 void ScriptRunner::runFrames(long count) {
+    const float seconds = frameSeconds();
     for (long i = 0; i < count && !engine_->quitRequested(); ++i) {
         if (beforeFrame_) beforeFrame_();
-        engine_->frame(kFrameSeconds);
+        engine_->frame(seconds);
     }
+}
+
+void ScriptRunner::setDisplayRate(int hz) {
+    displayHz_ = std::clamp(hz, kMinDisplayHz, kMaxDisplayHz);
 }
 
 std::optional<std::string> ScriptRunner::runLine(std::string_view line) {

@@ -25,12 +25,14 @@ class Engine;
 ///   quit            stop here
 /// Other commands are added by the program (`screenshot`, `autoplay`, `restart`, …). Once the game has
 /// asked to quit (or after `quit`), the run ends unless the next command is `restart`. A count beyond one day
-/// of game time and a line longer than 1 MiB are bad lines.
+/// of game time and a line longer than 1 MiB are bad lines. Frames are one display refresh long: 60 a second
+/// unless the runner is given another rate.
 class ScriptRunner {
   public:
-    static constexpr float kFrameSeconds = 1.0f / 60.0f;
-    /// One day of game time: the most frames one `wait` or `frames` line may ask for.
-    static constexpr long kMaxFrames = 24L * 60 * 60 * 60;
+    static constexpr int kDefaultDisplayHz = 60;
+    /// The display rates a run may pretend to have: below 10 a frame would outlast the clock's stall cap.
+    static constexpr int kMinDisplayHz = 10;
+    static constexpr int kMaxDisplayHz = 1000;
     static constexpr size_t kMaxLineBytes = size_t{1} << 20;
     /// The most frames one `drag` may take.
     static constexpr long kMaxDragFrames = 600;
@@ -80,6 +82,12 @@ class ScriptRunner {
 
     /// Runs `count` frames of the fixed headless frame time.
     void runFrames(long count);
+    /// Frames of 1/`hz` seconds from now on (clamped into [kMinDisplayHz, kMaxDisplayHz]).
+    void setDisplayRate(int hz);
+    int displayRate() const { return displayHz_; }
+    float frameSeconds() const { return 1.0f / static_cast<float>(displayHz_); }
+    /// One day of game time: the most frames one `wait` or `frames` line may ask for.
+    long maxFrames() const { return 24L * 60 * 60 * displayHz_; }
     /// Called before each frame the script runs, the way a front end reads its events (empty: none).
     void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
 
@@ -88,6 +96,7 @@ class ScriptRunner {
     std::ostream& out_;
     std::map<std::string, Command, std::less<>> commands_;
     std::function<void()> beforeFrame_;
+    int displayHz_ = kDefaultDisplayHz;
     bool quit_ = false;
     Notice before_;
     Watch after_;

@@ -89,7 +89,9 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
     candidates.clear();
     list.clear();
     const Vec2 half = camera.halfExtents(aspect);
-    const Vec3 cameraPosition = camera.transform().position();
+    // Moving objects, the camera among them, are drawn between their physics states.
+    const DrawnMotion& motion = engine.motion();
+    const Vec3 cameraPosition = motion.drawnPosition(camera.object());
     const Quat toCamera = camera.transform().rotation().inverse();
     const float cameraAngle = camera.transform().eulerZ();
     // Camera-local offsets, flat on the screen plane.
@@ -111,9 +113,11 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
         if (tile.x * scale.x == 0 || tile.y * scale.y == 0) continue;
 
         // The object's frame as the camera sees it: local (x, y) lands at o + ex * x + ey * y.
-        const Vec3 o = seen(t.transformPoint({0, 0, 0}));
-        const Vec3 ex = seen(t.transformPoint({1, 0, 0})) - o;
-        const Vec3 ey = seen(t.transformPoint({0, 1, 0})) - o;
+        const Vec3 origin = t.transformPoint({0, 0, 0});
+        const Vec3 unmoved = seen(origin);
+        const Vec3 o = seen(origin + motion.drawnOffset(renderer->object()));
+        const Vec3 ex = seen(t.transformPoint({1, 0, 0})) - unmoved;
+        const Vec3 ey = seen(t.transformPoint({0, 1, 0})) - unmoved;
         const float det = ex.x * ey.y - ey.x * ex.y;
         if (det == 0 || !std::isfinite(det)) continue;
 

@@ -24,6 +24,7 @@
 #include "game/flow/rotation_camera.hpp"
 #include "game/flow/snail_marker.hpp"
 #include "game/flow/ui_manager.hpp"
+#include "game/parts/assist.hpp"
 #include "game/parts/feedback.hpp"
 #include "game/parts/follow_camera.hpp"
 #include "game/parts/page_dots.hpp"
@@ -64,6 +65,7 @@ struct Parts {
     ScoreManager* score = nullptr;
     SoundManager* soundManager = nullptr;
     Feedback* feedback = nullptr;
+    Assist* assist = nullptr;
     MenuScripts* menu = nullptr;
     ScrollSnapRect* pager = nullptr;
     SceneObject* leaderBoard = nullptr;
@@ -174,6 +176,7 @@ void buildManagers(Parts& p) {
     p.game = &scene.create("GameManager", &managers).addComponent<GameManager>();
     p.game->xDead = p.engine.resources().loadTemplate("Prefabs/XDead");
     p.score = &scene.create("ScoreManager", &managers).addComponent<ScoreManager>();
+    p.assist = &scene.create("Assist", &managers).addComponent<Assist>();
     p.screens = &scene.create("UIManager", &managers).addComponent<UIManager>();
     // Just longer than the card takes to close (0.3 s, the panel animation's "Hide").
     p.screens->timerDeactiveGameOver = 0.35f;
@@ -303,15 +306,18 @@ void buildMap(Parts& p) {
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
     Button& soundSwitch =
-        ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
+        ui.textButton(options, "Sound", {240, 600, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
     soundSwitch.object().addComponent<SoundStateLabel>().label =
         soundSwitch.object().child("Text")->getComponent<Text>();
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
-    Button& motion = ui.textButton(options, "ReduceMotion", {240, 920, 600, 170}, "Reduce motion: off",
+    Button& motion = ui.textButton(options, "ReduceMotion", {240, 820, 600, 170}, "Reduce motion: off",
                                    &p.feedback->object(), "ToggleReduceMotion", kBlue);
     p.feedback->motionCaption = motion.object().child("Text")->getComponent<Text>();
-    ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
+    Button& assist = ui.textButton(options, "Assist", {240, 1040, 600, 170}, "Assist: off",
+                                   &p.assist->object(), "ToggleAssist", kBlue);
+    p.assist->caption = assist.object().child("Text")->getComponent<Text>();
+    ui.textButton(options, "Back", {240, 1480, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
     ui.onBack(options, menuBack);
@@ -422,6 +428,12 @@ void buildHud(Parts& p) {
     cup.object().setActive(false);
     p.levels->cupGot = &cup.object();
 
+    // Named while the assist slows the game, above the bottom banner.
+    Text& assisted =
+        ui.label(hud, "AssistBadge", {700, 1640, 350, 80}, "Assist 75%", 40, kWhite, HorizontalAlign::Right);
+    assisted.bold = true;
+    p.assist->badge = &assisted.object();
+
     buildFeedback(p, hud);
     buildGameOver(p, hud);
 
@@ -493,7 +505,7 @@ void buildReplayPanel(Parts& p) {
     }
     // "Race your best" in the options, and the ghost it shows: the character drawn faint, over the path.
     if (SceneObject* options = p.menu->OpitionsMenu.get()) {
-        Button& race = ui.textButton(*options, "RaceBest", {240, 1110, 600, 170}, "Race your best: off",
+        Button& race = ui.textButton(*options, "RaceBest", {240, 1260, 600, 170}, "Race your best: off",
                                      &holder, "ToggleRaceBest", kBlue);
         panel.raceCaption = race.object().child("Text")->getComponent<Text>();
     }

@@ -13,6 +13,7 @@
 #include "scenes/menu.hpp"
 #include "scenes/player_components.hpp"
 #include "scenes/service_components.hpp"
+#include "services/game_services.hpp"
 
 namespace engine {
 
@@ -28,11 +29,15 @@ void registerGame(Engine& engine) {
     RunRecorder& recorder = runRecorder(engine);
     replayDriver(engine);
     replayWatch(engine);
-    // Runs are kept beside the progress; a store in memory keeps none.
-    if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty()) {
-        auto shelf = std::make_shared<ReplayShelf>(data);
-        recorder.setSink([shelf](const Replay& replay) { shelf->keep(replay); });
-    }
+    // Runs are kept beside the progress (a store in memory keeps none), and each run that finished a level
+    // goes to the game services, for a board that proves scores by playing them.
+    std::shared_ptr<ReplayShelf> shelf;
+    if (const std::filesystem::path& data = persistentDataPath(engine); !data.empty())
+        shelf = std::make_shared<ReplayShelf>(data);
+    recorder.setSink([shelf, &engine](const Replay& replay) {
+        if (shelf) shelf->keep(replay);
+        if (!replay.outcome.levels.empty()) gameServices(engine).submitRun(replayFileText(replay));
+    });
 }
 
 }  // namespace engine

@@ -33,6 +33,9 @@ class GameServices : public EngineSystem {
     virtual void reportScore(int64_t score, std::string_view leaderboardId, Completion done) = 0;
     /// Opens the platform's screen of the leaderboard `leaderboardId`.
     virtual void showLeaderboardUI(std::string_view leaderboardId) = 0;
+    /// Hands over the replay of a run for a board that proves scores by playing them; platforms without
+    /// one ignore it.
+    virtual void submitRun(std::string /*replay*/) {}
 
     /// Runs the completions queued before this frame.
     void beforeUpdate() override;

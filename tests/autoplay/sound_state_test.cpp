@@ -7,11 +7,13 @@
 #include "autoplay/sound_state.hpp"
 #include "engine/audio.hpp"
 #include "engine/camera.hpp"
+#include "engine/physics.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/character_manager.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/sound.hpp"
@@ -49,6 +51,40 @@ class SoundStateTest : public test::GameTest {
     SoundStateCheck check{nullptr};
 };
 
+/// Sets the runner racing aside just before each frame is drawn and back before the physics or the game
+/// could move it by it: the game keeps it where it was, but the drawing carries it on at that speed.
+class Jolt : public EngineSystem {
+  public:
+    void endFrame() override {
+        if (Rigidbody* body = runnerBody()) {
+            kept_ = body->velocity();
+            body->setVelocity({kept_.x + 3000, kept_.y});
+            racing_ = true;
+        }
+    }
+    void beforeUpdate() override { calm(); }
+    void calm() {
+        if (Rigidbody* body = runnerBody(); body && racing_) body->setVelocity(kept_);
+        racing_ = false;
+    }
+
+  private:
+    static Rigidbody* runnerBody() {
+        PlayerController* player = PlayerController::_instance.get();
+        return player ? player->object().getComponent<Rigidbody>() : nullptr;
+    }
+    Vec2 kept_;
+    bool racing_ = false;
+};
+/// The Jolt's brake in the physics steps, before the body is stepped.
+class JoltBrake : public Component {
+  public:
+    void fixedUpdate() override {
+        if (jolt) jolt->calm();
+    }
+    Jolt* jolt = nullptr;
+};
+
 struct BrokenState {
     const char* fault;
     std::function<void(Engine&)> breakIt;
@@ -59,6 +95,8 @@ const BrokenState kBrokenStates[] = {
          e.instantiate(e.resources().loadTemplate("Prefabs/Character/0"), UIManager::_instance->pos);
      }},
     {"time-stopped", [](Engine& e) { e.time().setTimeScale(0); }},
+    // The assist saved on while the game runs at full speed.
+    {"time-scale", [](Engine& e) { e.settings().setInt(progress::kAssist, 1); }},
     {"no-character-chosen", [](Engine& e) { e.settings().setInt(progress::choosed(0), 0); }},
     {"choice-count", [](Engine& e) { e.settings().setInt(progress::kCheck, 2); }},
     {"progress-lost", [](Engine& e) { e.settings().setInt(progress::kValueMaxLevel, 3); }},
@@ -92,6 +130,13 @@ const BrokenState kBrokenStates[] = {
          colors.zoomIn = false;
          colors.timeZoomIn = 0.1f;
          mainCamera(e)->setSize(3.0f);
+     }},
+    {"runner-drawn-off-screen",
+     [](Engine& e) {
+         Jolt& jolt = e.addSystem(std::make_unique<Jolt>());
+         PlayerController::_instance->object().addComponent<JoltBrake>().jolt = &jolt;
+         // The next frame is drawn a good part of a step past the physics state.
+         e.setPhysicsPhase(0.01);
      }},
 };
 

@@ -16,7 +16,7 @@ struct Display {
     int mostInOneCall;
 };
 
-TEST(FrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
+TEST(GameFrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
     const Display displays[] = {
         {"60 Hz", {1.0 / 60}, 60, 1},   {"60 Hz with jitter", {0.0172, 0.0161, 0.0169, 0.0165}, 60, 1},
         {"120 Hz", {1.0 / 120}, 60, 1}, {"144 Hz", {1.0 / 144}, 60, 1},
@@ -24,7 +24,7 @@ TEST(FrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
     };
     for (const Display& d : displays) {
         SCOPED_TRACE(d.name);
-        FrameClock clock;
+        GameFrameClock clock;
         double shown = 0;
         int frames = 0;
         int most = 0;
@@ -40,14 +40,15 @@ TEST(FrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
     }
 }
 
-TEST(FrameClock, AStallRunsAFewFramesAndIsNotCaughtUp) {
-    FrameClock clock;
+TEST(GameFrameClock, AStallRunsAFewFramesAndIsNotCaughtUp) {
+    GameFrameClock clock;
     EXPECT_EQ(clock.framesFor(1.0 / 60), 1);
-    EXPECT_EQ(clock.framesFor(2.5), FrameClock::kMaxFramesPerCall);
+    EXPECT_EQ(clock.framesFor(2.5), GameFrameClock::kMaxFramesPerCall);
     EXPECT_EQ(clock.framesFor(1.0 / 60), 1);
     EXPECT_EQ(clock.framesFor(0), 0);
     EXPECT_EQ(clock.framesFor(-1), 0);
     EXPECT_FLOAT_EQ(clock.frameSeconds(), 1.0f / 60);
+    EXPECT_FLOAT_EQ(GameFrameClock(64).frameSeconds(), 1.0f / 64);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,26 @@ TEST_F(ScriptTest, DragHoldsThePointerAlongTheWayAndLetsGo) {
     EXPECT_EQ(probe.path.back(), (Vec2{500, 200}));
     for (const char* bad : {"drag 1 2 3\n", "drag 1 2 3 x\n", "drag 1 2 3 4 0\n", "drag 1 2 3 4 601\n"})
         EXPECT_TRUE(run(bad)) << bad;
+}
+
+TEST_F(ScriptTest, FramesAreOneDisplayRefreshAndWaitsCoverTheSameTimeAtEveryRate) {
+    auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
+    double shown = 0;
+    for (const int hz : {60, 144, 90}) {
+        SCOPED_TRACE(hz);
+        runner.setDisplayRate(hz);
+        ASSERT_FALSE(run("wait 1\nframes 3\n"));
+        shown += 1 + 3.0 / hz;
+        // The game runs its own frames, 60 a second at every display rate, and keeps pace with the
+        // display's time to within one of them.
+        EXPECT_NEAR(engine.time().time(), shown, 1.0 / 60 + 1e-4);
+        EXPECT_EQ(probe.frames, std::lround(engine.time().time() * 60));
+    }
+    // One day of game time is the most a line may ask for, at any rate.
+    runner.setDisplayRate(144);
+    EXPECT_TRUE(run("frames " + std::to_string(24L * 3600 * 144 + 1) + "\n"));
+    runner.setDisplayRate(5000);
+    EXPECT_EQ(runner.displayRate(), ScriptRunner::kMaxDisplayHz);
 }
 
 TEST_F(ScriptTest, PressSelectsTheButtonAndRunsItsListeners) {
@@ -211,7 +232,11 @@ TEST(HeadlessProgram, ScriptsThatCannotBeUsedAndAnEmptyDataFolderAreRefused) {
           {data + " --script " + (dir.path() / "none.txt").string(), "No such file or directory", false},
           {data + " --script /nonexistent", "No such file or directory", false},
           {data + " --script /dev/zero", "script line 1: the line is longer than 1 MiB", true},
-          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false}}) {
+          {" --headless --data-dir '' --script /dev/null", "--data-dir needs a folder", false},
+          {data + " --display-hz 0", "--display-hz needs a whole number", false},
+          {data + " --display-hz 1001", "--display-hz needs a whole number", false},
+          {data + " --display-hz 60Hz", "--display-hz needs a whole number", false},
+          {data + " --display-hz 144 --autoplay", "--display-hz is not for --autoplay", false}}) {
         SCOPED_TRACE(c.args);
         std::filesystem::remove_all(folder);
         EXPECT_EQ(runWith(c.args, dir), 2);

@@ -277,6 +277,7 @@ Harness harness(std::string_view name) {
     if (name == "settings") return settingsStore;
     if (name == "script") return scriptLines;
     if (name == "replay") return replayFile;
+    if (name == "board_request") return boardRequest;
     return nullptr;
 }
 

@@ -27,8 +27,12 @@ void scriptLines(const uint8_t* data, size_t size);
 /// short, played again in the real game.
 void replayFile(const uint8_t* data, size_t size);
 
-/// The harness named `name` ("level_text", "template", "animation", "settings", "script", "replay"), or
-/// nullptr.
+/// The input as one request to the board server (see board_harness.cpp for its shape), answered by the
+/// real API on an in-memory board.
+void boardRequest(const uint8_t* data, size_t size);
+
+/// The harness named `name` ("level_text", "template", "animation", "settings", "script", "replay",
+/// "board_request"), or nullptr.
 using Harness = void (*)(const uint8_t*, size_t);
 Harness harness(std::string_view name);
 

@@ -76,12 +76,21 @@ test('a tap on "Play level: 1" enters the level, the help card shows, sound star
   assert.deepEqual(b.problems(page), []);
 }));
 
-test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves, offers a restart',
+test('the keyboard: Escape leaves the map for the menu, Escape there asks Quit?; Quit ends; the page saves, offers a restart',
   () => b.withGame(url, async (page) => {
   await page.keyboard.press('Escape');
   await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
   const saves = await saveCount(page);
+  // Escape on the title asks first; Enter means Keep, the card's default.
   await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  await page.keyboard.press('Enter');
+  await b.eventually('the card closed', async () => !(await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  assert.equal(await page.evaluate(() => arrowdashPage.ended), false);
+  await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card again', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  const quit = await b.pagePoint(page, 725, 1060);  // the card's "Quit"
+  await page.mouse.click(quit.x, quit.y);
   await b.eventually('the game ended', () => page.evaluate(() => arrowdashPage.ended));
   await b.eventually('a save at the end', () => savedSince(page, saves));
   assert.equal(await page.locator('#again').isVisible(), true);
@@ -167,3 +176,84 @@ test('in a level, a hidden tab brings up the pause card; back in the tab, the ru
   assert.equal(await pauseShown(page), false);
   assert.deepEqual(b.problems(page), []);
 }));
+
+// The page's clock and animation frames, taken over by the test: `arrowdashClock.takeOver()` stops the
+// browser's own frames; `arrowdashClock.frame(ms)` then runs one animation frame `ms` after the last, its
+// time read to 0.1 ms as browsers give it.
+function installFrameClock() {
+  const realNow = performance.now.bind(performance);
+  const realFrame = window.requestAnimationFrame.bind(window);
+  let manual = false;
+  let now = 0;
+  let queue = [];
+  performance.now = () => (manual ? now : realNow());
+  window.requestAnimationFrame = (callback) => {
+    if (!manual) return realFrame(callback);
+    queue.push(callback);
+    return queue.length;
+  };
+  window.arrowdashClock = {
+    takeOver() {
+      now = realNow();
+      manual = true;
+    },
+    frame(ms) {
+      now += ms;
+      const callbacks = queue;
+      queue = [];
+      for (const callback of callbacks) callback(Math.round(now * 10) / 10);
+      return callbacks.length;
+    },
+  };
+}
+
+test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, at the same game speed',
+  async (t) => {
+  for (const hz of [60, 90, 120, 144]) {
+    const context = await b.launch(b.freshProfile());
+    try {
+      await context.addInitScript(installFrameClock);
+      const page = await b.openGame(context, url);
+      await tapPlayLevel(page);
+      await b.eventually('the help card', () => helpShown(page));
+      const close = await b.pagePoint(page, kHelpCloseButton.x, kHelpCloseButton.y);
+      await page.mouse.click(close.x, close.y);
+      await b.eventually('the help card closed', async () => !(await helpShown(page)));
+      // The runner goes straight up the first stretch of level 1; the camera takes its pace within a second.
+      const started = await b.inspect(page, 'state');
+      await b.eventually('the run going', async () => (await b.inspect(page, 'state')).time > started.time + 0.8);
+      await page.evaluate(() => arrowdashClock.takeOver());
+      await new Promise((r) => setTimeout(r, 100)); // the browser's last frame hands over to the test's
+      const frame = (n) => page.evaluate(([ms, count]) => {
+        let ran = 0;
+        for (let i = 0; i < count; ++i) ran += arrowdashClock.frame(ms);
+        return ran;
+      }, [1000 / hz, n]);
+      // The game's own frame count: the page has animation-frame callbacks of its own (its Back entry).
+      const before = await b.inspect(page, 'state');
+      await frame(32); // the page learns the rate
+      const after = await b.inspect(page, 'state');
+      assert.equal(after.frame - before.frame, 32, 'one game frame for each animation frame');
+      const steps = [];
+      let last = await b.inspect(page, 'drawn Main Camera');
+      const first = last;
+      const count = Math.round(hz / 4);
+      for (let i = 0; i < count; ++i) {
+        await frame(1);
+        const now = await b.inspect(page, 'drawn Main Camera');
+        steps.push(now.drawn[1] - last.drawn[1]);
+        last = now;
+      }
+      const low = Math.min(...steps), high = Math.max(...steps);
+      const shown = `${hz} Hz, world units a frame: ${steps.map((s) => s.toFixed(4)).join(' ')}`;
+      t.diagnostic(shown);
+      assert.ok(low > 0, `a frame repeats the one before (${shown})`);
+      assert.ok(high <= 1.1 * low, `uneven frames (${shown})`);
+      assert.equal(last.frame - first.frame, count, shown);
+      assert.ok(Math.abs(last.time - first.time - count / hz) < 1e-3, `game time ${last.time - first.time} s`);
+      assert.deepEqual(b.problems(page), []);
+    } finally {
+      await context.close();
+    }
+  }
+});

@@ -94,6 +94,20 @@ void Window::settle(const WindowPlacement& asked) {
     SDL_SetWindowPosition(window_, wanted.x, wanted.y);
 }
 
+bool Window::vsync() const {
+    SDL_RendererInfo info;
+    return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
+int Window::refreshRate() const {
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 Viewport Window::viewport() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

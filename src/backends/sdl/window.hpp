@@ -47,6 +47,10 @@ class Window {
     Viewport viewport() const;
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
+    /// Whether the renderer waits for the display's vertical sync when it presents (as far as SDL knows).
+    bool vsync() const;
+    /// The refresh rate of the display the window is on, in Hz; 0 when the display does not say.
+    int refreshRate() const;
 
     /// The window manager's frame around the client area (zeros when it has none, or does not say).
     FrameBorders frameBorders() const;

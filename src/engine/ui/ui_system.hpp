@@ -33,7 +33,7 @@ struct UiElement {
 
 /// Lays out the canvases and turns the pointer into widget presses and scroll drags.
 ///
-/// Runs once per frame in `beforeUpdate` (step 4 of `Engine::frame`, before the components' update calls),
+/// Runs once per frame in `beforeUpdate` (step 5 of `Engine::frame`, before the components' update calls),
 /// so a component's update can ask whether this frame's press was taken by a widget.
 ///  - A press goes to the topmost widget under the pointer: canvases by sortOrder, children over parents,
 ///    later siblings over earlier ones; only active objects of shown canvases, inside the clip of their

@@ -145,11 +145,11 @@ void LevelManager::SelectlevelMax() {
 
 void LevelManager::enterLevel(int number) {
     stopEntry();
-    runRecorder(engine()).beginRun(number);
     // Whatever the last screen left on the camera (the game-over close-up, a tap that stopped the map's
     // zoom), the run starts on the entry view.
     if (ChangeColorCamera* colors = ChangeColorCamera::_instance.get()) colors->startEntryZoom();
     if (RotationCamera* rotation = RotationCamera::_instance.get()) rotation->stopZooms();
+    runRecorder(engine()).beginRun(number);
     if (deactivePanelValue == 1) {
         show(HelpPanel.get(), false);
     } else {
@@ -192,7 +192,7 @@ void LevelManager::LoadMapLevel() {
     runRecorder(engine()).left();
     if (HelpPanel && HelpPanel->activeSelf()) {
         show(HelpPanel.get(), false);
-        engine().time().setTimeScale(1);
+        engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
     }
     if (ui) ui->LeaveLevel();
     if (Feedback* feedback = Feedback::_instance.get()) feedback->clearAll();
@@ -261,7 +261,7 @@ void LevelManager::DeactiveHelpPanel() {
     deactivePanelValue = 1;
     engine().settings().setInt(progress::kHelpPanel, 1);
     show(HelpPanel.get(), false);
-    engine().time().setTimeScale(1);
+    engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
 }
 
 Sequence LevelManager::DeactiveCanvas2() {

@@ -67,6 +67,9 @@ class RunRecorder : public EngineSystem {
     RunMoment now();
     /// The content hash of the engine's resources, worked out once.
     const std::string& content();
+    /// Takes `hash` as the content hash instead of working it out: for a caller that has worked it out
+    /// already for engines on the same content (the board plays many replays, each in a fresh engine).
+    void knownContent(std::string hash) { content_ = std::move(hash); }
 
     void fixedStep(float seconds) override;
     void beforeUpdate() override;

@@ -90,16 +90,16 @@ void Feedback::jumpTap(SceneObject& tile, SceneObject& character) {
     pop(tile);
     const float a = tuning_.squashAmount;
     squash(character, {1 - a, 1 + a});
-    particles_.emit(tuning_.lift, character.transform().position(), {});
+    particles_.emit(tuning_.lift, engine().motion().drawnPosition(character), {});
 }
 
 void Feedback::groundTap(SceneObject& character) {
-    particles_.emit(tuning_.muted, character.transform().position(), {});
+    particles_.emit(tuning_.muted, engine().motion().drawnPosition(character), {});
 }
 
 void Feedback::fall(SceneObject& character) {
     const std::array<Color, 2> colors = colorsOf(character);
-    particles_.emit(tuning_.fall, character.transform().position(), colors);
+    particles_.emit(tuning_.fall, engine().motion().drawnPosition(character), colors);
     squashed_ = nullptr;
     squash_ = {};
     if (reduceMotion_) return;
@@ -121,7 +121,7 @@ void Feedback::markerPlaced(SceneObject& marker) {
 }
 
 void Feedback::finish(SceneObject& character, int level, int taken, int total) {
-    particles_.emit(tuning_.finish, character.transform().position(), colorsOf(character));
+    particles_.emit(tuning_.finish, engine().motion().drawnPosition(character), colorsOf(character));
     showToast(level, taken, total);
 }
 
@@ -197,7 +197,8 @@ void Feedback::floatScore(Vec3 world, int points) {
     if (!label) return;
     Vec2 at{kCanvasWidth / 2, kCanvasHeight / 2};
     if (Camera* camera = mainCamera(engine())) {
-        const Vec2 v = camera->worldToViewport(world);
+        // Where the tile is seen: the camera is drawn between its physics states.
+        const Vec2 v = camera->worldToViewport(world - engine().motion().drawnOffset(camera->object()));
         at = {v.x * kCanvasWidth, (1 - v.y) * kCanvasHeight - kBadgeLift};
     }
     Floating& f = floating_[i];
@@ -292,9 +293,10 @@ void Feedback::updatePops(float dt) {
 void Feedback::updateLabels(float dt) {
     for (size_t i = 0; i < floating_.size(); ++i) {
         Floating& f = floating_[i];
+        if (!f.timer.running()) continue;  // the lookups below only for a label on its way up
         Image* badge = scoreBadges[i].get();
         Text* label = badgeLabel(badge);
-        if (!label || !f.timer.running()) continue;
+        if (!label) continue;
         if (f.timer.tick(dt)) {
             badge->object().setActive(false);
             continue;

@@ -14,6 +14,8 @@ void FollowCamera::awake() {
     _instance.claim(this);
     isFollow = false;
     engine().time().setTargetFrameRate(60);
+    // It moves in the physics steps: drawn between them, as the bodies it follows are.
+    engine().motion().follow(object());
 }
 
 void FollowCamera::setup() {

@@ -1,0 +1,489 @@
+#include "backends/desktop/board_game_services.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "engine/log.hpp"
+#include "engine/overlay_widgets.hpp"
+#include "engine/scene_object.hpp"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr Color kShade{0.05f, 0.06f, 0.10f, 0.72f};
+constexpr Color kCard{0.97f, 0.97f, 1, 1};
+constexpr Color kInk{0.16f, 0.18f, 0.26f, 1};
+constexpr Color kAccent{1.0f, 0.74f, 0.22f, 1};
+constexpr Color kStripe{0.91f, 0.92f, 0.97f, 1};
+constexpr Color kButton{0.25f, 0.45f, 0.85f, 1};
+
+std::string bearer(const BoardAccount& a) {
+    return "Bearer " + a.account + "." + a.token;
+}
+
+std::optional<json> parseObject(const std::string& body) {
+    json parsed = json::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+std::vector<BoardScreenRow> rowsOf(const std::optional<json>& body) {
+    std::vector<BoardScreenRow> rows;
+    if (!body || !body->contains("rows") || !(*body)["rows"].is_array()) return rows;
+    for (const json& r : (*body)["rows"]) {
+        if (!r.is_object()) continue;
+        rows.push_back({r.value("rank", int64_t{0}), r.value("account", ""), r.value("name", ""),
+                        r.value("value", int64_t{0})});
+    }
+    return rows;
+}
+
+// Answers after which an item is done with: acknowledged, or refused for good (it would be refused again).
+bool finalAnswer(long status) {
+    return (status >= 200 && status < 300) ||
+           (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429);
+}
+
+// "code: message" of a refusal, for the log.
+std::string refusalOf(const std::string& body) {
+    const std::optional<json> parsed = parseObject(body);
+    if (!parsed) return "refused";
+    return parsed->value("error", "refused") + ": " + parsed->value("message", "");
+}
+
+}  // namespace
+
+BoardGameServices::BoardGameServices(Engine& engine, std::string server, std::filesystem::path outboxFile)
+    : GameServices(engine), server_(std::move(server)), outbox_(std::move(outboxFile)) {
+    if (std::optional<BoardAccount> kept = outbox_.account()) {
+        account_ = kept->account;
+        name_ = kept->name;
+    }
+    thread_ = std::thread([this] { networkLoop(); });
+}
+
+BoardGameServices::~BoardGameServices() {
+    // On an orderly quit, what waits gets a short while to leave; the rest goes at the next start.
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kQuitGraceMs);
+    {
+        std::unique_lock lock(mutex_);
+        outboxChanged_ = true;
+        wake_.notify_all();
+        lock.unlock();
+        while (Clock::now() < until && outbox_.size() > 0 && retrySeconds_ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.lock();
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void BoardGameServices::post(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
+void BoardGameServices::deliver(std::function<void()> onMain) {
+    std::lock_guard lock(mutex_);
+    results_.push_back(std::move(onMain));
+}
+
+void BoardGameServices::beforeUpdate() {
+    GameServices::beforeUpdate();
+    if (editing_) {
+        if (!screen_.get())
+            editing_ = false;
+        else if (std::vector<std::string> keys = engine().input().takeKeysDown(); !keys.empty())
+            editName(keys);
+    }
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(results_);
+    }
+    for (auto& f : due) f();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The network thread.
+
+void BoardGameServices::networkLoop() {
+    BoardHttp http(server_);
+    Clock::time_point nextTry = Clock::now();
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!jobs_.empty()) {
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            std::function<void()> onMain = job(http);
+            lock.lock();
+            if (onMain) results_.push_back(std::move(onMain));
+            continue;
+        }
+        if (outboxChanged_ || Clock::now() >= nextTry) {
+            outboxChanged_ = false;
+            lock.unlock();
+            bool more = true, wait = false;
+            while (more && !wait) {
+                if (!ensureAccount(http, false)) {
+                    // No account and no server: the reports wait; their completions say so now.
+                    deliver([this] { failWaitingReports(); });
+                    wait = true;
+                    break;
+                }
+                const std::optional<BoardOutbox::Item> item = outbox_.first();
+                if (!item) {
+                    more = false;
+                    break;
+                }
+                wait = !sendOne(http);
+                std::lock_guard check(mutex_);
+                if (stopping_ || !jobs_.empty()) break;
+            }
+            lock.lock();
+            if (wait) {
+                retrySeconds_ =
+                    retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kLastRetrySeconds);
+                nextTry =
+                    Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(retrySeconds_ * 1000));
+            } else if (!more) {
+                retrySeconds_ = 0;
+                nextTry = Clock::time_point::max();
+            } else {
+                nextTry = Clock::now();  // a job came in between items: back to the items after it
+            }
+            continue;
+        }
+        if (nextTry == Clock::time_point::max())
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty() || outboxChanged_; });
+        else
+            wake_.wait_until(lock, nextTry, [&] { return stopping_ || !jobs_.empty() || outboxChanged_; });
+    }
+}
+
+bool BoardGameServices::ensureAccount(BoardHttp& http, bool verify) {
+    if (signedIn_.account.empty())
+        if (std::optional<BoardAccount> kept = outbox_.account()) signedIn_ = *kept;
+    if (!signedIn_.account.empty() && verify) {
+        const BoardReply me = http.request("GET", "/v1/me", {}, bearer(signedIn_));
+        if (!me.reached() || me.status >= 500 || me.status == 429) return false;
+        if (me.status == 200) {
+            if (const std::optional<json> body = parseObject(me.body); body && (*body)["name"].is_string()) {
+                signedIn_.name = (*body)["name"].get<std::string>();
+                keepAccount();
+            }
+            return true;
+        }
+        // The server no longer knows this account (its board was reset): start a new one.
+        logOnMain("board: the server refused this device's account; signing up again");
+        outbox_.forgetAccount();
+        signedIn_ = {};
+    }
+    if (!signedIn_.account.empty()) return true;
+    const BoardReply made = http.request("POST", "/v1/accounts", "{}");
+    const std::optional<json> body = parseObject(made.body);
+    if (made.status != 201 || !body || !(*body)["account"].is_string() || !(*body)["token"].is_string() ||
+        !(*body)["name"].is_string())
+        return false;
+    signedIn_ = {(*body)["account"].get<std::string>(), (*body)["token"].get<std::string>(),
+                 (*body)["name"].get<std::string>()};
+    keepAccount();
+    return true;
+}
+
+void BoardGameServices::logOnMain(std::string line) {
+    // The engine's log belongs to the main thread.
+    deliver([line = std::move(line)] { log().warning(line); });
+}
+
+void BoardGameServices::keepAccount() {
+    if (!outbox_.saveAccount(signedIn_)) logOnMain("board: the account could not be kept on this device");
+}
+
+bool BoardGameServices::sendOne(BoardHttp& http) {
+    const std::optional<BoardOutbox::Item> item = outbox_.first();
+    if (!item) return true;
+    const bool run = item->kind == "run";
+    const BoardReply reply =
+        run ? http.request("POST", "/v1/runs", item->body, bearer(signedIn_), "application/octet-stream")
+            : http.request("POST", "/v1/me/highest", item->body, bearer(signedIn_));
+    const int64_t id = item->id;
+    if (reply.status == 401) {
+        // The token is refused: the next round checks the account and signs up again if it is gone.
+        ensureAccount(http, true);
+        return false;
+    }
+    if (!finalAnswer(reply.status)) {
+        deliver([this] { failWaitingReports(); });
+        return false;
+    }
+    const bool accepted = reply.status >= 200 && reply.status < 300;
+    if (!accepted)
+        logOnMain(std::string("board: the server refused a ") + (run ? "run" : "level report") + " (" +
+                  std::to_string(reply.status) + " " + refusalOf(reply.body) + "); it is not sent again");
+    outbox_.remove(id);
+    deliver([this, id, accepted] {
+        if (auto found = waitingReports_.find(id); found != waitingReports_.end()) {
+            Completion done = std::move(found->second);
+            waitingReports_.erase(found);
+            if (done) done(accepted);
+        }
+    });
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The main thread.
+
+void BoardGameServices::failWaitingReports() {
+    std::map<int64_t, Completion> failed;
+    failed.swap(waitingReports_);
+    for (auto& [id, done] : failed)
+        if (done) done(false);
+}
+
+void BoardGameServices::authenticate(Completion done) {
+    if (!activated_) {
+        log().error("board: sign-in asked before the game services were activated");
+        complete(std::move(done), false);
+        return;
+    }
+    post([this, done = std::move(done)](BoardHttp& http) mutable -> std::function<void()> {
+        const bool ok = ensureAccount(http, true);
+        const BoardAccount now = signedIn_;
+        return [this, ok, now, done = std::move(done)] {
+            if (ok) {
+                account_ = now.account;
+                name_ = now.name;
+            }
+            if (done) done(ok);
+        };
+    });
+}
+
+void BoardGameServices::addItem(std::string_view kind, std::string body, Completion done) {
+    const std::optional<int64_t> id = outbox_.add(kind, body);
+    if (!id) {
+        complete(std::move(done), false);
+        return;
+    }
+    if (done) waitingReports_[*id] = std::move(done);
+    {
+        std::lock_guard lock(mutex_);
+        outboxChanged_ = true;
+    }
+    wake_.notify_all();
+}
+
+void BoardGameServices::reportScore(int64_t score, std::string_view leaderboardId, Completion done) {
+    if (leaderboardId.empty() || !activated_) {
+        log().error("board: a score report needs the activated services and a leaderboard id");
+        complete(std::move(done), false);
+        return;
+    }
+    addItem("highest", json{{"level", score}}.dump(), std::move(done));
+}
+
+void BoardGameServices::submitRun(std::string replay) {
+    if (replay.empty()) return;
+    addItem("run", std::move(replay), nullptr);
+}
+
+void BoardGameServices::rename(std::string name, std::function<void(bool, std::string)> done) {
+    post([this, name = std::move(name),
+          done = std::move(done)](BoardHttp& http) mutable -> std::function<void()> {
+        bool ok = false;
+        std::string message = "offline";
+        if (ensureAccount(http, false)) {
+            const BoardReply reply =
+                http.request("PUT", "/v1/me/name", json{{"name", name}}.dump(), bearer(signedIn_));
+            const std::optional<json> body = parseObject(reply.body);
+            ok = reply.status == 200;
+            if (ok) {
+                signedIn_.name = name;
+                keepAccount();
+                message = name;
+            } else if (reply.reached() && body) {
+                message = body->value("message", "refused");
+            }
+        }
+        return [this, ok, name, message, done = std::move(done)] {
+            if (ok) name_ = name;
+            if (done) done(ok, message);
+        };
+    });
+}
+
+void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
+    if (leaderboardId.empty()) {
+        log().error("board: the leaderboard screen needs a leaderboard id; none given");
+        return;
+    }
+    buildScreen();
+    post([this](BoardHttp& http) -> std::function<void()> {
+        const BoardReply top = http.request("GET", "/v1/boards/highest?top=" + std::to_string(kTopRows));
+        std::vector<BoardScreenRow> mine;
+        if (top.status == 200 && ensureAccount(http, false)) {
+            const BoardReply around =
+                http.request("GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_));
+            if (around.status == 200) mine = rowsOf(parseObject(around.body));
+        }
+        const bool reached = top.status == 200;
+        std::vector<BoardScreenRow> rows = rowsOf(parseObject(top.body));
+        const std::string account = signedIn_.account, name = signedIn_.name;
+        return [this, reached, rows = std::move(rows), mine = std::move(mine), account, name]() mutable {
+            if (!account.empty()) {
+                account_ = account;
+                name_ = name;
+            }
+            fillScreen(reached, std::move(rows), std::move(mine));
+            if (!editing_) showName("");
+        };
+    });
+}
+
+void BoardGameServices::buildScreen() {
+    if (SceneObject* old = screen_.get()) engine().scene().destroy(old);
+    SceneObject& root = overlay::root(engine(), kScreenName, kScreenSortOrder);
+    screen_ = &root;
+    overlay::block(root, "Shade", {0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight}, kShade);
+    // The game's rounded card, taller than its sprite: rounded ends of the sprite at its own proportions,
+    // a plain middle between them (inside the sprite's soft edge).
+    SceneObject& card = overlay::panel(root, "Card", {90, 180, 900, 1560});
+    overlay::block(card, "Top", {0, 0, 900, 900}, kCard).getComponent<Image>()->setSpriteName("Panel");
+    overlay::block(card, "Bottom", {0, 660, 900, 900}, kCard).getComponent<Image>()->setSpriteName("Panel");
+    overlay::block(card, "Middle", {6, 300, 888, 960}, kCard);
+    overlay::label(card, "Title", {0, 40, 900, 120}, "Leaderboard", 80, kInk).bold = true;
+    overlay::label(card, "Status", {0, 160, 900, 70}, "Loading…", 44, kInk);
+    overlay::panel(card, "Rows", {40, 240, 820, 1000});
+    Ref<SceneObject> self = &root;
+    overlay::button(card, "Previous", {40, 1280, 200, 120}, "<", kButton, [this] { showPage(page_ - 1); });
+    overlay::button(card, "Next", {660, 1280, 200, 120}, ">", kButton, [this] { showPage(page_ + 1); });
+    overlay::button(card, "Close", {280, 1280, 340, 120}, "Close", kAccent, [this, self] {
+        editing_ = false;
+        if (SceneObject* o = self.get()) engine().scene().destroy(o);
+    });
+    Text& me = overlay::label(card, "Me", {60, 1420, 540, 100}, "", 44, kInk);
+    me.richText = false;
+    me.horizontal = HorizontalAlign::Left;
+    overlay::button(card, "Rename", {620, 1420, 240, 100}, "Rename", kButton, [this] {
+        if (account_.empty()) return;
+        editing_ = true;
+        draft_.clear();
+        showName("Type a name, Enter keeps it, Escape cancels");
+    });
+    overlay::label(card, "Hint", {0, 1515, 900, 40}, "", 30, kInk);
+    editing_ = false;
+    showName("");
+}
+
+void BoardGameServices::showName(const std::string& hint) {
+    SceneObject* root = screen_.get();
+    if (!root) return;
+    if (SceneObject* me = root->find("Card/Me"))
+        me->getComponent<Text>()->setText(editing_           ? draft_ + "_"
+                                          : account_.empty() ? "Not signed in"
+                                                             : "You: " + name_);
+    if (SceneObject* h = root->find("Card/Hint")) h->getComponent<Text>()->setText(hint);
+}
+
+void BoardGameServices::editName(const std::vector<std::string>& keys) {
+    constexpr size_t kMaxName = 20;
+    for (const std::string& key : keys) {
+        if (key == "escape") {
+            editing_ = false;
+            showName("");
+            return;
+        }
+        if (key == "return" || key == "keypad enter") {
+            editing_ = false;
+            std::string wanted = draft_;
+            while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+            showName("Saving…");
+            Ref<SceneObject> screen = screen_;
+            rename(wanted, [this, screen](bool ok, std::string message) {
+                if (screen.get()) showName(ok ? "Saved" : message);
+            });
+            return;
+        }
+        if (key == "backspace") {
+            if (!draft_.empty()) draft_.pop_back();
+        } else if (draft_.size() < kMaxName) {
+            // Keys come without case: each word starts with a capital.
+            const bool wordStart = draft_.empty() || draft_.back() == ' ';
+            if (key == "space" && !wordStart)
+                draft_ += ' ';
+            else if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
+                draft_ +=
+                    wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : key[0];
+            else if (key == "-" || key == "." || key == "_")
+                draft_ += key;
+        }
+    }
+    showName("Type a name, Enter keeps it, Escape cancels");
+}
+
+void BoardGameServices::fillScreen(bool reached, std::vector<BoardScreenRow> top,
+                                   std::vector<BoardScreenRow> mine) {
+    SceneObject* root = screen_.get();
+    if (!root) return;
+    SceneObject* status = root->find("Card/Status");
+    if (Text* t = status ? status->getComponent<Text>() : nullptr) {
+        if (!reached)
+            t->setText("offline");
+        else if (top.empty())
+            t->setText("No runs on the board yet");
+        else
+            t->setText("Highest level");
+    }
+    shownRows_ = std::move(top);
+    // Beyond the top: the player's own row closes the list.
+    if (!mine.empty() && std::none_of(shownRows_.begin(), shownRows_.end(),
+                                      [&](const BoardScreenRow& r) { return r.account == account_; }))
+        shownRows_.push_back(mine.front());
+    page_ = 0;
+    for (size_t i = 0; i < shownRows_.size(); ++i)
+        if (shownRows_[i].account == account_) page_ = static_cast<int>(i) / kRowsPerPage;
+    showPage(page_);
+}
+
+void BoardGameServices::showPage(int page) {
+    SceneObject* root = screen_.get();
+    SceneObject* rows = root ? root->find("Card/Rows") : nullptr;
+    if (!rows) return;
+    const int pages = std::max(1, static_cast<int>((shownRows_.size() + kRowsPerPage - 1) / kRowsPerPage));
+    page_ = std::clamp(page, 0, pages - 1);
+    const std::vector<SceneObject*> old = rows->children();
+    for (SceneObject* child : old) engine().scene().destroy(child);
+    constexpr float kRowHeight = 100;
+    for (int i = 0; i < kRowsPerPage; ++i) {
+        const size_t index = static_cast<size_t>(page_ * kRowsPerPage + i);
+        if (index >= shownRows_.size()) break;
+        const BoardScreenRow& row = shownRows_[index];
+        const bool mineRow = row.account == account_;
+        SceneObject& line =
+            overlay::block(*rows, mineRow ? "Mine" : "Row", {0, i * kRowHeight, 820, kRowHeight - 8},
+                           mineRow ? kAccent : (i % 2 ? kCard : kStripe));
+        overlay::label(line, "Rank", {0, 0, 130, kRowHeight - 8}, std::to_string(row.rank) + ".", 44, kInk)
+            .bold = true;
+        Text& name = overlay::label(line, "Name", {140, 0, 520, kRowHeight - 8}, row.name, 44, kInk);
+        name.richText = false;  // names are shown as they are
+        name.horizontal = HorizontalAlign::Left;
+        overlay::label(line, "Value", {660, 0, 150, kRowHeight - 8}, std::to_string(row.value), 44, kInk)
+            .bold = true;
+    }
+}
+
+}  // namespace engine

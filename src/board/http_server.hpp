@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "board/api.hpp"
+
+namespace engine::board {
+
+struct ServeOptions {
+    std::string host = "127.0.0.1";
+    int port = 8090;
+    int threads = 32;
+    /// The address of a reverse proxy whose X-Forwarded-For is believed; empty: the peer is the client.
+    std::string trustedProxy;
+};
+
+/// Serves `api` over HTTP until `stop` is asked (from any thread) or listening fails. `ready(port)` runs
+/// once the socket listens (port 0 picks a free one). Returns false when it could not listen.
+bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<void(int port)>& ready,
+               std::function<void()>* stop);
+
+}  // namespace engine::board

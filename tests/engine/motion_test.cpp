@@ -1,0 +1,226 @@
+// Drawn motion at the present moment, read from the sprite draw list the renderer is handed: bodies (and
+// what rides on them) and the cameras that move in the steps are drawn evenly at any display rate, where
+// they stand when the frame is shown, while the game's own transforms stay on the step; a turn shows at once
+// and a stop takes back what was drawn ahead without a jump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/camera.hpp"
+#include "engine/frame_clock.hpp"
+#include "engine/physics.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sprite_renderer.hpp"
+#include "support/headless.hpp"
+
+namespace engine::test {
+namespace {
+
+constexpr float kSpeed = 3;  // world units a second
+
+// Moves its object onto the target in every physics step: a camera that follows hard.
+class StepFollower : public Component {
+  public:
+    void fixedUpdate() override {
+        if (target) transform().setPosition(target->transform().position() + Vec3{0, 0, -10});
+    }
+    Ref<SceneObject> target;
+};
+
+class DrawnMotionTest : public HeadlessTest {
+  protected:
+    DrawnMotionTest() {
+        cameraObject = &engine.scene().create("Camera");
+        cameraObject->transform().setPosition({0, 0, -10});
+        camera = &cameraObject->addComponent<Camera>();
+        camera->setMain(true);
+        camera->setSize(50);  // wide enough for every run here
+        body = &engine.scene().create("Body");
+        body->addComponent<Rigidbody>().setVelocity({kSpeed, 0});
+        // The picture rides on a child of the body, as a character's parts do.
+        SceneObject& picture = engine.scene().create("Picture", body);
+        sprite = &picture.addComponent<SpriteRenderer>();
+        sprite->setSprite("Arrow");
+    }
+    /// Where the body's picture is drawn, in world units from the middle of the view.
+    Vec2 drawn() {
+        for (const SpriteDraw& d : spriteDrawList(engine, *camera, Camera::kPortraitAspect)) {
+            if (d.renderer != sprite) continue;
+            const Vec2 half = camera->halfExtents();
+            return {(d.centre.x - 0.5f) * 2 * half.x, (d.centre.y - 0.5f) * 2 * half.y};
+        }
+        ADD_FAILURE() << "the picture is not drawn";
+        return {};
+    }
+
+    SceneObject* cameraObject = nullptr;
+    Camera* camera = nullptr;
+    SceneObject* body = nullptr;
+    SpriteRenderer* sprite = nullptr;
+};
+
+TEST_F(DrawnMotionTest, ABodyIsDrawnEvenlyWhereItStandsAtThePresentMomentAtAnyRate) {
+    for (const int hz : {60, 90, 144, 30}) {
+        SCOPED_TRACE(hz);
+        const float frame = 1.0f / static_cast<float>(hz);
+        // A few frames to start moving at this rate.
+        for (int i = 0; i < 3; ++i) engine.frame(frame);
+        float last = drawn().x;
+        for (int i = 0; i < hz; ++i) {
+            engine.frame(frame);
+            const float x = drawn().x;
+            ASSERT_NEAR(x - last, kSpeed * frame, 1e-4f) << "frame " << i;
+            last = x;
+            // The game's transform is the physics state; the drawing is carried on from it by less than a
+            // step and a game frame.
+            const float state = body->transform().position().x;
+            ASSERT_GE(x, state - 1e-5f);
+            ASSERT_LT(
+                x, state + kSpeed * (Time::kFixedStep + (1.0f / GameFrameClock::kFramesPerSecond)) + 1e-5f);
+            // At 60 Hz every display frame is a game frame: the drawing is the game's present, nothing later.
+            if (hz == 60) {
+                ASSERT_NEAR(x, state + engine.physicsPhase() * kSpeed, 1e-4f);
+            }
+        }
+    }
+}
+
+TEST_F(DrawnMotionTest, MovesBetweenStepsShowAtOnceAndAStopTakesBackWhatWasDrawnAheadWithoutAJump) {
+    const float frame = 1.0f / 144;
+    for (int i = 0; i < 10; ++i) engine.frame(frame);
+    // A move made between steps (a slide in an every-frame call, a teleport) is drawn in the same frame.
+    const Vec2 before = drawn();
+    body->transform().translate({0, 1, 0});
+    EXPECT_NEAR(drawn().y - before.y, 1, 1e-5f);
+    EXPECT_NEAR(drawn().x, before.x, 1e-5f);
+    engine.frame(frame);
+
+    body->getComponent<Rigidbody>()->setVelocity({0, 0});
+    float last = drawn().x;
+    for (int i = 0; i < 72; ++i) {
+        engine.frame(frame);
+        // Back by less than it came forward in a frame: a glide, not a jump.
+        ASSERT_GT(drawn().x, last - kSpeed * frame) << "frame " << i << " jumps back";
+        ASSERT_LE(drawn().x, last + 1e-6f) << "frame " << i << " goes on";
+        last = drawn().x;
+    }
+    EXPECT_NEAR(last, body->transform().position().x, 1e-4f) << "at rest it is drawn where it is";
+}
+
+TEST_F(DrawnMotionTest, ATurnShowsInTheNextFrameAndTheOldWayIsNotOvershot) {
+    for (const int hz : {60, 144}) {
+        SCOPED_TRACE(hz);
+        const float frame = 1.0f / static_cast<float>(hz);
+        Rigidbody& rb = *body->getComponent<Rigidbody>();
+        rb.setVelocity({kSpeed, 0});
+        for (int i = 0; i < hz / 4; ++i) engine.frame(frame);
+        const Vec2 before = drawn();
+        // The turn, as a tap makes it in an every-frame call: the velocity changes between steps.
+        rb.setVelocity({0, kSpeed});
+        float lastX = before.x, lastY = before.y;
+        for (int i = 0; i < hz / 4; ++i) {
+            engine.frame(frame);
+            const Vec2 now = drawn();
+            if (i == 0) {
+                EXPECT_GT(now.y - before.y, 0.5f * kSpeed * frame) << "the new way shows at once";
+            }
+            EXPECT_GE(now.y, lastY - 1e-6f) << "frame " << i;
+            EXPECT_GT(now.x, lastX - kSpeed * frame) << "frame " << i << " jumps back along the old way";
+            lastX = now.x;
+            lastY = now.y;
+        }
+        EXPECT_NEAR(lastX, body->transform().position().x, 1e-4f) << "the corner is where the body turned";
+    }
+}
+
+TEST_F(DrawnMotionTest, ACameraThatFollowsInTheStepsHoldsItsTargetStillOnTheScreen) {
+    auto& follower = cameraObject->addComponent<StepFollower>();
+    follower.target = body;
+    for (const bool drawnBetween : {true, false}) {
+        SCOPED_TRACE(drawnBetween ? "camera placed with it" : "camera drawn as it stands");
+        if (drawnBetween)
+            engine.motion().follow(*cameraObject);
+        else
+            engine.motion().stopFollowing(*cameraObject);
+        EXPECT_EQ(engine.motion().follows(*cameraObject), drawnBetween);
+        for (int i = 0; i < 10; ++i) engine.frame(1.0f / 144);  // two steps to take the new way
+        float low = drawn().x, high = low;
+        for (int i = 0; i < 144; ++i) {
+            engine.frame(1.0f / 144);
+            low = std::min(low, drawn().x);
+            high = std::max(high, drawn().x);
+        }
+        const float wander = high - low;
+        // As it stands, the camera jumps on by a step whenever a step ran, and the body slides back.
+        if (drawnBetween)
+            EXPECT_LT(wander, 1e-4f);
+        else
+            EXPECT_GT(wander, 0.5f * kSpeed * Time::kFixedStep);
+    }
+}
+
+TEST_F(DrawnMotionTest, ADestroyedBodyIsForgottenAndANewOneStartsWhereItIs) {
+    engine.frame(1.0f / 60);
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(engine.motion().follows(*body));
+    engine.scene().destroy(body);
+    engine.frame(1.0f / 60);
+    SceneObject& next = engine.scene().create("Next");
+    next.transform().setPosition({2, 0, 0});
+    next.addComponent<Rigidbody>().setVelocity({kSpeed, 0});
+    EXPECT_TRUE(engine.motion().follows(next));
+    EXPECT_NEAR(engine.motion().drawnPosition(next).x, 2, 1e-6f) << "before its first step";
+    SceneObject& idle = engine.scene().create("Idle");
+    EXPECT_FALSE(engine.motion().follows(idle));
+    EXPECT_EQ(engine.motion().drawnOffset(idle), (Vec3{}));
+}
+
+// ---- Frame timing ----
+
+TEST(FrameClock, CountsWobblingFramesAsWholeRefreshesAndKeepsPaceWithRealTime) {
+    for (const double hz : {60.0, 90.0, 120.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        FrameClock clock(hz);
+        const double period = 1 / hz;
+        // Wobbles of up to 15 % of a refresh, a missed refresh, and a stall far from whole refreshes.
+        const std::vector<double> measured = {1.1, 0.9, 1.15, 0.85, 1.0, 2.05, 0.95, 1.05, 5.5, 1.0};
+        // (The stall is counted with the 0.05 of a refresh carried into it.)
+        const std::vector<double> counted = {1, 1, 1, 1, 1, 2, 1, 1, 5.55, 1};
+        double real = 0, game = 0;
+        for (size_t i = 0; i < measured.size(); ++i) {
+            const double out = clock.advance(measured[i] * period);
+            EXPECT_NEAR(out, counted[i] * period, 1e-9) << "frame " << i;
+            real += measured[i] * period;
+            game += out;
+            EXPECT_LE(std::abs(real - game), 0.2 * period + 1e-9) << "frame " << i;
+        }
+    }
+    // Without a known rate, and for nonsense, measured times pass as they are.
+    FrameClock unknown;
+    EXPECT_DOUBLE_EQ(unknown.advance(0.0123), 0.0123);
+    EXPECT_DOUBLE_EQ(unknown.advance(-1), 0);
+    EXPECT_DOUBLE_EQ(FrameClock(std::nan("")).advance(0.01), 0.01);
+}
+
+TEST(FrameClock, TheRefreshRateShowsInFramesTimedToTheMillisecond) {
+    for (const double hz : {60.0, 90.0, 120.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        RefreshEstimate estimate;
+        double last = 0;
+        for (int i = 1; i <= 40; ++i) {
+            // A browser's clock in whole milliseconds; one stall among the frames.
+            const double now = std::floor(i / hz * 1000 + (i > 20 ? 250 : 0)) / 1000;
+            estimate.note(now - last);
+            last = now;
+        }
+        EXPECT_NEAR(estimate.hz(), hz, 0.02 * hz);
+    }
+    RefreshEstimate busy;
+    for (int i = 0; i < 40; ++i) busy.note(0.0005);
+    EXPECT_EQ(busy.hz(), 0) << "no display runs at 2000 Hz";
+}
+
+}  // namespace
+}  // namespace engine::test
