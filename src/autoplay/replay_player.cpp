@@ -19,7 +19,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 /// The slowest runner (the snail) in world units per second, a little under it for room.
 constexpr float kSlowestSpeed = 2.0f;
 /// Game time a level may take beyond its path (the entry, the finish's slide, colour changes).
@@ -109,7 +108,9 @@ uint32_t replayStepBound(Engine& engine, const Replay& replay) {
     return static_cast<uint32_t>(std::min<double>(steps, kMaxReplaySteps));
 }
 
-ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
+ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine, int displayHz) {
+    displayHz = std::max(displayHz, 1);
+    const float frame = 1.0f / static_cast<float>(displayHz);
     const std::unique_ptr<Engine> engine = makeEngine();
     RunRecorder& recorder = runRecorder(*engine);
     if (replay.content != recorder.content())
@@ -125,7 +126,9 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     verdict.recorded = replay.outcome;
     applyStart(engine->settings(), replay);
     engine->loadSceneNow("LevelGame");
-    engine->frame(kFrame);
+    // The map's first game frame starts it (a fast display's first frame may complete none).
+    for (const uint64_t built = engine->time().frameCount(); engine->time().frameCount() == built;)
+        engine->frame(frame);
     Button* entry = levelButtonOnMap(*engine, replay.level);
     ReplayDriver& driver = replayDriver(*engine);
     recorder.setNextSeed(replay.seed);
@@ -139,8 +142,11 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         if (entry->press()) driver.markEntered();
     } else {
         driver.start(replay, entry);
-        engine->frame(kFrame);
-        ++verdict.frames;
+        // The button is pressed in the next game frame.
+        for (const uint64_t before = engine->time().frameCount(); engine->time().frameCount() == before;) {
+            engine->frame(frame);
+            ++verdict.frames;
+        }
     }
     if (!driver.entered()) {
         verdict.status = ReplayVerdict::Status::Differs;
@@ -149,9 +155,10 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
     // Frames that see no step (a help panel's hold) are held to a minute each time the run may stop.
-    const uint64_t frameLimit = 2ull * stopAt + 3600ull * (1 + replay.presses.size());
+    const uint64_t frameLimit =
+        (2ull * stopAt + 3600ull * (1 + replay.presses.size())) * static_cast<uint64_t>(displayHz + 59) / 60;
     while (!engine->quitRequested()) {
-        engine->frame(kFrame);
+        engine->frame(frame);
         ++verdict.frames;
         driver.afterFrame();
         if (driver.over(recorder)) break;
@@ -173,10 +180,10 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     return verdict;
 }
 
-ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine) {
+ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine, int displayHz) {
     ReplayRead read = readReplay(text);
     if (!read.replay) return refused(read.refusal, read.error);
-    return playReplay(*read.replay, makeEngine);
+    return playReplay(*read.replay, makeEngine, displayHz);
 }
 
 std::string verdictJson(const ReplayVerdict& verdict, std::string_view name) {

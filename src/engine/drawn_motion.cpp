@@ -44,6 +44,14 @@ void DrawnMotion::stopFollowing(const SceneObject& object) {
     std::erase_if(bodies_, [&](const Body& b) { return b.object == &object; });
 }
 
+void DrawnMotion::setRate(const SceneObject& object, Vec3 perSecond) {
+    for (Body& b : bodies_)
+        if (b.object == &object && alive(b.handle, b.object)) {
+            b.givenRate = perSecond;
+            b.rateGiven = true;
+        }
+}
+
 bool DrawnMotion::follows(const SceneObject& object) const {
     return find(object) != nullptr;
 }
@@ -80,7 +88,7 @@ void DrawnMotion::place(double presentSeconds, float aheadSeconds) {
     placedOnce_ = true;
     const float fade = std::exp(-elapsed / kGlideSeconds);
     for (Body& b : bodies_) {
-        const Vec3 rate = rateOf(*b.object, b.stepMotion);
+        const Vec3 rate = b.rateGiven ? b.givenRate : rateOf(*b.object, b.stepMotion);
         const Vec3 carried = b.object->transform().position() + rate * ahead;
         Vec3 glide;
         if (b.placed) {

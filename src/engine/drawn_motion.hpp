@@ -30,6 +30,10 @@ class DrawnMotion {
     /// destroyed or no longer followed. Following twice is following once.
     void follow(SceneObject& object);
     void stopFollowing(const SceneObject& object);
+    /// Carries `object` (followed) on at `perSecond` world units a game second from now on, in place of a
+    /// body's velocity or its last step's motion: for what the game moves itself in its every-frame calls
+    /// to where it stands at the physics state (a ghost along a recorded path).
+    void setRate(const SceneObject& object, Vec3 perSecond);
     bool follows(const SceneObject& object) const;
 
     /// Around each physics step (Engine::frame): where each followed object stands before it, and how far
@@ -57,8 +61,10 @@ class DrawnMotion {
         Vec3 lastCarried;                     // where the last placement carried it, before its glide
         Vec3 lastRate;                        // and at what rate, per game second
         Vec3 glide;                           // what is left of a jump back, fading
-        bool placed = false;                  // placed since it was followed
-        bool inStep = false;                  // followed since the step began: the step did not move it
+        Vec3 givenRate;                       // setRate's, when `rateGiven`
+        bool rateGiven = false;
+        bool placed = false;  // placed since it was followed
+        bool inStep = false;  // followed since the step began: the step did not move it
     };
     const Body* find(const SceneObject& object) const;
 

@@ -1,6 +1,7 @@
 // Runs recorded in the real game scene and played again in a fresh engine: the same outcome for a finish, a
-// fall, a run through several levels, a snail run, a retry, a pause and an assisted run; a tap moved or taken
-// away makes the outcome differ.
+// fall, a run through several levels, a snail run, a retry, a pause and an assisted run, recorded on
+// displays of 60, 90 and 144 Hz and played again at 60 Hz and at another rate; a tap moved or taken away
+// makes the outcome differ.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,7 +30,6 @@
 namespace engine {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kPlayAgain = "LevelCanvas/GameOverPanel/Card/PlayAgain";
 constexpr const char* kSnail = "LevelCanvas/GameOverPanel/Card/Snail";
 constexpr const char* kBack = "LevelCanvas/Back";
@@ -55,9 +55,12 @@ class Player {
         /// Character slots already unlocked, and the sign-in reward had.
         std::vector<int> unlocked = {};
         bool signedIn = false;
+        /// The display's rate the player's frames come at.
+        int displayHz = 60;
     };
 
-    explicit Player(const Start& start) : engine_(playersEngine(977)) {
+    explicit Player(const Start& start)
+        : engine_(playersEngine(977)), hz_(start.displayHz), frame_(1.0f / static_cast<float>(hz_)) {
         runRecorder(*engine_).setSink([this](const Replay& replay) { kept.push_back(replay); });
         SettingsStore& settings = engine_->settings();
         settings.setInt(progress::kHelpPanel, 1);
@@ -69,7 +72,7 @@ class Player {
         for (const int slot : start.unlocked) settings.setInt(progress::unlocked(slot), 1);
         if (start.signedIn) settings.setInt(progress::kFBCharacter, 1);
         engine_->loadSceneNow("LevelGame");
-        engine_->frame(kFrame);
+        engine_->frame(frame_);
         // A while on the map, at an uneven frame time: the physics clock is left part way into a step.
         for (int i = 0; i < 7; ++i) engine_->frame(0.0123f);
         for (int i = 0; i < 5; ++i) engine_->random().range(0, 100);
@@ -80,14 +83,15 @@ class Player {
         ASSERT_TRUE(button && button->press()) << "level " << level << " cannot be entered";
     }
     void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) engine_->frame(kFrame);
+        for (int i = 0; i < static_cast<int>(s * static_cast<float>(hz_) + 0.5f); ++i) engine_->frame(frame_);
     }
     void autoplay(bool on) { engine::autoplay(*engine_).setEnabled(on); }
     /// Plays on until the game-over card shows (at most `limit` seconds), then lets its buttons wake.
     void untilGameOver(float limit = 60) {
         // A card still up from the last fall goes first.
-        for (int i = 0; i < 600 && gameOverShown(); ++i) engine_->frame(kFrame);
-        for (int i = 0; i < static_cast<int>(limit * 60) && !gameOverShown(); ++i) engine_->frame(kFrame);
+        for (int i = 0; i < 10 * hz_ && gameOverShown(); ++i) engine_->frame(frame_);
+        const int frames = static_cast<int>(limit * static_cast<float>(hz_));
+        for (int i = 0; i < frames && !gameOverShown(); ++i) engine_->frame(frame_);
         ASSERT_TRUE(gameOverShown()) << "no fall within " << limit << " s";
         seconds(2);
     }
@@ -98,7 +102,7 @@ class Player {
     }
     void key(const std::string& name) {
         engine_->input().pressKey(name);
-        engine_->frame(kFrame);
+        engine_->frame(frame_);
     }
     bool paused() const { return engine_->time().paused(); }
     /// Enters `level` with a press inside a frame, where a tap on the button lands in the window.
@@ -113,7 +117,8 @@ class Player {
         };
         if (!presser_) presser_ = &engine_->addSystem(std::make_unique<Presser>());
         static_cast<Presser*>(presser_)->button = button;
-        engine_->frame(kFrame);
+        // (On a fast display the press waits for the first display frame that runs a game frame.)
+        while (static_cast<Presser*>(presser_)->button) engine_->frame(frame_);
     }
     bool gameOverShown() const {
         const UIManager* screens = UIManager::_instance.get();
@@ -124,6 +129,8 @@ class Player {
 
   private:
     std::unique_ptr<Engine> engine_;
+    int hz_;
+    float frame_;
     EngineSystem* presser_ = nullptr;
 };
 
@@ -251,6 +258,31 @@ const std::vector<RunCase>& runCases() {
          },
          "fall",
          1},
+        // Recorded on displays faster than the game's frames: played again at 60 Hz (and at another rate).
+        {"SeveralLevelsAt144Hz",
+         {5, 0, false, {}, false, 144},
+         [](Player& p) {
+             p.enter(5);
+             p.autoplay(true);
+             p.seconds(100);
+             p.autoplay(false);
+             p.untilGameOver();
+         },
+         "fall",
+         3},
+        {"RetryAt90Hz",
+         {2, 0, false, {}, false, 90},
+         [](Player& p) {
+             p.enter(2);
+             p.untilGameOver();
+             p.press(kPlayAgain);
+             p.autoplay(true);
+             p.seconds(40);
+             p.autoplay(false);
+             p.untilGameOver();
+         },
+         "fall",
+         1},
         // A player who has characters already: the roster announces none of them again, as it did not
         // in the run.
         {"CharactersUnlocked",
@@ -309,6 +341,12 @@ TEST_P(RecordedRun, PlaysAgainToTheSameOutcome) {
         verdict.seenPath.points.begin(),
         verdict.seenPath.points.begin() + static_cast<std::ptrdiff_t>(path.points.size()));
     EXPECT_EQ(seen, path.points);
+
+    // The game's frames do not depend on the display's: played at another rate, the run is the same.
+    const int other = GetParam().start.displayHz == 60 ? 144 : 120;
+    const ReplayVerdict elsewhere = playReplay(replay, test::gameEngines(), other);
+    EXPECT_EQ(elsewhere.status, ReplayVerdict::Status::Match) << other << " Hz: " << elsewhere.difference;
+    EXPECT_EQ(elsewhere.seenPath.points, verdict.seenPath.points) << other << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RecordedRun, ::testing::ValuesIn(runCases()),

@@ -279,7 +279,13 @@ void ReplayPanel::followGhost(bool watching) {
     const std::optional<Vec2> at =
         raced_ && PlayerController::_instance ? ghostAt(*raced_, step) : std::nullopt;
     runner->setActive(at.has_value());
-    if (at) runner->transform().setPosition({at->x, at->y, 0});
+    if (!at) return;
+    // Placed for the physics state, as the runner is, and drawn carried on along its path as the runner is.
+    runner->transform().setPosition({at->x, at->y, 0});
+    DrawnMotion& motion = engine().motion();
+    motion.follow(*runner);
+    const Vec2 next = ghostAt(*raced_, step + 1).value_or(*at);
+    motion.setRate(*runner, Vec3{next.x - at->x, next.y - at->y, 0} * (1 / Time::kFixedStep));
 }
 
 void ReplayPanel::ToggleRaceBest() {
