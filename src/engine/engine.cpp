@@ -172,7 +172,12 @@ void Engine::frame(float displaySeconds) {
     }
     const int frames = gameFrames_.framesFor(displaySeconds);
     for (int i = 0; i < frames; ++i) gameFrame(i + 1 == frames);
-    if (frames == 0) placeAndDraw();
+    if (frames == 0) {
+        // Objects created between frames (a scene build) start before anything between frames can touch
+        // them, as they would in a game frame.
+        if (!time_.paused()) scene_->runStarts();
+        placeAndDraw();
+    }
     inFrame_ = false;
 }
 

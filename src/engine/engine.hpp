@@ -162,7 +162,8 @@ class Engine {
     ///     the frame (a screen capture reads the picture);
     /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
     ///     presses.
-    /// Presses that arrive in a display frame that completes no game frame wait for the next game frame.
+    /// A display frame that completes no game frame starts the objects created since the last frame and
+    /// places and draws; presses that arrive in it wait for the next game frame.
     ///
     /// While Time::paused: beforeUpdate and endFrame only of the systems that run while paused, destroys and
     /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences

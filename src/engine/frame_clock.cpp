@@ -52,7 +52,9 @@ GameFrameClock::Count GameFrameClock::count(double seconds) const {
     if (whole >= 1 && std::abs(shown - whole) < kSnap) shown = whole;
     const double owed = owed_ + shown;
     const double frames = std::floor(owed);
-    if (frames > kMaxFramesPerCall) return {kMaxFramesPerCall, 0};
+    // Whole frames past the most are forgotten; the part of one that is left is kept, so the present the
+    // drawing shows never goes back.
+    if (frames > kMaxFramesPerCall) return {kMaxFramesPerCall, owed - frames};
     return {static_cast<int>(frames), owed - frames};
 }
 

@@ -45,6 +45,12 @@ TEST(GameFrameClock, AStallRunsAFewFramesAndIsNotCaughtUp) {
     EXPECT_EQ(clock.framesFor(1.0 / 60), 1);
     EXPECT_EQ(clock.framesFor(2.5), GameFrameClock::kMaxFramesPerCall);
     EXPECT_EQ(clock.framesFor(1.0 / 60), 1);
+    // A stall ending part way into a frame keeps that part: what is shown next is not set back.
+    EXPECT_EQ(clock.framesFor(0.4 / 60), 0);
+    EXPECT_NEAR(clock.leftover(), 0.4 / 60, 1e-9);
+    EXPECT_EQ(clock.framesFor(10.5 / 60), GameFrameClock::kMaxFramesPerCall);
+    EXPECT_NEAR(clock.leftover(), 0.9 / 60, 1e-9);
+    EXPECT_EQ(clock.framesFor(0.2 / 60), 1);
     EXPECT_EQ(clock.framesFor(0), 0);
     EXPECT_EQ(clock.framesFor(-1), 0);
     EXPECT_FLOAT_EQ(clock.frameSeconds(), 1.0f / 60);

@@ -135,6 +135,46 @@ TEST_F(DrawnMotionTest, ATurnShowsInTheNextFrameAndTheOldWayIsNotOvershot) {
     }
 }
 
+// Moves its object along a straight path to where it stands at the physics state, in every-frame calls, as a
+// ghost along a recorded run is moved.
+class PathWalker : public Component {
+  public:
+    void update() override {
+        const double steps = static_cast<double>(engine().time().stepCount());
+        transform().setPosition({static_cast<float>(steps * kSpeed * Time::kFixedStep), 5, 0});
+    }
+};
+
+TEST_F(DrawnMotionTest, WhatTheGameMovesInItsEveryFrameCallsIsCarriedOnAtTheRateItGives) {
+    SceneObject& walker = engine.scene().create("Walker");
+    walker.addComponent<PathWalker>();
+    SpriteRenderer& look = engine.scene().create("Look", &walker).addComponent<SpriteRenderer>();
+    look.setSprite("Arrow");
+    for (const bool rateGiven : {false, true}) {
+        SCOPED_TRACE(rateGiven ? "its rate given" : "drawn as it stands");
+        engine.motion().follow(walker);
+        if (rateGiven) engine.motion().setRate(walker, {kSpeed, 0, 0});
+        for (int i = 0; i < 10; ++i) engine.frame(1.0f / 144);
+        std::vector<float> steps;
+        float last = engine.motion().drawnPosition(walker).x;
+        for (int i = 0; i < 72; ++i) {
+            engine.frame(1.0f / 144);
+            const float x = engine.motion().drawnPosition(walker).x;
+            steps.push_back(x - last);
+            last = x;
+        }
+        const auto [low, high] = std::minmax_element(steps.begin(), steps.end());
+        // As it stands it moves only in the frames that ran a step; carried on, in every frame alike.
+        if (rateGiven) {
+            EXPECT_NEAR(*low, kSpeed / 144, 1e-4f) << testing::PrintToString(steps);
+            EXPECT_NEAR(*high, kSpeed / 144, 1e-4f) << testing::PrintToString(steps);
+        } else {
+            EXPECT_NEAR(*low, 0, 1e-6f);
+        }
+        engine.motion().stopFollowing(walker);
+    }
+}
+
 TEST_F(DrawnMotionTest, ACameraThatFollowsInTheStepsHoldsItsTargetStillOnTheScreen) {
     auto& follower = cameraObject->addComponent<StepFollower>();
     follower.target = body;
