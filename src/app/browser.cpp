@@ -137,8 +137,6 @@ int runBrowser(const AppOptions& options) {
 
 }  // namespace engine
 
-extern "C" {
-
 namespace {
 
 /// The "replay ..." requests of arrowdash_inspect.
@@ -182,6 +180,8 @@ std::string replayRequest(engine::Engine& engine, const std::string& request) {
 }
 
 }  // namespace
+
+extern "C" {
 
 /// Called by the page when it is hidden or closed: commits the settings and copies the data folder out.
 EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
