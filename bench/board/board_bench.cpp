@@ -5,7 +5,11 @@
 //
 // Usage: bench_board [SECONDS per load, default 5]
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +34,7 @@
 #include "board/replay_check.hpp"
 #include "board/secrets.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "game/flow/replay_shelf.hpp"
@@ -105,9 +111,100 @@ struct Load {
     double perSecond() const { return seconds > 0 ? done / seconds : 0; }
 };
 
+// A keep-alive HTTP/1.1 client for GET requests written in full beforehand, so that the clients cost the
+// machine little beside the servers they measure: it sends the request's bytes and reads the answer's
+// status, headers and body (by its Content-Length), nothing more.
+class LeanClient {
+  public:
+    LeanClient(const char*, int port) : port_(port) {}
+    ~LeanClient() { close(); }
+    LeanClient(const LeanClient&) = delete;
+    LeanClient& operator=(const LeanClient&) = delete;
+
+    /// True when the answer came whole with status 200.
+    bool get(const std::string& request) {
+        if (fd_ < 0 && !connect()) return false;
+        if (!sendAll(request) || !readAnswer()) {
+            close();
+            return false;
+        }
+        return status_ == 200;
+    }
+
+  private:
+    bool connect() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0) return false;
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const timeval timeout{30, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port_));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+            close();
+            return false;
+        }
+        buffer_.clear();
+        return true;
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    bool sendAll(const std::string& bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool fill() {
+        char chunk[16384];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<size_t>(n));
+        return true;
+    }
+    bool readAnswer() {
+        size_t headEnd;
+        while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos)
+            if (!fill()) return false;
+        const std::string_view head(buffer_.data(), headEnd);
+        if (!head.starts_with("HTTP/1.1 ") || head.size() < 12) return false;
+        status_ = std::atoi(std::string(head.substr(9, 3)).c_str());
+        // httplib writes its header names as given: Content-Length, Connection.
+        const size_t length = head.find("\r\nContent-Length: ");
+        if (length == std::string_view::npos) return false;
+        const size_t bodySize = std::strtoul(head.data() + length + 18, nullptr, 10);
+        const bool closing = head.find("\r\nConnection: close") != std::string_view::npos;
+        const size_t whole = headEnd + 4 + bodySize;
+        while (buffer_.size() < whole)
+            if (!fill()) return false;
+        buffer_.erase(0, whole);
+        if (closing) close();
+        return true;
+    }
+
+    int port_;
+    int fd_ = -1;
+    int status_ = 0;
+    std::string buffer_;
+};
+
+void configure(httplib::Client& c) {
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    c.set_read_timeout(60);
+}
+void configure(LeanClient&) {}
+
 // `clients` threads, each with its own keep-alive connection to one of `ports` in turn, run `request`
 // until `seconds` have passed.
-template <class Request>
+template <class Client, class Request>
 Load drive(const std::vector<int>& ports, int clients, double seconds, Request request) {
     std::vector<std::vector<float>> latencies(clients);
     std::vector<int64_t> failures(clients, 0);
@@ -117,10 +214,8 @@ Load drive(const std::vector<int>& ports, int clients, double seconds, Request r
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
-            httplib::Client c("127.0.0.1", ports[static_cast<size_t>(i) % ports.size()]);
-            c.set_keep_alive(true);
-            c.set_tcp_nodelay(true);
-            c.set_read_timeout(60);
+            Client c("127.0.0.1", ports[static_cast<size_t>(i) % ports.size()]);
+            configure(c);
             int64_t n = 0;
             while (Clock::now() < end) {
                 const Clock::time_point t0 = Clock::now();
@@ -157,12 +252,16 @@ struct Account {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::min(30.0, std::atof(argv[1]))) : 5.0;
-    // BENCH_BOARD_JUDGE_ONLY: the one-core figure alone (for a profiler).
+    // BENCH_BOARD_JUDGE_ONLY: the one-core figure alone; BENCH_BOARD_READS_ONLY: the reads alone (both for a
+    // profiler; each read load is announced by a line "reads start").
     const bool judgeOnly = std::getenv("BENCH_BOARD_JUDGE_ONLY") != nullptr;
+    const bool readsOnly = std::getenv("BENCH_BOARD_READS_ONLY") != nullptr;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     // The machine is shared: the load stays within a few cores.
     const int workers = std::max(1, std::min(4, cores / 3));
 
+    // The games played here sign in and report like any game: their log lines are not the figures.
+    log().setEcho(false);
     std::printf("recording level 1 ...\n");
     const std::string replay = recordLevelOne();
     if (replay.empty()) {
@@ -174,7 +273,8 @@ int main(int argc, char** argv) {
     board::ReplayJudge judge(ARROWDASH_ASSETS_DIR);
     int judged = 0;
     const Clock::time_point j0 = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - j0).count() < seconds && judged < 100000) {
+    while (!readsOnly && std::chrono::duration<double>(Clock::now() - j0).count() < seconds &&
+           judged < 100000) {
         if (judge.judge(replay).kind != board::Verdict::Kind::Proven) {
             std::fprintf(stderr, "bench_board: the recorded run does not prove itself\n");
             return 1;
@@ -182,7 +282,7 @@ int main(int argc, char** argv) {
         ++judged;
     }
     const double judgeSeconds = std::chrono::duration<double>(Clock::now() - j0).count();
-    const double perCore = judged / judgeSeconds;
+    const double perCore = judged / std::max(judgeSeconds, 1e-9);
     std::printf("one core, in process: %d level runs in %.2f s: %.1f runs/s\n", judged, judgeSeconds,
                 perCore);
     if (judgeOnly) return 0;
@@ -196,6 +296,8 @@ int main(int argc, char** argv) {
 
     // A board of 20 000 players, each with a proven chain, written straight through the store.
     constexpr int kPlayers = 20000;
+    // Renames a second during the second read load.
+    constexpr int kChangesPerSecond = 50;
     std::vector<Account> accounts;
     {
         board::ConnectionPool pool([&] { return board::openPostgres(url); }, 8);
@@ -217,10 +319,18 @@ int main(int argc, char** argv) {
         for (auto& t : fill) t.join();
     }
     std::printf("board of %d players ready\n", kPlayers);
+    // The reads, written in full: the top 50, and each player's rank with neighbours.
+    const std::string topRequest = "GET /v1/boards/highest?top=50 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<std::string> rankRequests;
+    for (const Account& a : accounts)
+        rankRequests.push_back(
+            "GET /v1/boards/highest/me?neighbours=3 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
+            a.bearer + "\r\n\r\n");
 
     struct Row {
         int servers;
-        Load runs, reads;
+        Load runs, reads, readsChanging;
+        double changes = 0;
     };
     std::vector<Row> rows;
     for (int servers : {1, 3}) {
@@ -234,31 +344,75 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_board: a server did not start\n");
             return 1;
         }
-        Row row{servers, {}, {}};
+        Row row{servers, {}, {}, {}};
+        // The reads answer what they should: 50 rows, and a rank with its neighbours.
+        {
+            httplib::Client c("127.0.0.1", ports.back());
+            const auto top = c.Get("/v1/boards/highest?top=50");
+            const auto rank = c.Get("/v1/boards/highest/me?neighbours=3",
+                                    {{"Authorization", accounts[kPlayers / 2].bearer}});
+            const json topRows = top ? json::parse(top->body, nullptr, false)["rows"] : json();
+            const json rankRows = rank ? json::parse(rank->body, nullptr, false)["rows"] : json();
+            if (topRows.size() != 50 || rankRows.size() != 7) {
+                std::fprintf(stderr, "bench_board: the board answers %zu and %zu rows\n", topRows.size(),
+                             rankRows.size());
+                return 1;
+            }
+        }
         // Validated runs: every upload is played again by a worker before it is answered (one player sending
         // the same run again and again: each is played in full, then booked once).
-        row.runs = drive(ports, 2 * workers * servers, seconds, [&](httplib::Client& c, int, int64_t) {
-            const auto r = c.Post("/v1/runs", {{"Authorization", accounts.front().bearer}}, replay,
-                                  "application/octet-stream");
-            const bool ok = r && (r->status == 200 || r->status == 201);
-            if (!ok && std::getenv("BENCH_BOARD_VERBOSE"))
-                std::fprintf(stderr, "run refused: %d %s\n", r ? r->status : -1, r ? r->body.c_str() : "");
-            return ok;
+        if (!readsOnly)
+            row.runs = drive<httplib::Client>(
+                ports, 2 * workers * servers, seconds, [&](httplib::Client& c, int, int64_t) {
+                    const auto r = c.Post("/v1/runs", {{"Authorization", accounts.front().bearer}}, replay,
+                                          "application/octet-stream");
+                    const bool ok = r && (r->status == 200 || r->status == 201);
+                    if (!ok && std::getenv("BENCH_BOARD_VERBOSE"))
+                        std::fprintf(stderr, "run refused: %d %s\n", r ? r->status : -1,
+                                     r ? r->body.c_str() : "");
+                    return ok;
+                });
+        // Reads: the top 50 and my rank with neighbours, in turn, from 32 clients; then the same while
+        // players rename themselves through the servers (each change here makes a server read its board
+        // again before it answers).
+        const auto reads = [&] {
+            return drive<LeanClient>(ports, 32, seconds, [&](LeanClient& c, int i, int64_t n) {
+                return c.get(n % 2 == 0
+                                 ? topRequest
+                                 : rankRequests[static_cast<size_t>(i * 97 + n) % rankRequests.size()]);
+            });
+        };
+        std::printf("reads start\n");
+        std::fflush(stdout);
+        row.reads = reads();
+        std::atomic<bool> reading{true};
+        std::atomic<int64_t> renamed{0};
+        std::thread renames([&] {
+            std::vector<httplib::Client> clients;
+            for (int port : ports) clients.emplace_back("127.0.0.1", port);
+            for (int64_t n = 0; reading; ++n) {
+                const Account& a = accounts[static_cast<size_t>(n * 7919) % accounts.size()];
+                const std::string name = "Renamed " + std::to_string(n % 100000);
+                const auto r = clients[static_cast<size_t>(n) % clients.size()].Put(
+                    "/v1/me/name", {{"Authorization", a.bearer}}, json{{"name", name}}.dump(),
+                    "application/json");
+                renamed += r && r->status == 200;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kChangesPerSecond));
+            }
         });
-        // Reads: the top 50 and my rank with neighbours, in turn, from 32 clients.
-        row.reads = drive(ports, 32, seconds, [&](httplib::Client& c, int i, int64_t n) {
-            const httplib::Result r =
-                n % 2 == 0 ? c.Get("/v1/boards/highest?top=50")
-                           : c.Get("/v1/boards/highest/me?neighbours=3",
-                                   {{"Authorization",
-                                     accounts[static_cast<size_t>(i * 97 + n) % accounts.size()].bearer}});
-            return r && r->status == 200;
-        });
+        row.readsChanging = reads();
+        reading = false;
+        renames.join();
+        row.changes = renamed / row.readsChanging.seconds;
         for (Server& s : running) stopServer(s);
         std::printf(
             "%d server(s): runs %.1f/s (%lld failed), reads %.0f/s p50 %.2f ms p99 %.2f ms (%lld failed)\n",
             servers, row.runs.perSecond(), static_cast<long long>(row.runs.failed), row.reads.perSecond(),
             row.reads.p50, row.reads.p99, static_cast<long long>(row.reads.failed));
+        std::printf(
+            "%d server(s): while %.0f renames/s, reads %.0f/s p50 %.2f ms p99 %.2f ms (%lld failed)\n",
+            servers, row.changes, row.readsChanging.perSecond(), row.readsChanging.p50, row.readsChanging.p99,
+            static_cast<long long>(row.readsChanging.failed));
         rows.push_back(row);
     }
 
@@ -274,6 +428,8 @@ int main(int argc, char** argv) {
         line("board reads/s, " + s, r.reads.perSecond(), 20000);
         line("read p50 ms, " + s, r.reads.p50, 50, false);
         line("read p99 ms, " + s, r.reads.p99, 50, false);
+        line("board reads/s while renames, " + s, r.readsChanging.perSecond(), 20000);
+        line("read p99 ms while renames, " + s, r.readsChanging.p99, 50, false);
     }
     std::printf("(%d worker processes per server; %d cores on this machine)\n", workers, cores);
     return 0;

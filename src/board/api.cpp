@@ -46,17 +46,6 @@ std::optional<json> objectBody(const std::string& body) {
     return parsed;
 }
 
-json rowsJson(const std::vector<BoardRow>& rows) {
-    json list = json::array();
-    for (const BoardRow& r : rows)
-        list.push_back({{"rank", r.rank},
-                        {"account", r.account},
-                        {"name", r.name},
-                        {"value", r.value},
-                        {"replay", r.replay}});
-    return list;
-}
-
 json credentialsJson(const Credentials& c) {
     return {{"account", c.account}, {"token", c.token}, {"name", c.name}};
 }
@@ -75,6 +64,7 @@ BoardApi::BoardApi(BoardStore& store, RunChecker& checker, const RateLimits& lim
     : store_(store),
       checker_(checker),
       cache_(store, kBoardMaxAge),
+      checkedTokens_(kTokenBelief),
       byAddress_(limits.addressPerSecond, limits.addressBurst),
       byAccount_(limits.accountPerSecond, limits.accountBurst),
       signups_(limits.signupsPerSecond, limits.signupsBurst),
@@ -130,8 +120,20 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
     const std::string who(account);
     if (!byAccount_.allow(who))
         return refuse(429, "rate_limited", "too many requests for this account; try again shortly");
-    const std::optional<std::string> name = store_.authenticate(account, token);
-    if (!name) return refuse(401, "bad_token", "the account or token is not valid");
+    const bool boardRead = method == "GET" && boardPath;
+    const std::string tokenHash = sha256Hex(token);
+    // A player's rank is read again and again: a token checked lately is believed without the database.
+    std::optional<std::string> name;
+    if (!boardRead || !checkedTokens_.knows(who, tokenHash)) {
+        name = store_.authenticate(account, token);
+        if (!name) return refuse(401, "bad_token", "the account or token is not valid");
+        checkedTokens_.remember(who, tokenHash);
+    }
+    if (boardRead) {
+        std::string_view boardName = path.substr(11);
+        boardName.remove_suffix(3);
+        return board(request, boardName, &who);
+    }
 
     if (method == "GET" && path == "/v1/me")
         return answer(200, {{"account", who}, {"name", *name}, {"highest", store_.highest(who)}});
@@ -149,7 +151,7 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
             case NameChange::Taken:
                 return refuse(409, "name_taken", "another player has that name");
             case NameChange::Done:
-                cache_.clear();
+                cache_.changed(who);
                 break;
         }
         return answer(200, {{"account", who}, {"name", wanted}});
@@ -166,11 +168,6 @@ ApiResponse BoardApi::route(const ApiRequest& request, int64_t now) {
         return answer(200, {{"reported", (*body)["level"]}, {"proven", store_.highest(who)}});
     }
     if (method == "POST" && path == "/v1/runs") return uploadRun(who, request, now);
-    if (method == "GET" && boardPath) {
-        std::string_view name = path.substr(11);
-        name.remove_suffix(3);
-        return board(request, name, &who);
-    }
     return refuse(404, "not_found", "no such path");
 }
 
@@ -216,7 +213,14 @@ ApiResponse BoardApi::uploadRun(const std::string& account, const ApiRequest& re
             break;
     }
     const Booking booking = store_.book(account, hash, request.body, verdict.run, now);
-    if (booking == Booking::Booked) cache_.clear();
+    if (booking == Booking::Booked) {
+        // The boards a booking can touch: the levels' own and the highest level, of its kind.
+        std::vector<BoardKey> touched{{"highest", false}, {"highest", true}};
+        for (const LevelResult& l : verdict.run.finished)
+            for (const char* kind : {"score-", "diamonds-"})
+                touched.push_back({kind + std::to_string(l.level), verdict.run.assisted});
+        cache_.changed(account, touched);
+    }
     if (booking == Booking::SomeoneElses)
         return refuse(409, "replay_taken", "this replay is already booked by another account");
     json levels = json::array();
@@ -238,27 +242,33 @@ ApiResponse BoardApi::board(const ApiRequest& request, std::string_view name, co
         if (!flag) return refuse(400, "bad_query", "assisted is 0 or 1");
         assisted = *flag == 1;
     }
-    const BoardKey key{std::string(name), assisted};
-    json body = {{"board", key.name}, {"assisted", assisted}};
-    if (mine) {
-        int64_t neighbours = 3;
-        if (auto n = request.query.find("neighbours"); n != request.query.end()) {
-            const std::optional<int64_t> k = number(n->second, 0, kMaxNeighbours);
-            if (!k) return refuse(400, "bad_query", "neighbours is 0 to 10");
-            neighbours = *k;
-        }
-        body["account"] = *mine;
-        body["rows"] = rowsJson(cache_.around(key, *mine, static_cast<int>(neighbours)));
-        return answer(200, body);
+    int64_t neighbours = 3, count = 50;
+    if (auto n = request.query.find("neighbours"); mine && n != request.query.end()) {
+        const std::optional<int64_t> k = number(n->second, 0, kMaxNeighbours);
+        if (!k) return refuse(400, "bad_query", "neighbours is 0 to 10");
+        neighbours = *k;
     }
-    int64_t count = 50;
-    if (auto t = request.query.find("top"); t != request.query.end()) {
+    if (auto t = request.query.find("top"); !mine && t != request.query.end()) {
         const std::optional<int64_t> n = number(t->second, 1, kMaxTop);
         if (!n) return refuse(400, "bad_query", "top is 1 to 100");
         count = *n;
     }
-    body["rows"] = rowsJson(cache_.top(key, static_cast<int>(count)));
-    return answer(200, body);
+    const BoardKey key{std::string(name), assisted};
+    // The rows come written already (see BoardCache); the answer around them is written the way
+    // nlohmann::json would write it, its keys in order.
+    std::string body = "{";
+    if (mine) {
+        body += "\"account\":";
+        appendJsonString(body, *mine);
+        body += ',';
+    }
+    body += assisted ? "\"assisted\":true,\"board\":" : "\"assisted\":false,\"board\":";
+    appendJsonString(body, key.name);
+    body += ",\"rows\":";
+    body += mine ? cache_.around(key, *mine, static_cast<int>(neighbours))
+                 : cache_.top(key, static_cast<int>(count));
+    body += '}';
+    return {200, "application/json", std::move(body)};
 }
 
 }  // namespace engine::board

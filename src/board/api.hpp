@@ -8,6 +8,7 @@
 
 #include "board/board_cache.hpp"
 #include "board/board_store.hpp"
+#include "board/checked_tokens.hpp"
 #include "board/rate_limit.hpp"
 #include "board/run_checker.hpp"
 
@@ -51,6 +52,8 @@ class BoardApi {
 
     /// How long a board read from the database answers reads (this server's bookings show at once).
     static constexpr std::chrono::milliseconds kBoardMaxAge{1000};
+    /// How long a token found in the database is believed for reading a rank without asking it again.
+    static constexpr std::chrono::seconds kTokenBelief{60};
 
     BoardApi(BoardStore& store, RunChecker& checker, const RateLimits& limits = {});
 
@@ -67,6 +70,7 @@ class BoardApi {
     BoardStore& store_;
     RunChecker& checker_;
     BoardCache cache_;
+    CheckedTokens checkedTokens_;
     RateLimiter byAddress_, byAccount_, signups_, runs_;
 };
 

@@ -44,15 +44,25 @@ std::string lowercase(std::string_view text) {
 
 std::vector<BoardRow> rowsOf(const SqlResult& result, int64_t firstRank) {
     std::vector<BoardRow> rows;
+    rows.reserve(result.rows.size());
     for (size_t r = 0; r < result.rows.size(); ++r)
         rows.push_back({firstRank + static_cast<int64_t>(r), result.text(r, 0), result.text(r, 1),
-                        result.integer(r, 2), result.text(r, 3)});
+                        result.integer(r, 2), result.text(r, 3), result.integer(r, 4)});
     return rows;
 }
 
 constexpr const char* kTop =
-    "SELECT e.account, a.name, e.value, e.replay FROM entries e JOIN accounts a ON a.id = e.account "
+    "SELECT e.account, a.name, e.value, e.replay, e.at FROM entries e JOIN accounts a ON a.id = e.account "
     "WHERE e.board = $1 AND e.assisted = $2 ORDER BY e.value DESC, e.at, e.account LIMIT $3 OFFSET $4";
+
+std::optional<BoardRow> entryOf(Database& db, const BoardKey& board, const std::string& account) {
+    const SqlResult found = db.run(
+        "SELECT e.value, e.at, a.name, e.replay FROM entries e JOIN accounts a ON a.id = e.account "
+        "WHERE e.board = $1 AND e.assisted = $2 AND e.account = $3",
+        {V::string(board.name), V::integer(board.assisted), V::string(account)});
+    if (found.rows.empty()) return std::nullopt;
+    return BoardRow{0, account, found.text(0, 2), found.integer(0, 0), found.text(0, 3), found.integer(0, 1)};
+}
 
 }  // namespace
 
@@ -256,12 +266,9 @@ std::vector<BoardRow> BoardStore::top(const BoardKey& board, int count) {
 std::vector<BoardRow> BoardStore::around(const BoardKey& board, std::string_view account, int neighbours) {
     ConnectionPool::Lease db = pool_.borrow();
     const std::string who(account);
-    const SqlResult mine = db->run(
-        "SELECT e.value, e.at, a.name, e.replay FROM entries e JOIN accounts a ON a.id = e.account "
-        "WHERE e.board = $1 AND e.assisted = $2 AND e.account = $3",
-        {V::string(board.name), V::integer(board.assisted), V::string(who)});
-    if (mine.rows.empty()) return {};
-    const int64_t value = mine.integer(0, 0), at = mine.integer(0, 1);
+    const std::optional<BoardRow> mine = entryOf(*db, board, who);
+    if (!mine) return {};
+    const int64_t value = mine->value, at = mine->at;
     // Every query below is a range of the rank index (ties go to the earlier entry, then the account), so
     // none reads more of the board than it returns, except the counts.
     // PostgreSQL wants each statement's parameters exactly: the board with the value (and the limit), or the
@@ -308,11 +315,16 @@ std::vector<BoardRow> BoardStore::around(const BoardKey& board, std::string_view
                 "e.value < $3 ORDER BY e.value DESC, e.at, e.account LIMIT $4");
 
     std::vector<BoardRow> rows(above.rbegin(), above.rend());
-    rows.push_back({0, who, mine.text(0, 2), value, mine.text(0, 3)});
+    rows.push_back(*mine);
     rows.insert(rows.end(), below.begin(), below.end());
     const int64_t first = better + 1 - static_cast<int64_t>(above.size());
     for (size_t i = 0; i < rows.size(); ++i) rows[i].rank = first + static_cast<int64_t>(i);
     return rows;
+}
+
+std::optional<BoardRow> BoardStore::entry(const BoardKey& board, std::string_view account) {
+    ConnectionPool::Lease db = pool_.borrow();
+    return entryOf(*db, board, std::string(account));
 }
 
 std::optional<std::string> BoardStore::replay(std::string_view hash) {

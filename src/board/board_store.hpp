@@ -46,6 +46,8 @@ struct BoardRow {
     int64_t value = 0;
     /// The content hash of the replay the entry rests on (fetchable at /v1/replays/<hash>).
     std::string replay;
+    /// When the entry was made (of two equal values the earlier ranks higher); set by top() and entry().
+    int64_t at = 0;
 };
 
 enum class NameChange { Done, Invalid, Taken };
@@ -79,6 +81,8 @@ class BoardStore {
     std::vector<BoardRow> top(const BoardKey& board, int count);
     /// The account's row with up to `neighbours` rows either side; empty when it has no entry.
     std::vector<BoardRow> around(const BoardKey& board, std::string_view account, int neighbours);
+    /// The account's entry on the board (its rank left 0), or nothing.
+    std::optional<BoardRow> entry(const BoardKey& board, std::string_view account);
     /// The replay behind a board entry.
     std::optional<std::string> replay(std::string_view hash);
     /// The account's highest level reached on the unassisted board (1 before any proven finish).

@@ -27,7 +27,11 @@ bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<v
     const size_t threads = static_cast<size_t>(std::max(options.threads, 2));
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_payload_max_length(BoardApi::kMaxBody);
-    server.set_keep_alive_max_count(10000);
+    // A connection holds one of the threads while it lasts: it is closed after a hundred requests (the
+    // client opens another, behind those waiting) or a second without one, so that more clients than
+    // threads all get their turn.
+    server.set_keep_alive_max_count(100);
+    server.set_keep_alive_timeout(1);
     // Answers are small: sent at once, not held back for more (40 ms per answer otherwise).
     server.set_tcp_nodelay(true);
     server.set_read_timeout(5, 0);

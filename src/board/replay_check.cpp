@@ -5,6 +5,7 @@
 #include "autoplay/replay_player.hpp"
 #include "backends/desktop/desktop_services.hpp"
 #include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/resources.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "scenes/scenes.hpp"
@@ -78,7 +79,12 @@ Verdict ReplayJudge::judge(std::string_view text) {
 
 Verdict playReplay(std::string_view replay, const std::filesystem::path& assetsDir) {
     static ReplayJudge judge(assetsDir);
-    return judge.judge(replay);
+    // The games played here sign in and report like any game: their lines are not the server's, and a
+    // worker that plays for days keeps none of them.
+    log().setEcho(false);
+    Verdict verdict = judge.judge(replay);
+    log().clear();
+    return verdict;
 }
 
 }  // namespace engine::board

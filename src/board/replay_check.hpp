@@ -27,7 +27,8 @@ class ReplayJudge {
     std::string content_;
 };
 
-/// Plays `replay` on the content in `assetsDir` (a judge made on first use and kept).
+/// Plays `replay` on the content in `assetsDir` (a judge made on first use and kept); the engine log's lines
+/// of the play are neither echoed nor kept.
 Verdict playReplay(std::string_view replay, const std::filesystem::path& assetsDir);
 
 }  // namespace engine::board

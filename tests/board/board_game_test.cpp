@@ -88,6 +88,8 @@ TEST(BoardGame, LevelOnePlayedInTheGameIsProvenAndBookedOnTheBoard) {
     // The first sign-in's reward.
     ASSERT_TRUE(frameUntil(*engine, [&] { return engine->settings().hasKey(progress::kFBCharacter); }));
     EXPECT_EQ(engine->settings().getInt(progress::kFBCharacter), 1);
+    // Read before the run: the server's copy of the board then must not answer after the booking.
+    EXPECT_TRUE(get(server, "/v1/boards/highest")["rows"].empty());
     playLevelOneAndLeave(*engine);
     ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; })) << "the run was not acknowledged";
 
