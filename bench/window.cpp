@@ -7,9 +7,10 @@
 //   TapToTurnDrawn  taps sent as Space-key SDL events from another thread, each at a random moment of a frame
 //                   once the look-ahead line meets an arrow tile that turns the runner: the time from the
 //                   event to the first presented frame that draws the runner turned (its picture's angle),
-//                   and to the one that draws its path bent (drawn between physics states, up to a step
-//                   later).
-// The table after the run gives the figures beside the bound of one frame plus one physics step.
+//                   and to the one that draws its path bent (drawn where it stands at the present moment,
+//                   carried on from the physics state at its new velocity: the same frame).
+// The table after the run gives the median and the worst beside the bound of one frame plus one physics step,
+// and how many taps were over it.
 // ARROWDASH_DISPLAY_HZ=N names the display's rate where the display does not (with SDL_RENDER_VSYNC=0 it is
 // the frame cap): other rates on a virtual display.
 #include <SDL.h>
@@ -313,12 +314,15 @@ struct Summary {
                 *low > 0 ? *high / *low : 0.0, repeats, distance / seconds);
         }
         if (f.turn.empty()) return;
+        const double bound = f.frame + Time::kFixedStep;
         auto line = [&](const char* what, std::vector<double> v) {
             std::sort(v.begin(), v.end());
             double sum = 0;
             for (double x : v) sum += x;
-            std::printf("%-34s mean %6.1f ms  median %6.1f ms  worst %6.1f ms\n", what, 1e3 * sum / v.size(),
-                        1e3 * v[v.size() / 2], 1e3 * v.back());
+            const auto over = std::count_if(v.begin(), v.end(), [bound](double x) { return x > bound; });
+            std::printf("%-34s mean %6.1f ms  median %6.1f ms  worst %6.1f ms  over the bound %ld of %zu\n",
+                        what, 1e3 * sum / v.size(), 1e3 * v[v.size() / 2], 1e3 * v.back(),
+                        static_cast<long>(over), v.size());
         };
         std::printf("\n%zu taps, frames of %.1f ms (%.0f Hz), physics step %.0f ms: bound %.1f ms\n",
                     f.turn.size(), f.frame * 1e3, 1 / f.frame, Time::kFixedStep * 1e3,

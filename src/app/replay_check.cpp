@@ -74,7 +74,7 @@ int runReplayCheck(const AppOptions& options) {
         const std::optional<std::string> text = readReplayFile(file, why);
         ReplayVerdict verdict;
         if (text) {
-            verdict = verifyReplay(*text, makeEngine);
+            verdict = verifyReplay(*text, makeEngine, options.displayHz.value_or(60));
         } else {
             verdict.difference = why;
         }

@@ -33,12 +33,12 @@ ScriptGamepad::ScriptGamepad(Engine& engine, ScriptRunner& runner) : engine_(eng
                           if ((verb == "attach" || verb == "detach") && args.size() == 1) {
                               if (auto error = failed(verb == "attach" ? pad_.attach() : pad_.detach()))
                                   return error;
-                              runner.runFrames(1);
+                              runner.runGameFrame();
                               return std::nullopt;
                           }
                           if (verb == "press" && args.size() == 2) {
                               if (auto error = failed(pad_.setButton(args[1], true))) return error;
-                              runner.runFrames(1);
+                              runner.runGameFrame();
                               return failed(pad_.setButton(args[1], false));
                           }
                           if (verb == "stick" && args.size() == 3) {
@@ -46,7 +46,7 @@ ScriptGamepad::ScriptGamepad(Engine& engine, ScriptRunner& runner) : engine_(eng
                               const auto y = stickValue(args[2]);
                               if (!x || !y) return "gamepad stick takes X Y from -1 to 1";
                               if (auto error = failed(pad_.setStick(*x, *y))) return error;
-                              runner.runFrames(1);
+                              runner.runGameFrame();
                               return std::nullopt;
                           }
                           return usage;

@@ -10,9 +10,8 @@
 #include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
-#include "engine/ui/back_target.hpp"
 #include "engine/ui/button.hpp"
-#include "game/flow/demo.hpp"
+#include "game/flow/replay_driver.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/assist.hpp"
 #include "game/rules/progress.hpp"
@@ -21,7 +20,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 /// The slowest runner (the snail) in world units per second, a little under it for room.
 constexpr float kSlowestSpeed = 2.0f;
 /// Game time a level may take beyond its path (the entry, the finish's slide, colour changes).
@@ -29,8 +27,6 @@ constexpr float kLevelSlackSeconds = 20.0f;
 /// Game time an attempt may spend on a card before its next press.
 constexpr float kCardSeconds = 60.0f;
 constexpr int kStepsPerSecond = 50;
-/// Steps played past the last input and the recorded end before a run that has ended counts as over.
-constexpr uint32_t kSettleSteps = 25;
 
 /// The length of a level's path: the floors of its `Path` group, end to end.
 float pathLength(const Template& level) {
@@ -56,101 +52,6 @@ float pathLength(const Template& level) {
     }
     return length;
 }
-
-/// Feeds the replay's taps and in-frame presses to the frames that saw them, from inside each frame (after
-/// its physics steps, before the game's updates: where a player's tap or press lands).
-class ReplayDriver : public EngineSystem {
-  public:
-    ReplayDriver(Engine& engine, const Replay& replay) : engine_(engine), replay_(replay) {}
-
-    void enterInFrame(Button* button) { entry_ = button; }
-    bool entered() const { return entered_; }
-    void markEntered() { entered_ = true; }
-
-    void beforeUpdate() override {
-        if (entry_) {
-            entered_ = entry_->press();
-            entry_ = nullptr;
-            return;
-        }
-        if (!entered_) return;
-        RunRecorder& recorder = runRecorder(engine_);
-        const RunMoment now = recorder.now();
-        while (nextTap_ < replay_.taps.size() && replay_.taps[nextTap_] < now) ++nextTap_;  // never seen
-        if (nextTap_ < replay_.taps.size() && replay_.taps[nextTap_] == now) {
-            engine_.input().pressTap();
-            ++nextTap_;
-        }
-        pressDue(now, /*betweenFrames=*/false);
-        rewardsDue(now, /*betweenFrames=*/false);
-    }
-
-    /// Presses made between frames after the frame that saw `now`.
-    void afterFrame() {
-        if (!entered_) return;
-        const RunMoment now = runRecorder(engine_).now();
-        pressDue(now, /*betweenFrames=*/true);
-        rewardsDue(now, /*betweenFrames=*/true);
-    }
-
-    bool done() const {
-        return nextTap_ >= replay_.taps.size() && nextPress_ >= replay_.presses.size() &&
-               nextReward_ >= replay_.rewards.size();
-    }
-    /// Presses whose button was not there to press.
-    const std::string& missed() const { return missed_; }
-
-  private:
-    void pressDue(RunMoment now, bool betweenFrames) {
-        while (nextPress_ < replay_.presses.size()) {
-            const RunPress& press = replay_.presses[nextPress_];
-            if (now < press.at) return;
-            if (press.at == now && press.betweenFrames != betweenFrames) return;
-            ++nextPress_;
-            SceneObject* object = engine_.scene().findPath(press.path);
-            if (!playInput(object) && missed_.empty())
-                missed_ = "the button '" + press.path + "' could not be pressed at step " +
-                          std::to_string(press.at.step);
-        }
-    }
-
-    /// The rewarded videos the run saw finish, handed to the ads object as the video service would.
-    void rewardsDue(RunMoment now, bool betweenFrames) {
-        while (nextReward_ < replay_.rewards.size()) {
-            const RunReward& reward = replay_.rewards[nextReward_];
-            if (now < reward.at) return;
-            if (reward.at == now && reward.betweenFrames != betweenFrames) return;
-            ++nextReward_;
-            if (Demo* demo = Demo::_instance.get()) {
-                demo->HandleShowResult(ShowResult::Finished);
-            } else if (missed_.empty()) {
-                missed_ = "no ads object took the video watched at step " + std::to_string(reward.at.step);
-            }
-        }
-    }
-
-    /// Presses the button on `object`, or offers Back to the panel there that took one; false when neither
-    /// is there to take it.
-    static bool playInput(SceneObject* object) {
-        if (!object) return false;
-        if (Button* button = object->getComponent<Button>()) return button->press();
-        for (BackTarget* target : object->getComponents<BackTarget>()) {
-            if (!target->enabled() || !object->activeInHierarchy() || !target->onBack) continue;
-            const std::function<bool()> handler = target->onBack;
-            if (handler()) return true;
-        }
-        return false;
-    }
-
-    Engine& engine_;
-    const Replay& replay_;
-    Button* entry_ = nullptr;
-    bool entered_ = false;
-    size_t nextTap_ = 0;
-    size_t nextPress_ = 0;
-    size_t nextReward_ = 0;
-    std::string missed_;
-};
 
 void applyStart(SettingsStore& settings, const Replay& replay) {
     const RunStart& s = replay.start;
@@ -221,7 +122,9 @@ uint32_t replayStepBound(Engine& engine, const Replay& replay) {
     return static_cast<uint32_t>(std::min<double>(steps, kMaxReplaySteps));
 }
 
-ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
+ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine, int displayHz) {
+    displayHz = std::max(displayHz, 1);
+    const float frame = 1.0f / static_cast<float>(displayHz);
     const std::unique_ptr<Engine> engine = makeEngine();
     RunRecorder& recorder = runRecorder(*engine);
     if (replay.content != recorder.content())
@@ -237,9 +140,11 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     verdict.recorded = replay.outcome;
     applyStart(engine->settings(), replay);
     engine->loadSceneNow("LevelGame");
-    engine->frame(kFrame);
+    // The map's first game frame starts it (a fast display's first frame may complete none).
+    for (const uint64_t built = engine->time().frameCount(); engine->time().frameCount() == built;)
+        engine->frame(frame);
     Button* entry = levelButtonOnMap(*engine, replay.level);
-    auto& driver = engine->addSystem(std::make_unique<ReplayDriver>(*engine, replay));
+    ReplayDriver& driver = replayDriver(*engine);
     recorder.setNextSeed(replay.seed);
     recorder.setPlayingBack(true);
     if (!entry) {
@@ -248,11 +153,15 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         return verdict;
     }
     if (replay.entryBetweenFrames) {
+        driver.start(replay, nullptr);
         if (entry->press()) driver.markEntered();
     } else {
-        driver.enterInFrame(entry);
-        engine->frame(kFrame);
-        ++verdict.frames;
+        driver.start(replay, entry);
+        // The button is pressed in the next game frame.
+        for (const uint64_t before = engine->time().frameCount(); engine->time().frameCount() == before;) {
+            engine->frame(frame);
+            ++verdict.frames;
+        }
     }
     if (!driver.entered()) {
         verdict.status = ReplayVerdict::Status::Differs;
@@ -261,23 +170,20 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
     // Game time may stand still (the help panel holds it): the frames are bounded too, by the steps and the
-    // frames the replay's events say were held.
-    const uint64_t frameLimit = 2ull * stopAt + heldFrames(replay) + 600;
+    // frames the replay's events say were held, at the display's rate.
+    const uint64_t frameLimit =
+        (2ull * stopAt + heldFrames(replay) + 600) * static_cast<uint64_t>(displayHz + 59) / 60;
     while (!engine->quitRequested()) {
-        engine->frame(kFrame);
+        engine->frame(frame);
         ++verdict.frames;
         driver.afterFrame();
-        const RunMoment now = recorder.now();
-        if (!recorder.recording()) break;
-        // Past the last input and the recorded end by a moment, so what the last press started (a retry
-        // waits, a snail comes a frame later) has begun.
-        if (driver.done() && now.step >= lastEventStep(replay) + kSettleSteps &&
-            recorder.replay().outcome.end != "open")
-            break;
-        if (now.step > stopAt || verdict.frames > frameLimit) break;
+        if (driver.over(recorder)) break;
+        // Game time can stand still (a panel that holds it): frames are bounded too.
+        if (recorder.now().step > stopAt || verdict.frames > frameLimit) break;
     }
     verdict.steps = recorder.now().step;
     verdict.seen = recorder.replay().outcome;
+    verdict.seenPath = recorder.replay().ghost;
     if (!driver.missed().empty()) {
         verdict.status = ReplayVerdict::Status::Differs;
         verdict.difference = driver.missed();
@@ -290,10 +196,10 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     return verdict;
 }
 
-ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine) {
+ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine, int displayHz) {
     ReplayRead read = readReplay(text);
     if (!read.replay) return refused(read.refusal, read.error);
-    return playReplay(*read.replay, makeEngine);
+    return playReplay(*read.replay, makeEngine, displayHz);
 }
 
 std::string verdictJson(const ReplayVerdict& verdict, std::string_view name) {

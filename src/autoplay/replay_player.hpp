@@ -27,7 +27,9 @@ struct ReplayVerdict {
     /// The outcome the replay recorded, and the one seen now (empty when refused).
     RunOutcome recorded;
     RunOutcome seen;
-    /// Frames and physics steps played.
+    /// The runner's path as the replay ran (the ghost the run would leave now).
+    GhostPath seenPath;
+    /// Display frames and physics steps played.
     uint64_t frames = 0;
     uint32_t steps = 0;
 };
@@ -40,11 +42,12 @@ uint32_t replayStepBound(Engine& engine, const Replay& replay);
 /// Plays `replay` again headless in a fresh engine from `makeEngine` (its store in memory: nothing is saved
 /// anywhere) exactly as it was recorded: the same progress at the start, the level entered from the map, the
 /// same seed, every tap and press at its physics step. Compares what the game sees with the recorded
-/// outcome. The replay's content hash must be that of the engine's content.
-ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine);
+/// outcome. The replay's content hash must be that of the engine's content. The frames come as from a
+/// display of `displayHz` (the game's own frames are the same at every rate, so is the outcome).
+ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine, int displayHz = 60);
 /// Reads a replay file's text (refused when unreadable, too large, of another version or other content) and
 /// plays it as above.
-ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine);
+ReplayVerdict verifyReplay(std::string_view text, const EngineMaker& makeEngine, int displayHz = 60);
 /// The verdict as one line of JSON (no newline): {"file": name, "result": "match"|"differs"|"refused",
 /// "difference" or "reason", "outcome": {...}, "frames", "steps"}.
 std::string verdictJson(const ReplayVerdict& verdict, std::string_view name);

@@ -112,7 +112,7 @@ std::optional<std::string> ScriptRunner::tapCommand(const Args& args) {
         return "usage: tap [X Y]";
     }
     engine_->input().pressPointer(at);
-    runFrames(1);
+    runGameFrame();
     engine_->input().releasePointer(at);
     return std::nullopt;
 }
@@ -135,11 +135,11 @@ std::optional<std::string> ScriptRunner::dragCommand(const Args& args) {
     const Vec2 from{static_cast<float>(at[0]), static_cast<float>(at[1])};
     const Vec2 to{static_cast<float>(at[2]), static_cast<float>(at[3])};
     engine_->input().pressPointer(from);
-    runFrames(1);
+    runGameFrame();
     for (long i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         engine_->input().movePointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        runFrames(1);
+        runGameFrame();
     }
     engine_->input().releasePointer(to);
     return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<std::string> ScriptRunner::keyCommand(const Args& args) {
         return "unknown key '" + args[0] +
                "' (a-z, 0-9, space, return, escape, tab, shift+tab, arrows, f1-f12)";
     engine_->input().pressKey(args[0]);
-    runFrames(1);
+    runGameFrame();
     return std::nullopt;
 }
 
@@ -221,6 +221,14 @@ void ScriptRunner::runFrames(long count) {
         if (beforeFrame_) beforeFrame_();
         engine_->frame(seconds);
     }
+}
+
+void ScriptRunner::runGameFrame() {
+    const uint64_t from = engine_->time().frameCount();
+    // A game frame needs at most 60 Hz's worth of display frames; more would be a stalled clock.
+    for (int i = 0; i <= displayHz_ / 10 && engine_->time().frameCount() == from && !engine_->quitRequested();
+         ++i)
+        runFrames(1);
 }
 
 void ScriptRunner::setDisplayRate(int hz) {

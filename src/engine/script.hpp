@@ -82,6 +82,9 @@ class ScriptRunner {
 
     /// Runs `count` frames of the fixed headless frame time.
     void runFrames(long count);
+    /// Runs display frames until the game has run a frame of its own (one at 60 Hz, up to a few on a faster
+    /// display): what a tap, key or button did is then done.
+    void runGameFrame();
     /// Frames of 1/`hz` seconds from now on (clamped into [kMinDisplayHz, kMaxDisplayHz]).
     void setDisplayRate(int hz);
     int displayRate() const { return displayHz_; }

@@ -124,14 +124,14 @@ struct TileSpan {
     long long i0, i1, j0, j1;
 };
 
-CameraView cameraView(const Camera& camera, float aspect, const MotionInterpolation& motion) {
+CameraView cameraView(const Camera& camera, float aspect, const DrawnMotion& motion) {
     // Moving objects, the camera among them, are drawn between their physics states.
     return {camera.halfExtents(aspect), motion.drawnPosition(camera.object()),
             camera.transform().rotation().inverse(), camera.transform().eulerZ()};
 }
 
 // Nothing for a frame flattened to a line (or broken), which shows nothing.
-std::optional<SeenFrame> seenFrame(const CameraView& view, const MotionInterpolation& motion,
+std::optional<SeenFrame> seenFrame(const CameraView& view, const DrawnMotion& motion,
                                    const SpriteRenderer& renderer) {
     const Transform& t = renderer.transform();
     const Vec3 origin = t.transformPoint({0, 0, 0});
@@ -249,7 +249,7 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
     thread_local std::vector<SpriteDraw> list;
     candidates.clear();
     list.clear();
-    const MotionInterpolation& motion = engine.motion();
+    const DrawnMotion& motion = engine.motion();
     const CameraView view = cameraView(camera, aspect, motion);
 
     for (SpriteRenderer* renderer : engine.scene().spriteRenderers()) {

@@ -87,6 +87,29 @@ TEST_P(SmoothMotionTest, EveryFrameMovesEvenlyAtTheSameGameSpeed) {
                 0.05 * PlayerController::_instance->SpeedUp);
 }
 
+// A busy machine shows frames late and unevenly (several game frames in one, a stall past the most a frame
+// runs): the picture then moves by uneven steps, but always on, never back.
+TEST_F(SmoothMotionTest, LateAndUnevenFramesNeverDrawTheRunBack) {
+    enterQuietLevel();
+    ASSERT_TRUE(PlayerController::_instance);
+    for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60);
+    SceneObject& runner = PlayerController::_instance->object();
+    SceneObject& ground = engine.scene().create("Mark");
+    ground.transform().setPosition(runner.transform().position() + Vec3{0.6f, 2, 0});
+    mark = &ground.addComponent<SpriteRenderer>();
+    mark->setSprite("Snail");
+    const float lengths[] = {0.037f, 0.079f, 1.0f / 144, 0.05f, 0.041f, 0.0062f, 0.11f, 0.024f};
+    Drawn before = drawn();
+    for (int i = 0; i < 16; ++i) {
+        engine.frame(lengths[i % std::size(lengths)]);
+        const Drawn now = drawn();
+        ASSERT_FALSE(std::isnan(now.mark)) << "frame " << i << ": not drawn";
+        EXPECT_GT(before.mark - now.mark, 0)
+            << "frame " << i << " of " << lengths[i % std::size(lengths)] << " s";
+        before = now;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DisplayRates, SmoothMotionTest, testing::Values(60, 90, 120, 144),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Hz";

@@ -207,7 +207,7 @@ function installFrameClock() {
   };
 }
 
-test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, at the same game speed',
+test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, at the same game speed, in the game\'s own frames',
   async (t) => {
   for (const hz of [60, 90, 120, 144]) {
     const context = await b.launch(b.freshProfile());
@@ -230,10 +230,12 @@ test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, a
         return ran;
       }, [1000 / hz, n]);
       // The game's own frame count: the page has animation-frame callbacks of its own (its Back entry).
+      // The game runs 60 frames a second of its own, whatever the rate of the animation frames.
       const before = await b.inspect(page, 'state');
       await frame(32); // the page learns the rate
       const after = await b.inspect(page, 'state');
-      assert.equal(after.frame - before.frame, 32, 'one game frame for each animation frame');
+      assert.ok(Math.abs(after.frame - before.frame - 32 * 60 / hz) <= 1,
+        `${after.frame - before.frame} game frames in 32 animation frames at ${hz} Hz`);
       const steps = [];
       let last = await b.inspect(page, 'drawn Main Camera');
       const first = last;
@@ -249,8 +251,9 @@ test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, a
       t.diagnostic(shown);
       assert.ok(low > 0, `a frame repeats the one before (${shown})`);
       assert.ok(high <= 1.1 * low, `uneven frames (${shown})`);
-      assert.equal(last.frame - first.frame, count, shown);
-      assert.ok(Math.abs(last.time - first.time - count / hz) < 1e-3, `game time ${last.time - first.time} s`);
+      assert.ok(Math.abs(last.frame - first.frame - count * 60 / hz) <= 1, shown);
+      // The same game speed: game time keeps to the shown time within one game frame.
+      assert.ok(Math.abs(last.time - first.time - count / hz) < 1 / 60 + 1e-3, `game time ${last.time - first.time} s`);
       assert.deepEqual(b.problems(page), []);
     } finally {
       await context.close();

@@ -88,13 +88,16 @@ void RunRecorder::beginRun(int level) {
     recording_ = true;
     runnerOut_ = false;
     characterKnown_ = false;
+    ++begun_;
 }
 
 void RunRecorder::runnerPlaced(const SceneObject& runner) {
     if (!recording_) return;
     runnerOut_ = true;
     replay_.outcome.end = "open";
+    runnerAt_ = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     if (!characterKnown_) {
+        firstRunnerAt_ = runnerAt_;
         replay_.character = characterNumber(runner);
         characterKnown_ = true;
     }
@@ -216,7 +219,13 @@ void RunRecorder::finish(std::string_view end, int level, int score, int taken) 
     outcome.endStep = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     outcome.score = score;
     outcome.diamonds = taken;
-    if (sink_ && !unkept_) sink_(replay_);
+    if (muted_) return;
+    // A run held past what a replay can say is neither kept nor offered to watch again.
+    if (!unkept_) {
+        lastEnded_ = replay_;
+        if (sink_) sink_(replay_);
+    }
+    ++ended_;
 }
 
 }  // namespace engine

@@ -56,7 +56,9 @@ int64_t integer(const json& value, int64_t min, int64_t max, std::string_view wh
     int64_t n = 0;
     if (value.is_number_unsigned()) {
         const uint64_t u = value.get<uint64_t>();
-        if (u > static_cast<uint64_t>(max)) refuse(std::string(what) + " is out of range");
+        if (u > static_cast<uint64_t>(max))
+            refuse(std::string(what) + " " + std::to_string(u) + " is out of range " + std::to_string(min) +
+                   "-" + std::to_string(max));
         n = static_cast<int64_t>(u);
     } else {
         n = value.get<int64_t>();
