@@ -15,7 +15,6 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
 
 constexpr Color kShade{0.05f, 0.06f, 0.10f, 0.72f};
 constexpr Color kCard{0.97f, 0.97f, 1, 1};
@@ -51,6 +50,10 @@ bool finalAnswer(long status) {
            (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429);
 }
 
+std::string nameBody(const std::string& name) {
+    return json{{"name", name}}.dump();
+}
+
 // "code: message" of a refusal, for the log.
 std::string refusalOf(const std::string& body) {
     const std::optional<json> parsed = parseObject(body);
@@ -61,15 +64,28 @@ std::string refusalOf(const std::string& body) {
 }  // namespace
 
 BoardGameServices::BoardGameServices(Engine& engine, std::string server, std::filesystem::path outboxFile)
-    : GameServices(engine), server_(std::move(server)), outbox_(std::move(outboxFile)) {
+    : GameServices(engine),
+      server_(std::move(server)),
+      outbox_(std::move(outboxFile)),
+      transport_(makeBoardTransport(server_)) {
     if (std::optional<BoardAccount> kept = outbox_.account()) {
         account_ = kept->account;
         name_ = kept->name;
     }
-    thread_ = std::thread([this] { networkLoop(); });
+    loop_ = networkLoop();
+    if (transport_->blocking())
+        thread_ = std::thread([this] { loop_.start(); });
+    else
+        loop_.start();  // runs until its first request is under way
 }
 
 BoardGameServices::~BoardGameServices() {
+    if (!transport_->blocking()) {
+        // Requests under way are dropped (what they carried stays in the outbox); the conversation ends here.
+        transport_.reset();
+        loop_ = {};
+        return;
+    }
     // On an orderly quit, what waits gets a short while to leave; the rest goes at the next start.
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kQuitGraceMs);
     {
@@ -113,94 +129,120 @@ void BoardGameServices::beforeUpdate() {
         due.swap(results_);
     }
     for (auto& f : due) f();
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// The network thread.
-
-void BoardGameServices::networkLoop() {
-    BoardHttp http(server_);
-    Clock::time_point nextTry = Clock::now();
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (!jobs_.empty()) {
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            std::function<void()> onMain = job(http);
-            lock.lock();
-            if (onMain) results_.push_back(std::move(onMain));
-            continue;
+    // Without a thread the conversation goes on here, between frames, when it has work.
+    if (sleeper_) {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            wake = workWaiting() || Clock::now() >= wakeAt_;
         }
-        if (outboxChanged_ || Clock::now() >= nextTry) {
-            outboxChanged_ = false;
-            lock.unlock();
-            bool more = true, wait = false;
-            while (more && !wait) {
-                if (!ensureAccount(http, false)) {
-                    // No account and no server: the reports wait; their completions say so now.
-                    deliver([this] { failWaitingReports(); });
-                    wait = true;
-                    break;
-                }
-                const std::optional<BoardOutbox::Item> item = outbox_.first();
-                if (!item) {
-                    more = false;
-                    break;
-                }
-                wait = !sendOne(http);
-                std::lock_guard check(mutex_);
-                if (stopping_ || !jobs_.empty()) break;
-            }
-            lock.lock();
-            if (wait) {
-                retrySeconds_ =
-                    retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kLastRetrySeconds);
-                nextTry =
-                    Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(retrySeconds_ * 1000));
-            } else if (!more) {
-                retrySeconds_ = 0;
-                nextTry = Clock::time_point::max();
-            } else {
-                nextTry = Clock::now();  // a job came in between items: back to the items after it
-            }
-            continue;
-        }
-        if (nextTry == Clock::time_point::max())
-            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty() || outboxChanged_; });
-        else
-            wake_.wait_until(lock, nextTry, [&] { return stopping_ || !jobs_.empty() || outboxChanged_; });
+        if (wake) std::exchange(sleeper_, {}).resume();
     }
 }
 
-bool BoardGameServices::ensureAccount(BoardHttp& http, bool verify) {
+// ---------------------------------------------------------------------------------------------------------
+// The conversation with the server (the network thread, or between frames).
+
+bool BoardGameServices::Wake::await_ready() {
+    std::unique_lock lock(self.mutex_);
+    if (self.transport_->blocking()) {
+        const auto due = [this] { return self.workWaiting(); };
+        if (until == Clock::time_point::max())
+            self.wake_.wait(lock, due);
+        else
+            self.wake_.wait_until(lock, until, due);
+        return true;
+    }
+    return self.workWaiting() || Clock::now() >= until;
+}
+
+void BoardGameServices::Wake::await_suspend(std::coroutine_handle<> waiting) {
+    self.wakeAt_ = until;
+    self.sleeper_ = waiting;
+}
+
+BoardTask<bool> BoardGameServices::networkLoop() {
+    Clock::time_point nextTry = Clock::now();
+    for (;;) {
+        Job job;
+        bool send = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            if (!jobs_.empty()) {
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            } else if (outboxChanged_ || Clock::now() >= nextTry) {
+                outboxChanged_ = false;
+                send = true;
+            }
+        }
+        if (job) {
+            std::function<void()> onMain = co_await job();
+            if (onMain) deliver(std::move(onMain));
+            continue;
+        }
+        if (!send) {
+            co_await Wake{*this, nextTry};
+            continue;
+        }
+        const SendResult result = co_await sendWaiting();
+        if (result == SendResult::Wait) {
+            retrySeconds_ =
+                retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kLastRetrySeconds);
+            nextTry = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(retrySeconds_ * 1000));
+        } else if (result == SendResult::AllSent) {
+            retrySeconds_ = 0;
+            nextTry = Clock::time_point::max();
+        } else {
+            nextTry = Clock::now();  // a job came in between items: back to the items after it
+        }
+    }
+    co_return true;
+}
+
+BoardTask<BoardGameServices::SendResult> BoardGameServices::sendWaiting() {
+    for (;;) {
+        if (!co_await ensureAccount(false)) {
+            // No account and no server: the reports wait; their completions say so now.
+            deliver([this] { failWaitingReports(); });
+            co_return SendResult::Wait;
+        }
+        if (!outbox_.first()) co_return SendResult::AllSent;
+        if (!co_await sendOne()) co_return SendResult::Wait;
+        std::lock_guard check(mutex_);
+        if (stopping_ || !jobs_.empty()) co_return SendResult::Interrupted;
+    }
+}
+
+BoardTask<bool> BoardGameServices::ensureAccount(bool verify) {
     if (signedIn_.account.empty())
         if (std::optional<BoardAccount> kept = outbox_.account()) signedIn_ = *kept;
     if (!signedIn_.account.empty() && verify) {
-        const BoardReply me = http.request("GET", "/v1/me", {}, bearer(signedIn_));
-        if (!me.reached() || me.status >= 500 || me.status == 429) return false;
+        const BoardReply me = co_await transport_->request("GET", "/v1/me", {}, bearer(signedIn_));
+        if (!me.reached() || me.status >= 500 || me.status == 429) co_return false;
         if (me.status == 200) {
             if (const std::optional<json> body = parseObject(me.body); body && (*body)["name"].is_string()) {
                 signedIn_.name = (*body)["name"].get<std::string>();
                 keepAccount();
             }
-            return true;
+            co_return true;
         }
         // The server no longer knows this account (its board was reset): start a new one.
         logOnMain("board: the server refused this device's account; signing up again");
         outbox_.forgetAccount();
         signedIn_ = {};
     }
-    if (!signedIn_.account.empty()) return true;
-    const BoardReply made = http.request("POST", "/v1/accounts", "{}");
+    if (!signedIn_.account.empty()) co_return true;
+    const BoardReply made = co_await transport_->request("POST", "/v1/accounts", "{}");
     const std::optional<json> body = parseObject(made.body);
     if (made.status != 201 || !body || !(*body)["account"].is_string() || !(*body)["token"].is_string() ||
         !(*body)["name"].is_string())
-        return false;
+        co_return false;
     signedIn_ = {(*body)["account"].get<std::string>(), (*body)["token"].get<std::string>(),
                  (*body)["name"].get<std::string>()};
     keepAccount();
-    return true;
+    co_return true;
 }
 
 void BoardGameServices::logOnMain(std::string line) {
@@ -212,22 +254,23 @@ void BoardGameServices::keepAccount() {
     if (!outbox_.saveAccount(signedIn_)) logOnMain("board: the account could not be kept on this device");
 }
 
-bool BoardGameServices::sendOne(BoardHttp& http) {
+BoardTask<bool> BoardGameServices::sendOne() {
     const std::optional<BoardOutbox::Item> item = outbox_.first();
-    if (!item) return true;
+    if (!item) co_return true;
     const bool run = item->kind == "run";
     const BoardReply reply =
-        run ? http.request("POST", "/v1/runs", item->body, bearer(signedIn_), "application/octet-stream")
-            : http.request("POST", "/v1/me/highest", item->body, bearer(signedIn_));
+        run ? co_await transport_->request("POST", "/v1/runs", item->body, bearer(signedIn_),
+                                           "application/octet-stream")
+            : co_await transport_->request("POST", "/v1/me/highest", item->body, bearer(signedIn_));
     const int64_t id = item->id;
     if (reply.status == 401) {
         // The token is refused: the next round checks the account and signs up again if it is gone.
-        ensureAccount(http, true);
-        return false;
+        co_await ensureAccount(true);
+        co_return false;
     }
     if (!finalAnswer(reply.status)) {
         deliver([this] { failWaitingReports(); });
-        return false;
+        co_return false;
     }
     const bool accepted = reply.status >= 200 && reply.status < 300;
     if (!accepted)
@@ -241,7 +284,7 @@ bool BoardGameServices::sendOne(BoardHttp& http) {
             if (done) done(accepted);
         }
     });
-    return true;
+    co_return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -260,17 +303,20 @@ void BoardGameServices::authenticate(Completion done) {
         complete(std::move(done), false);
         return;
     }
-    post([this, done = std::move(done)](BoardHttp& http) mutable -> std::function<void()> {
-        const bool ok = ensureAccount(http, true);
-        const BoardAccount now = signedIn_;
-        return [this, ok, now, done = std::move(done)] {
-            if (ok) {
-                account_ = now.account;
-                name_ = now.name;
-            }
-            if (done) done(ok);
-        };
-    });
+    post([this, done = std::move(done)]() mutable { return signIn(std::move(done)); });
+}
+
+BoardTask<std::function<void()>> BoardGameServices::signIn(Completion done) {
+    const bool ok = co_await ensureAccount(true);
+    const BoardAccount now = signedIn_;
+    std::function<void()> onMain = [this, ok, now, done = std::move(done)] {
+        if (ok) {
+            account_ = now.account;
+            name_ = now.name;
+        }
+        if (done) done(ok);
+    };
+    co_return onMain;
 }
 
 void BoardGameServices::addItem(std::string_view kind, std::string body, Completion done) {
@@ -302,28 +348,33 @@ void BoardGameServices::submitRun(std::string replay) {
 }
 
 void BoardGameServices::rename(std::string name, std::function<void(bool, std::string)> done) {
-    post([this, name = std::move(name),
-          done = std::move(done)](BoardHttp& http) mutable -> std::function<void()> {
-        bool ok = false;
-        std::string message = "offline";
-        if (ensureAccount(http, false)) {
-            const BoardReply reply =
-                http.request("PUT", "/v1/me/name", json{{"name", name}}.dump(), bearer(signedIn_));
-            const std::optional<json> body = parseObject(reply.body);
-            ok = reply.status == 200;
-            if (ok) {
-                signedIn_.name = name;
-                keepAccount();
-                message = name;
-            } else if (reply.reached() && body) {
-                message = body->value("message", "refused");
-            }
-        }
-        return [this, ok, name, message, done = std::move(done)] {
-            if (ok) name_ = name;
-            if (done) done(ok, message);
-        };
+    post([this, name = std::move(name), done = std::move(done)]() mutable {
+        return sendName(std::move(name), std::move(done));
     });
+}
+
+BoardTask<std::function<void()>> BoardGameServices::sendName(std::string name,
+                                                             std::function<void(bool, std::string)> done) {
+    bool ok = false;
+    std::string message = "offline";
+    if (co_await ensureAccount(false)) {
+        const BoardReply reply =
+            co_await transport_->request("PUT", "/v1/me/name", nameBody(name), bearer(signedIn_));
+        const std::optional<json> body = parseObject(reply.body);
+        ok = reply.status == 200;
+        if (ok) {
+            signedIn_.name = name;
+            keepAccount();
+            message = name;
+        } else if (reply.reached() && body) {
+            message = body->value("message", std::string("refused"));
+        }
+    }
+    std::function<void()> onMain = [this, ok, name, message, done = std::move(done)] {
+        if (ok) name_ = name;
+        if (done) done(ok, message);
+    };
+    co_return onMain;
 }
 
 void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
@@ -332,26 +383,31 @@ void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
         return;
     }
     buildScreen();
-    post([this](BoardHttp& http) -> std::function<void()> {
-        const BoardReply top = http.request("GET", "/v1/boards/highest?top=" + std::to_string(kTopRows));
-        std::vector<BoardScreenRow> mine;
-        if (top.status == 200 && ensureAccount(http, false)) {
-            const BoardReply around =
-                http.request("GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_));
-            if (around.status == 200) mine = rowsOf(parseObject(around.body));
+    post([this] { return fetchBoard(); });
+}
+
+BoardTask<std::function<void()>> BoardGameServices::fetchBoard() {
+    const BoardReply top =
+        co_await transport_->request("GET", "/v1/boards/highest?top=" + std::to_string(kTopRows));
+    std::vector<BoardScreenRow> mine;
+    if (top.status == 200 && co_await ensureAccount(false)) {
+        const BoardReply around =
+            co_await transport_->request("GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_));
+        if (around.status == 200) mine = rowsOf(parseObject(around.body));
+    }
+    const bool reached = top.status == 200;
+    std::vector<BoardScreenRow> rows = rowsOf(parseObject(top.body));
+    const std::string account = signedIn_.account, name = signedIn_.name;
+    std::function<void()> onMain = [this, reached, rows = std::move(rows), mine = std::move(mine), account,
+                                    name]() mutable {
+        if (!account.empty()) {
+            account_ = account;
+            name_ = name;
         }
-        const bool reached = top.status == 200;
-        std::vector<BoardScreenRow> rows = rowsOf(parseObject(top.body));
-        const std::string account = signedIn_.account, name = signedIn_.name;
-        return [this, reached, rows = std::move(rows), mine = std::move(mine), account, name]() mutable {
-            if (!account.empty()) {
-                account_ = account;
-                name_ = name;
-            }
-            fillScreen(reached, std::move(rows), std::move(mine));
-            if (!editing_) showName("");
-        };
-    });
+        fillScreen(reached, std::move(rows), std::move(mine));
+        if (!editing_) showName("");
+    };
+    co_return onMain;
 }
 
 void BoardGameServices::buildScreen() {

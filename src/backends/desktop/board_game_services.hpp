@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "backends/desktop/board_http.hpp"
 #include "backends/desktop/board_outbox.hpp"
+#include "backends/desktop/board_task.hpp"
 #include "engine/object.hpp"
 #include "services/game_services.hpp"
 
@@ -33,9 +36,10 @@ struct BoardScreenRow {
 /// The game services of a board server (the "boardServer" setting). Sign-in makes an account on first use
 /// and keeps it in the outbox file; level reports and run replays go into the outbox at once and leave it
 /// when the server acknowledges them (or finally refuses them), retried with a growing wait while it cannot
-/// be reached. All talk to the server happens on one thread of its own (libcurl); completions come back on
-/// the main thread. The leaderboard screen shows the top 50 of the highest level, the player's row marked,
-/// or "offline".
+/// be reached. All talk to the server is one conversation at a time: on a thread of its own over a blocking
+/// transport (libcurl), on the main thread between frames over the page's fetch; completions come back on
+/// the main thread in a later frame. The leaderboard screen shows the top 50 of the highest level, the
+/// player's row marked, or "offline".
 class BoardGameServices : public GameServices {
   public:
     static constexpr std::string_view kScreenName = "BoardLeaderboard";
@@ -67,15 +71,34 @@ class BoardGameServices : public GameServices {
     int64_t waiting() { return outbox_.size(); }
 
   private:
-    // Work for the network thread; what it returns runs on the main thread.
-    using Job = std::function<std::function<void()>(BoardHttp& http)>;
+    using Clock = std::chrono::steady_clock;
+    // Work for the conversation with the server; what it gives runs on the main thread.
+    using Job = std::function<BoardTask<std::function<void()>>()>;
+
+    /// Waits until there is work (a job, a new item, stopping) or `until` passes: blocking the network
+    /// thread over a blocking transport, else suspended until a frame sees it due.
+    struct Wake {
+        BoardGameServices& self;
+        Clock::time_point until;
+        bool await_ready();
+        void await_suspend(std::coroutine_handle<> waiting);
+        void await_resume() const noexcept {}
+    };
+    bool workWaiting() const { return stopping_ || !jobs_.empty() || outboxChanged_; }
 
     void post(Job job);
-    void networkLoop();
+    BoardTask<bool> networkLoop();
+    enum class SendResult { AllSent, Wait, Interrupted };
+    /// Sends the waiting items while the server takes them (or until a job comes).
+    BoardTask<SendResult> sendWaiting();
     /// Signs in (creating the account when none is kept); false when the server cannot be reached.
-    bool ensureAccount(BoardHttp& http, bool verify);
+    BoardTask<bool> ensureAccount(bool verify);
     /// Sends the oldest waiting item; false when it must wait (no answer, busy server).
-    bool sendOne(BoardHttp& http);
+    BoardTask<bool> sendOne();
+    // The jobs: sign-in, a new name, the board for the screen.
+    BoardTask<std::function<void()>> signIn(Completion done);
+    BoardTask<std::function<void()>> sendName(std::string name, std::function<void(bool, std::string)> done);
+    BoardTask<std::function<void()>> fetchBoard();
     void deliver(std::function<void()> onMain);
     /// From the network thread: a warning for the log, written on the main thread.
     void logOnMain(std::string line);
@@ -117,6 +140,11 @@ class BoardGameServices : public GameServices {
     bool editing_ = false;
     std::string draft_;
 
+    std::unique_ptr<BoardTransport> transport_;
+    BoardTask<bool> loop_;
+    // Without a thread: the conversation waiting for work, and until when.
+    std::coroutine_handle<> sleeper_;
+    Clock::time_point wakeAt_;
     std::thread thread_;
 };
 

@@ -16,7 +16,24 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-}  // namespace
+// Plain HTTP(S) requests through libcurl, one at a time, reusing the connection; no redirects. Blocking:
+// the client runs its conversation on a thread of its own. One per thread.
+class BoardHttp : public BoardTransport {
+  public:
+    explicit BoardHttp(std::string server);
+    ~BoardHttp() override;
+    BoardHttp(const BoardHttp&) = delete;
+    BoardHttp& operator=(const BoardHttp&) = delete;
+
+    bool blocking() const override { return true; }
+    void send(BoardRequest request, std::function<void(BoardReply)> done) override { done(perform(request)); }
+
+  private:
+    BoardReply perform(const BoardRequest& request);
+
+    std::string server_;
+    CURL* curl_ = nullptr;
+};
 
 BoardHttp::BoardHttp(std::string server) : server_(std::move(server)) {
     static std::once_flag global;
@@ -29,12 +46,14 @@ BoardHttp::~BoardHttp() {
     if (curl_) curl_easy_cleanup(curl_);
 }
 
-BoardReply BoardHttp::request(std::string_view method, std::string_view path, std::string_view body,
-                              std::string_view authorization, std::string_view contentType) {
+BoardReply BoardHttp::perform(const BoardRequest& request) {
+    const std::string& method = request.method;
+    const std::string& body = request.body;
+    const std::string& authorization = request.authorization;
     BoardReply reply;
     if (!curl_ || server_.empty()) return reply;
     curl_easy_reset(curl_);
-    const std::string url = server_ + std::string(path);
+    const std::string url = server_ + request.path;
     curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
@@ -43,18 +62,17 @@ BoardReply BoardHttp::request(std::string_view method, std::string_view path, st
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, kTimeoutMs);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
-    const std::string verb(method);
-    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method != "GET") {
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
     curl_slist* headers = nullptr;
-    const std::string type = "Content-Type: " + std::string(contentType);
+    const std::string type = "Content-Type: " + request.contentType;
     headers = curl_slist_append(headers, type.c_str());
     std::string auth;
     if (!authorization.empty()) {
-        auth = "Authorization: " + std::string(authorization);
+        auth = "Authorization: " + authorization;
         headers = curl_slist_append(headers, auth.c_str());
     }
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
@@ -63,6 +81,12 @@ BoardReply BoardHttp::request(std::string_view method, std::string_view path, st
     curl_slist_free_all(headers);
     if (rc != CURLE_OK) reply = {};
     return reply;
+}
+
+}  // namespace
+
+std::unique_ptr<BoardTransport> makeBoardTransport(std::string server) {
+    return std::make_unique<BoardHttp>(std::move(server));
 }
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
+#include <coroutine>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-
-typedef void CURL;
 
 namespace engine {
 
@@ -15,24 +15,57 @@ struct BoardReply {
     bool reached() const { return status != 0; }
 };
 
-/// Plain HTTP(S) requests to the board server through libcurl, one at a time, reusing the connection. Only
-/// http and https addresses are followed; no redirects. Not thread-safe: one per thread.
-class BoardHttp {
-  public:
-    /// `server` is the address from the settings, such as "http://127.0.0.1:8090".
-    explicit BoardHttp(std::string server);
-    ~BoardHttp();
-    BoardHttp(const BoardHttp&) = delete;
-    BoardHttp& operator=(const BoardHttp&) = delete;
-
-    /// `authorization` is the header's value ("Bearer …"), sent only when not empty and never logged.
-    BoardReply request(std::string_view method, std::string_view path, std::string_view body = {},
-                       std::string_view authorization = {},
-                       std::string_view contentType = "application/json");
-
-  private:
-    std::string server_;
-    CURL* curl_ = nullptr;
+/// One request to the board server. `authorization` is the header's value ("Bearer …"), sent only when not
+/// empty and never logged.
+struct BoardRequest {
+    std::string method;
+    std::string path;
+    std::string body;
+    std::string authorization;
+    std::string contentType = "application/json";
 };
+
+/// How requests reach the board server; the client's conversation with it is the same over each.
+class BoardTransport {
+  public:
+    virtual ~BoardTransport() = default;
+    /// True when `send` answers before it returns (on the calling thread, which it holds meanwhile).
+    virtual bool blocking() const = 0;
+    /// Sends `request` to the server; `done(reply)` runs once with its answer: inside the call when
+    /// blocking, else later on the main thread. A transport destroyed first never runs it.
+    virtual void send(BoardRequest request, std::function<void(BoardReply)> done) = 0;
+
+    /// `co_await transport.request(...)` in a `BoardTask`: the reply, whichever way it comes.
+    struct Awaiter {
+        BoardTransport& transport;
+        BoardRequest request;
+        BoardReply reply{};
+        bool await_ready() const noexcept { return false; }
+        bool await_suspend(std::coroutine_handle<> waiting) {
+            // A reply inside `send` resumes at once (no suspension); a later one resumes the coroutine.
+            auto sending = std::make_shared<bool>(true);
+            auto answered = std::make_shared<bool>(false);
+            transport.send(std::move(request), [this, waiting, sending, answered](BoardReply r) mutable {
+                reply = std::move(r);
+                *answered = true;
+                if (!*sending) waiting.resume();
+            });
+            *sending = false;
+            return !*answered;
+        }
+        BoardReply await_resume() { return std::move(reply); }
+    };
+    Awaiter request(std::string method, std::string path, std::string body = {},
+                    std::string authorization = {}, std::string contentType = "application/json") {
+        return Awaiter{*this,
+                       {std::move(method), std::move(path), std::move(body), std::move(authorization),
+                        std::move(contentType)}};
+    }
+};
+
+/// The transport of this build for `server`, the address from the settings such as
+/// "http://127.0.0.1:8090": libcurl on its own thread on the desktop, the page's fetch in the browser. Only
+/// http and https addresses are followed.
+std::unique_ptr<BoardTransport> makeBoardTransport(std::string server);
 
 }  // namespace engine
