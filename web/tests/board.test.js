@@ -23,6 +23,7 @@ let board = null;
 
 /// Starts the board server on the test's port and SQLite folder; resolves once it answers.
 async function startBoard() {
+  fs.mkdirSync(dataDir, { recursive: true });
   const args = ['--port', String(boardPort), '--data-dir', dataDir, '--assets', path.join(root, 'assets'),
     '--workers', '2', '--threads', '4', '--allow-origin', siteOrigin];
   board = spawn(boardBinary, args, { stdio: ['ignore', 'ignore', 'inherit'] });
@@ -120,8 +121,11 @@ test('level 1 played in the browser is proven and appears on the board', async (
 });
 
 test('with the server down the run waits, across a reload, and is booked once the server is back', async () => {
-  const before = (await highestRows()).length;
+  // A new board behind the same address: the autoplay player's run of level 1 is the same replay each time,
+  // and one replay is booked for one account only.
   await stopBoard();
+  fs.rmSync(dataDir, { recursive: true, force: true });
+  const before = 0;
   const context = await launchOnBoard(b.freshProfile());
   try {
     const page = await b.openGame(context, siteUrl);
@@ -136,7 +140,7 @@ test('with the server down the run waits, across a reload, and is booked once th
     const rows = await b.eventually('the waiting run booked', async () => {
       const r = await highestRows();
       return r.length === before + 1 && r;
-    }, 60000);
+    }, 60000).catch((e) => { throw new Error(`${e.message}\n--- page console ---\n${page.logLines.join('\n')}`); });
     assert.ok(rows.every((r) => r.value === 2), JSON.stringify(rows));
     // Booked once: no further row comes.
     await new Promise((r) => setTimeout(r, 1500));

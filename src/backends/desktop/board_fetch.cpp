@@ -37,6 +37,7 @@ class BoardFetch : public BoardTransport {
     BoardFetch& operator=(const BoardFetch&) = delete;
 
     bool blocking() const override { return false; }
+    void stored() override { pageBoardChanged(); }
 
     void send(BoardRequest request, std::function<void(BoardReply)> done) override {
         if (server_.empty() || request.method.size() >= sizeof(emscripten_fetch_attr_t{}.requestMethod)) {
@@ -97,7 +98,6 @@ class BoardFetch : public BoardTransport {
         std::function<void(BoardReply)> done = std::move(call->done);
         delete call;
         done(std::move(reply));
-        pageBoardChanged();
     }
 
     std::string server_;

@@ -252,6 +252,7 @@ void BoardGameServices::logOnMain(std::string line) {
 
 void BoardGameServices::keepAccount() {
     if (!outbox_.saveAccount(signedIn_)) logOnMain("board: the account could not be kept on this device");
+    transport_->stored();
 }
 
 BoardTask<bool> BoardGameServices::sendOne() {
@@ -277,6 +278,7 @@ BoardTask<bool> BoardGameServices::sendOne() {
         logOnMain(std::string("board: the server refused a ") + (run ? "run" : "level report") + " (" +
                   std::to_string(reply.status) + " " + refusalOf(reply.body) + "); it is not sent again");
     outbox_.remove(id);
+    transport_->stored();
     deliver([this, id, accepted] {
         if (auto found = waitingReports_.find(id); found != waitingReports_.end()) {
             Completion done = std::move(found->second);
@@ -326,6 +328,7 @@ void BoardGameServices::addItem(std::string_view kind, std::string body, Complet
         return;
     }
     if (done) waitingReports_[*id] = std::move(done);
+    transport_->stored();
     {
         std::lock_guard lock(mutex_);
         outboxChanged_ = true;

@@ -34,6 +34,8 @@ class BoardTransport {
     /// Sends `request` to the server; `done(reply)` runs once with its answer: inside the call when
     /// blocking, else later on the main thread. A transport destroyed first never runs it.
     virtual void send(BoardRequest request, std::function<void(BoardReply)> done) = 0;
+    /// The outbox or the kept account changed: a page copies its data folder out soon after.
+    virtual void stored() {}
 
     /// `co_await transport.request(...)` in a `BoardTask`: the reply, whichever way it comes.
     struct Awaiter {
