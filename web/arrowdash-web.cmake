@@ -34,7 +34,7 @@ target_link_options(arrowdash PRIVATE
   -lidbfs.js
   # the board client's requests (the page's fetch)
   -sFETCH=1
-  "-sEXPORTED_FUNCTIONS=_main,_arrowdash_inspect,_arrowdash_save,_arrowdash_back,_arrowdash_back_stays"
+  "-sEXPORTED_FUNCTIONS=_main,_arrowdash_inspect,_arrowdash_save,_arrowdash_back,_arrowdash_back_stays,_arrowdash_stop"
   "-sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS,ENV,addRunDependency,removeRunDependency"
   ${web_preload})
 # Relink when the content changes.

@@ -58,6 +58,7 @@ WindowedGame* game = nullptr;  // lives as long as the page
 double lastFrame = 0;
 bool drawnOnce = false;
 bool ended = false;
+bool stopped = false;  // the page handed the game to another tab: no more frames
 // The page's animation frames come at the display's refresh, which the browser does not tell: the frames
 // show it, and each frame counts as the whole refreshes it stood for.
 FrameClock frameClock;
@@ -72,6 +73,8 @@ void saveAll() {
 // One animation frame. `timeMs` is the frame's time as the browser gives it to every callback of the frame:
 // on the display's refresh, unlike the clock read inside the callback, which wobbles with the page's work.
 EM_BOOL runFrame(double timeMs, void* /*unused*/) {
+    // (The animation-frame loop is the game's own, not Emscripten's main loop: the page stops it here.)
+    if (stopped) return EM_FALSE;
     const double now = timeMs / 1000.0;
     double seconds = now - lastFrame;
     if (seconds > kLongestFrameSeconds || seconds < 0)
@@ -145,6 +148,12 @@ EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
 /// `arrowdash_back_stays` says 1): the game's Back in the next frame.
 EMSCRIPTEN_KEEPALIVE void arrowdash_back() {
     if (engine::game) engine::game->engine().input().pressKey("escape");
+}
+
+/// Called by the page when this tab lets another one play: the next animation frame ends the loop, so the
+/// game steps, draws and writes nothing more.
+EMSCRIPTEN_KEEPALIVE void arrowdash_stop() {
+    engine::stopped = true;
 }
 
 /// 1 while the game's Back stays in the game; 0 on the bare level map or once the game has ended.

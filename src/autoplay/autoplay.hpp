@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/engine.hpp"
@@ -19,7 +20,27 @@ enum class TapTiming {
     FirstSight,
     /// On the last frame the look-ahead line is on the tile (the next frame's line is cast ahead of time).
     LastSight,
+    /// When the TapPlanner says, counted from the frame the line first meets the tile (a model player who
+    /// waits for green).
+    Planned,
+    /// When the TapPlanner says, counted from the frame the tile is first seen ahead on the straight (a
+    /// model player who knows the way): a tap planned before the line meets the tile comes too early and
+    /// is lost on the ground, as a person's would be.
+    Anticipated,
 };
+
+/// What a model player knows of a tile when the look-ahead line first meets it.
+struct TileSight {
+    bool jump = false;
+    /// Running speed, world units per second.
+    float speed = 0;
+    /// Game seconds from this frame until the character stands in the middle of the span where the line
+    /// is on the tile (the middle of the tile's green span).
+    float toMiddle = 0;
+};
+/// For TapTiming::Planned: game seconds from the first-sight frame to the tap (the tap comes on the first
+/// frame at or after that moment).
+using TapPlanner = std::function<double(const TileSight&)>;
 
 /// One tile the autoplay player tapped. Frames are the engine's frame numbers (Time::frameCount).
 struct TappedTile {
@@ -58,6 +79,12 @@ class Autoplay : public EngineSystem {
         jumpAt_ = jumpAt;
     }
     void setTiming(TapTiming timing) { timing_ = timing; }
+    void setPlanner(TapPlanner planner) { planner_ = std::move(planner); }
+    /// Leaves the `index`-th tile that needs a tap (0 the first one met) untapped, as a player who misses
+    /// it; -1 taps every one.
+    void setLeaveOut(int index) { leaveOut_ = index; }
+    /// The tile left out, once met (firstSight 0 before).
+    const TappedTile& leftOut() const { return leftOut_; }
     bool enabled() const { return enabled_; }
     /// Taps made so far.
     int taps() const { return taps_; }
@@ -68,6 +95,9 @@ class Autoplay : public EngineSystem {
     void afterUpdate() override;
 
   private:
+    /// TapTiming::Anticipated: finds the next tile that needs a tap on the straight ahead, plans its tap,
+    /// and taps when it is due.
+    void anticipate(const SceneObject& character, Vec2 from, Vec2 to, Vec2 running, float speed);
     /// Whether the look-ahead line, moved on by the next frame's run, still meets `tile`.
     bool seenNextFrame(const SceneObject& tile, Vec2 from, Vec2 to, Vec2 velocity, uint32_t mask);
     bool showsGreen(const SceneObject& tile) const;
@@ -75,6 +105,13 @@ class Autoplay : public EngineSystem {
     Engine& engine_;
     bool enabled_ = false;
     TapTiming timing_ = TapTiming::Points;
+    TapPlanner planner_;
+    int leaveOut_ = -1;
+    int tilesMet_ = 0;
+    TappedTile leftOut_;
+    /// Game time at which a planned tap is due on the watched tile (or, anticipating, on `planned_`).
+    double plannedAt_ = 0;
+    Ref<SceneObject> planned_;
     float turnAt_ = -kTurnLead;
     float jumpAt_ = -kJumpLead;
     int taps_ = 0;

@@ -61,14 +61,19 @@ class CampaignRun {
     explicit CampaignRun(Engine& engine) : engine_(engine) {}
 
     /// Enters `level` from the map: opens it on the grid, pages the map to it and presses its button.
-    bool enterFromMap(int level) {
+    bool enterFromMap(int level, int phase = -1) {
         SettingsStore& store = engine_.settings();
         store.setInt(progress::kHelpPanel, 1);
         if (store.getInt(progress::kValueMaxLevel) < level) store.setInt(progress::kValueMaxLevel, level);
         engine_.loadSceneNow("LevelGame");
         engine_.frame(kFrame);
         Button* press = levelButtonOnMap(engine_, level);
-        return press && press->press();
+        waitForPhysicsPhase(engine_, phase);
+        if (!press || !press->press()) return false;
+        // A run starts its physics clock afresh at the press (so that a replay meets the steps the same
+        // way): the phase is set from there, in the steps of 1/300 s that 60 frames against 50 steps take.
+        if (phase >= 0) engine_.setPhysicsPhase((phase % kPhysicsPhases) / 300.0);
+        return true;
     }
 
     /// Plays until `level` is finished, the character dies, or the time runs out.
@@ -146,8 +151,16 @@ Button* levelButtonOnMap(Engine& engine, int level) {
     return button ? button->getComponent<Button>() : nullptr;
 }
 
-bool enterLevelFromMap(Engine& engine, int level) {
-    return CampaignRun(engine).enterFromMap(level);
+void waitForPhysicsPhase(Engine& engine, int phase) {
+    if (phase < 0) return;
+    // The frame that runs no step begins the cycle.
+    for (int i = 0; i < kPhysicsPhases && engine.physicsStepsIn(kFrame) != 0; ++i) engine.frame(kFrame);
+    engine.frame(kFrame);
+    for (int i = 0; i < phase % kPhysicsPhases; ++i) engine.frame(kFrame);
+}
+
+bool enterLevelFromMap(Engine& engine, int level, int phase) {
+    return CampaignRun(engine).enterFromMap(level, phase);
 }
 
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {

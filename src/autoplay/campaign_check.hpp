@@ -9,6 +9,19 @@ namespace engine {
 class Button;
 class Engine;
 
+/// Physics steps at 50 a second while frames come at 60: the six frames of a 0.1-second cycle meet the steps
+/// in six different ways, and a level plays a little differently in each of these phases.
+inline constexpr int kPhysicsPhases = 6;
+
+/// Enters `level` from the level map as a player would: opens it on the grid, pages the map to it and
+/// presses its button (the help panel counts as seen); with `phase` from 0 to kPhysicsPhases - 1 the press
+/// comes on that frame of the physics cycle (counted from a frame that runs no step). False when the level
+/// cannot be entered.
+bool enterLevelFromMap(Engine& engine, int level, int phase = -1);
+
+/// Lets frames pass until the next one is frame `phase` of the physics cycle (see kPhysicsPhases).
+void waitForPhysicsPhase(Engine& engine, int phase);
+
 /// The button of `level` on the level map, once the map is paged to it with its arrows as a player would
 /// (frames run meanwhile); nullptr when the map or the level is not there.
 Button* levelButtonOnMap(Engine& engine, int level);
@@ -19,10 +32,6 @@ Button* levelButtonOnMap(Engine& engine, int level);
 /// is died on or not finished within two minutes of game time is left; the run goes on from the map with
 /// the next level. `engine` must have the game registered. Returns true when every level was finished.
 bool checkCampaign(Engine& engine, int first, int last, std::ostream& out);
-
-/// Enters `level` from the map as a player would: opens it on the grid, pages the map to it and presses its
-/// button (the help panel counts as seen). Returns false when the level cannot be entered.
-bool enterLevelFromMap(Engine& engine, int level);
 
 /// Makes a fresh engine with the game registered and its store in memory.
 using EngineMaker = std::function<std::unique_ptr<Engine>()>;

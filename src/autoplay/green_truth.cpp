@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
+#include "autoplay/worker_pool.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -25,6 +27,8 @@ constexpr int kWallFrames = 10 * 60;
 constexpr int kLevelFrames = 120 * 60;
 constexpr int kCardFrames = 60;
 
+enum class Runner { Character, Snail };
+
 /// One play of a level with every tap at one edge of the green spans.
 struct EdgeRun {
     bool finished = false;
@@ -33,41 +37,43 @@ struct EdgeRun {
     std::vector<TappedTile> tiles;
 };
 
-EdgeRun playWithTaps(Engine& engine, int level, TapTiming timing) {
-    Autoplay& player = autoplay(engine);
-    player.setTiming(timing);
-    EdgeRun run;
-    run.entered = engine.time().frameCount();
-    std::ostringstream ignored;
-    run.finished = checkCampaign(engine, level, level, ignored);
-    run.ended = engine.time().frameCount();
-    run.tiles = player.tapped();
-    return run;
-}
-
 bool gameOverShown() {
     const UIManager* screens = UIManager::_instance.get();
     return screens && screens->GameOverShownPanel && screens->GameOverShownPanel->activeInHierarchy();
 }
 
+bool levelFinished(Engine& engine, int level) {
+    return engine.settings().getInt(progress::kValuePlayLevel) == level;
+}
+
+EdgeRun playWithTaps(Engine& engine, int level, TapTiming timing, int phase) {
+    EdgeRun run;
+    run.entered = engine.time().frameCount();
+    Autoplay& player = autoplay(engine);
+    player.setTiming(timing);
+    if (!enterLevelFromMap(engine, level, phase)) return run;
+    player.setEnabled(true);
+    for (int frame = 0; frame < kLevelFrames && !gameOverShown(); ++frame) {
+        engine.frame(kFrame);
+        if (levelFinished(engine, level)) {
+            run.finished = true;
+            break;
+        }
+    }
+    player.setEnabled(false);
+    run.ended = engine.time().frameCount();
+    run.tiles = player.tapped();
+    return run;
+}
+
 /// Enters `level` from the map, lets the character run into the first wall untapped, and spends a snail on
 /// the game-over card: the snail runs the level from its start, steered by the autoplay player's taps.
-EdgeRun playSnailWithTaps(Engine& engine, int level, TapTiming timing) {
+EdgeRun playSnailWithTaps(Engine& engine, int level, TapTiming timing, int phase) {
     EdgeRun run;
     SettingsStore& store = engine.settings();
-    store.setInt(progress::kHelpPanel, 1);
-    store.setInt(progress::kValueMaxLevel, level);
     store.setInt(progress::kSnail, 1);
-    engine.loadSceneNow("LevelGame");
-    engine.frame(kFrame);
     run.entered = engine.time().frameCount();
-    LevelManager* levels = LevelManager::_instance.get();
-    SceneObject* holder = levels && level >= 1 && level <= static_cast<int>(levels->Level.size())
-                              ? levels->Level[static_cast<size_t>(level - 1)].get()
-                              : nullptr;
-    SceneObject* button = holder ? holder->child("ButtonLevel") : nullptr;
-    Button* press = button ? button->getComponent<Button>() : nullptr;
-    if (!press || !press->press()) return run;
+    if (!enterLevelFromMap(engine, level, phase)) return run;
     for (int frame = 0; frame < kWallFrames && !gameOverShown(); ++frame) engine.frame(kFrame);
     UIManager* screens = UIManager::_instance.get();
     if (!screens || !gameOverShown()) return run;
@@ -78,7 +84,7 @@ EdgeRun playSnailWithTaps(Engine& engine, int level, TapTiming timing) {
     player.setEnabled(true);
     for (int frame = 0; frame < kLevelFrames; ++frame) {
         engine.frame(kFrame);
-        if (store.getInt(progress::kValuePlayLevel) == level) {
+        if (levelFinished(engine, level)) {
             run.finished = true;
             break;
         }
@@ -88,6 +94,83 @@ EdgeRun playSnailWithTaps(Engine& engine, int level, TapTiming timing) {
     player.setEnabled(false);
     run.ended = engine.time().frameCount();
     run.tiles = player.tapped();
+    return run;
+}
+
+// ----- runs as text, so that worker processes can hand them back -----
+
+std::string encode(const EdgeRun& run) {
+    std::ostringstream out;
+    out.precision(9);
+    out << run.finished << ' ' << run.entered << ' ' << run.ended << ' ' << run.tiles.size() << '\n';
+    for (const TappedTile& t : run.tiles) {
+        out << t.position.x << ' ' << t.position.y << ' ' << t.jump << ' ' << t.firstSight << ' ' << t.green
+            << ' ' << t.tap << ' ' << t.speed << '\n';
+    }
+    return out.str();
+}
+
+EdgeRun decodeRun(const std::string& text) {
+    std::istringstream in(text);
+    EdgeRun run;
+    size_t count = 0;
+    in >> run.finished >> run.entered >> run.ended >> count;
+    for (size_t i = 0; i < count && in; ++i) {
+        TappedTile t;
+        in >> t.position.x >> t.position.y >> t.jump >> t.firstSight >> t.green >> t.tap >> t.speed;
+        run.tiles.push_back(t);
+    }
+    return run;
+}
+
+/// One play with the tap of one tile left out and every other tap at its tile's middle.
+struct MissRun {
+    enum Outcome { Fatal, Finished, WentOn } outcome = WentOn;
+    TappedTile missed;
+    float seconds = 0;  // from the line meeting the missed tile to the end of the run
+};
+
+MissRun playWithTapLeftOut(Engine& engine, int level, int tile) {
+    MissRun run;
+    Autoplay& player = autoplay(engine);
+    player.setTiming(TapTiming::Points);
+    player.setLeaveOut(tile);
+    if (!enterLevelFromMap(engine, level, 0)) return run;
+    player.setEnabled(true);
+    for (int frame = 0; frame < kLevelFrames; ++frame) {
+        engine.frame(kFrame);
+        run.missed = player.leftOut();
+        if (run.missed.firstSight != 0)
+            run.seconds = static_cast<float>(engine.time().frameCount() - run.missed.firstSight) * kFrame;
+        if (levelFinished(engine, level)) {
+            run.outcome = MissRun::Finished;
+            break;
+        }
+        if (gameOverShown()) {
+            run.outcome = MissRun::Fatal;
+            break;
+        }
+        if (run.missed.firstSight != 0 && run.seconds > kMissSeconds) break;
+    }
+    player.setEnabled(false);
+    return run;
+}
+
+std::string encode(const MissRun& run) {
+    std::ostringstream out;
+    out.precision(9);
+    out << static_cast<int>(run.outcome) << ' ' << run.seconds << ' ' << run.missed.position.x << ' '
+        << run.missed.position.y << ' ' << run.missed.jump << ' ' << run.missed.firstSight;
+    return out.str();
+}
+
+MissRun decodeMiss(const std::string& text) {
+    std::istringstream in(text);
+    MissRun run;
+    int outcome = MissRun::WentOn;
+    in >> outcome >> run.seconds >> run.missed.position.x >> run.missed.position.y >> run.missed.jump >>
+        run.missed.firstSight;
+    run.outcome = static_cast<MissRun::Outcome>(outcome);
     return run;
 }
 
@@ -113,7 +196,7 @@ void judgeCue(const EdgeRun& run, GreenTruth& truth) {
     }
 }
 
-void judgeFinish(const EdgeRun& run, const char* edge, GreenTruth& truth) {
+void judgeFinish(const EdgeRun& run, const std::string& edge, GreenTruth& truth) {
     if (run.finished) return;
     std::string where = "before the first tile";
     if (!run.tiles.empty()) {
@@ -121,43 +204,143 @@ void judgeFinish(const EdgeRun& run, const char* edge, GreenTruth& truth) {
         where = "after the tap on the " + tileName(last) + " (frame " +
                 std::to_string(frameOf(last.tap, run)) + ")";
     }
-    truth.faults.push_back(std::string("tapping every tile on its ") + edge + ", the run was lost " + where +
+    truth.faults.push_back("tapping every tile on its " + edge + ", the run was lost " + where +
                            " by frame " + std::to_string(frameOf(run.ended, run)));
+}
+
+/// The edge runs of every phase: for each phase the character's first-edge and last-edge runs, then (with
+/// `snail`) the snail's, in that order.
+std::vector<EdgeRun> playEdges(const EngineMaker& makeEngine, int level, bool snail, int jobs) {
+    const int perPhase = snail ? 4 : 1;
+    std::vector<EdgeRun> runs(static_cast<size_t>(kPhysicsPhases * perPhase));
+    runInWorkers(
+        static_cast<int>(runs.size()), jobs,
+        [&](int task) {
+            const int phase = task / perPhase;
+            const int kind = snail ? task % perPhase : 1;
+            const TapTiming timing = kind % 2 == 0 ? TapTiming::FirstSight : TapTiming::LastSight;
+            const auto engine = makeEngine();
+            return encode(kind < 2 ? playWithTaps(*engine, level, timing, phase)
+                                   : playSnailWithTaps(*engine, level, timing, phase));
+        },
+        [&](int task, const WorkerResult& result) {
+            if (result.text) runs[static_cast<size_t>(task)] = decodeRun(*result.text);
+        });
+    return runs;
+}
+
+/// The character's green spans by tile, from its last-edge run of each phase.
+std::vector<TileWindow> windowsOf(const std::vector<const EdgeRun*>& lastEdgeByPhase) {
+    std::vector<TileWindow> windows;
+    std::map<std::pair<float, float>, size_t> index;
+    for (size_t phase = 0; phase < lastEdgeByPhase.size(); ++phase) {
+        for (const TappedTile& tile : lastEdgeByPhase[phase]->tiles) {
+            const auto key = std::make_pair(tile.position.x, tile.position.y);
+            auto found = index.find(key);
+            if (found == index.end()) {
+                found = index.emplace(key, windows.size()).first;
+                windows.push_back({tile.position, tile.jump, {}});
+            }
+            windows[found->second].frames[phase] = static_cast<int>(tile.tap - tile.firstSight) + 1;
+        }
+    }
+    return windows;
 }
 
 }  // namespace
 
-std::string GreenTruth::summary() const {
-    if (!faults.empty()) return "green cue lies: " + faults.front();
-    return "green truth: " + std::to_string(tiles) + " tiles, windows " + std::to_string(shortestWindow) +
-           "-" + std::to_string(longestWindow) + " frames";
+int TileWindow::shortest() const {
+    int least = 0;
+    for (const int f : frames)
+        if (f > 0) least = least == 0 ? f : std::min(least, f);
+    return least;
 }
 
-GreenTruth checkGreenTruth(const EngineMaker& makeEngine, int level, float minWindowFrames) {
+int TileWindow::longest() const {
+    return *std::max_element(frames.begin(), frames.end());
+}
+
+std::string GreenTruth::summary() const {
+    if (!faults.empty()) return "green cue lies: " + faults.front();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "green truth: %d tiles, windows %d-%d frames (phases within %d), %d misses all fatal "
+                  "(within %.2f s)",
+                  tiles, shortestWindow, longestWindow, phaseSpread, leftOut,
+                  static_cast<double>(longestMiss));
+    return line;
+}
+
+std::vector<TileWindow> measureWindows(const EngineMaker& makeEngine, int level, int jobs) {
+    const std::vector<EdgeRun> runs = playEdges(makeEngine, level, false, jobs);
+    std::vector<const EdgeRun*> last;
+    for (const EdgeRun& run : runs) last.push_back(&run);
+    return windowsOf(last);
+}
+
+bool playPlanned(Engine& engine, int level, int phase, TapTiming timing, TapPlanner planner) {
+    autoplay(engine).setPlanner(std::move(planner));
+    return playWithTaps(engine, level, timing, phase).finished;
+}
+
+GreenTruth checkGreenTruth(const EngineMaker& makeEngine, int level, float minWindowFrames, int jobs) {
     GreenTruth truth;
-    const EdgeRun first = playWithTaps(*makeEngine(), level, TapTiming::FirstSight);
-    const EdgeRun last = playWithTaps(*makeEngine(), level, TapTiming::LastSight);
-    const EdgeRun snailFirst = playSnailWithTaps(*makeEngine(), level, TapTiming::FirstSight);
-    const EdgeRun snailLast = playSnailWithTaps(*makeEngine(), level, TapTiming::LastSight);
-    for (const EdgeRun* run : {&first, &last, &snailFirst, &snailLast}) judgeCue(*run, truth);
-    judgeFinish(first, "first green frame", truth);
-    judgeFinish(last, "last green frame", truth);
-    judgeFinish(snailFirst, "first green frame in a snail run", truth);
-    judgeFinish(snailLast, "last green frame in a snail run", truth);
-    truth.tiles = static_cast<int>(last.tiles.size());
-    for (const TappedTile& tile : last.tiles) {
-        const int window = static_cast<int>(tile.tap - tile.firstSight) + 1;
-        truth.shortestWindow = truth.shortestWindow == 0 ? window : std::min(truth.shortestWindow, window);
-        truth.longestWindow = std::max(truth.longestWindow, window);
-        if (static_cast<float>(window) < minWindowFrames) {
-            truth.faults.push_back(tileName(tile) + ": green for " + std::to_string(window) +
+    const std::vector<EdgeRun> runs = playEdges(makeEngine, level, true, jobs);
+    static const char* const kEdges[] = {"first green frame", "last green frame",
+                                         "first green frame in a snail run",
+                                         "last green frame in a snail run"};
+    std::vector<const EdgeRun*> lastEdges;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const EdgeRun& run = runs[i];
+        const int phase = static_cast<int>(i / 4);
+        judgeCue(run, truth);
+        judgeFinish(run, std::string(kEdges[i % 4]) + " (phase " + std::to_string(phase) + ")", truth);
+        if (i % 4 == 1) lastEdges.push_back(&run);
+        if (i % 4 == 1 && runs[i - 1].finished && run.finished &&
+            runs[i - 1].tiles.size() != run.tiles.size()) {
+            truth.faults.push_back("the runs tapped " + std::to_string(runs[i - 1].tiles.size()) + " and " +
+                                   std::to_string(run.tiles.size()) + " tiles (phase " +
+                                   std::to_string(phase) + ")");
+        }
+    }
+    truth.windows = windowsOf(lastEdges);
+    truth.tiles = static_cast<int>(lastEdges.front()->tiles.size());
+    for (const TileWindow& tile : truth.windows) {
+        const TappedTile named{tile.position, tile.jump};
+        const int shortest = tile.shortest();
+        truth.shortestWindow =
+            truth.shortestWindow == 0 ? shortest : std::min(truth.shortestWindow, shortest);
+        truth.longestWindow = std::max(truth.longestWindow, tile.longest());
+        truth.phaseSpread = std::max(truth.phaseSpread, tile.longest() - shortest);
+        if (static_cast<float>(shortest) < minWindowFrames) {
+            truth.faults.push_back(tileName(named) + ": green for " + std::to_string(shortest) +
                                    " frames, fewer than the fair " +
                                    std::to_string(static_cast<int>(std::ceil(minWindowFrames))));
         }
+        if (tile.longest() - shortest > 1) {
+            truth.faults.push_back(tileName(named) + ": green for " + std::to_string(shortest) + " to " +
+                                   std::to_string(tile.longest()) + " frames in different physics phases");
+        }
     }
-    if (first.tiles.size() != last.tiles.size() && first.finished && last.finished) {
-        truth.faults.push_back("the runs tapped " + std::to_string(first.tiles.size()) + " and " +
-                               std::to_string(last.tiles.size()) + " tiles");
+
+    // Every tap is needed: a level played with one tap left out must be lost.
+    truth.leftOut = truth.tiles;
+    std::vector<MissRun> misses(static_cast<size_t>(truth.tiles));
+    runInWorkers(
+        truth.tiles, jobs, [&](int tile) { return encode(playWithTapLeftOut(*makeEngine(), level, tile)); },
+        [&](int tile, const WorkerResult& result) {
+            if (result.text) misses[static_cast<size_t>(tile)] = decodeMiss(*result.text);
+        });
+    for (const MissRun& miss : misses) {
+        truth.longestMiss = std::max(truth.longestMiss, miss.seconds);
+        if (miss.outcome == MissRun::Fatal) continue;
+        ++truth.shortcuts;
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f", static_cast<double>(miss.seconds));
+        truth.faults.push_back("leaving out the tap on the " + tileName(miss.missed) +
+                               (miss.outcome == MissRun::Finished
+                                    ? ", the run still finished the level"
+                                    : ", the run went on for " + std::string(when) + " s"));
     }
     truth.truthful = truth.faults.empty();
     return truth;

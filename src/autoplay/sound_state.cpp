@@ -22,6 +22,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
+#include "game/parts/assist.hpp"
 #include "game/parts/erase_dialog.hpp"
 #include "game/parts/follow_camera.hpp"
 #include "game/parts/score_manager.hpp"
@@ -176,9 +177,17 @@ bool shown(const SceneObject* panel) {
     return panel && panel->activeInHierarchy() && canvas && canvas->visible();
 }
 
-/// Game time runs, unless the help panel or the erase question, which stop it on purpose, is shown.
+/// Game time runs, unless the help panel or the erase question, which stop it on purpose, is shown; and at
+/// the speed the Assist switch sets.
 std::optional<Fault> gameTimeRuns(Engine& engine) {
-    if (engine.time().timeScale() > 0) return std::nullopt;
+    if (const float scale = engine.time().timeScale(); scale > 0) {
+        // And, in the scene that holds the switch, at the speed the Assist switch says.
+        const float wanted = progress::playTimeScale(engine.settings());
+        if (scale == wanted || !Assist::_instance.get()) return std::nullopt;
+        return Fault{"time-scale", "game time runs at " + std::to_string(scale) +
+                                       " of real time, the assist " + (wanted < 1 ? "on" : "off") + " says " +
+                                       std::to_string(wanted)};
+    }
     const LevelManager* levels = LevelManager::_instance.get();
     if (levels && shown(levels->HelpPanel.get())) return std::nullopt;
     const EraseDialog* erase = EraseDialog::_instance.get();

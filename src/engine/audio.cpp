@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <map>
-#include <mutex>
-
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/file_cache.hpp"
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene_object.hpp"
@@ -36,34 +33,6 @@ uint32_t le32(const unsigned char* p) {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-
-// The header of a sound file as read once in this process, for as long as the file keeps its size and
-// time: every engine of a run (the campaign check makes one per level) looks its sounds up here.
-struct CachedFormat {
-    long long size = -1;
-    long long modified = -1;
-    std::optional<WavFormat> format;
-    std::string why;
-};
-
-std::optional<WavFormat> cachedWavFormat(const std::filesystem::path& file, std::string& why) {
-    static std::mutex guard;
-    static std::map<std::string, CachedFormat, std::less<>> cache;
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return readWavFormat(file, why);
-    const long long size = info.st_size;
-    const long long modified = static_cast<long long>(info.st_mtime);
-    const std::lock_guard lock(guard);
-    CachedFormat& entry = cache[file.string()];
-    if (entry.size != size || entry.modified != modified) {
-        entry.size = size;
-        entry.modified = modified;
-        entry.why.clear();
-        entry.format = readWavFormat(file, entry.why);
-    }
-    why = entry.why;
-    return entry.format;
-}
 
 }  // namespace
 
@@ -227,7 +196,7 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
             file = std::move(ogg);
             format = readOggVorbisFormat(file, why);
         } else {
-            format = cachedWavFormat(file, why);
+            format = readOncePerVersion<WavFormat>(file, why, readWavFormat);
         }
         if (format) {
             if (format->truncated)

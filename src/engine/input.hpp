@@ -44,7 +44,9 @@ class Input {
 
     /// The key went down this frame. Names: "escape" (the Back key, also East / Back on a gamepad), "a" …
     /// "z", "0" … "9", "space", "return", "tab", "shift+tab", "up", "f1" … "f12"; any case.
-    bool keyDown(std::string_view name) const { return keysDown_.contains(canonicalKey(name)); }
+    bool keyDown(std::string_view name) const {
+        return !keysDown_.empty() && keysDown_.contains(canonicalKey(name));  // most frames have no key
+    }
     /// The gamepad button went down this frame.
     bool buttonDown(GamepadButton button) const { return buttonsDown_.contains(static_cast<int>(button)); }
 

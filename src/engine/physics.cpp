@@ -13,6 +13,15 @@
 #include "engine/scene_object.hpp"
 #include "engine/templates.hpp"
 
+// Box2D times each step and island with the system clock to fill b2World::GetProfile, which the game never
+// reads; those clock reads were a tenth of a headless frame. These definitions stand in for the library's own
+// (its calls go through the dynamic symbol table, and a static Box2D finds them here first).
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0;
+}
+
 namespace engine {
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "engine/content_limits.hpp"
 #include "engine/engine.hpp"
+#include "engine/file_cache.hpp"
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
 
@@ -121,7 +122,7 @@ const Sprite* SpriteLibrary::find(std::string_view name) {
         return nullptr;
     }
     const std::filesystem::path file = folder_ / (std::string(name) + ".png");
-    auto size = readPngSize(file, why);
+    auto size = readOncePerVersion<PngSize>(file, why, readPngSize);
     if (!size) {
         log().error("sprite '" + std::string(name) + "' not loaded (" + file.string() + "): " + why);
         return nullptr;

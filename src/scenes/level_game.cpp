@@ -23,6 +23,7 @@
 #include "game/flow/rotation_camera.hpp"
 #include "game/flow/snail_marker.hpp"
 #include "game/flow/ui_manager.hpp"
+#include "game/parts/assist.hpp"
 #include "game/parts/feedback.hpp"
 #include "game/parts/follow_camera.hpp"
 #include "game/parts/page_dots.hpp"
@@ -63,6 +64,7 @@ struct Parts {
     ScoreManager* score = nullptr;
     SoundManager* soundManager = nullptr;
     Feedback* feedback = nullptr;
+    Assist* assist = nullptr;
     MenuScripts* menu = nullptr;
     ScrollSnapRect* pager = nullptr;
     SceneObject* leaderBoard = nullptr;
@@ -173,6 +175,7 @@ void buildManagers(Parts& p) {
     p.game = &scene.create("GameManager", &managers).addComponent<GameManager>();
     p.game->xDead = p.engine.resources().loadTemplate("Prefabs/XDead");
     p.score = &scene.create("ScoreManager", &managers).addComponent<ScoreManager>();
+    p.assist = &scene.create("Assist", &managers).addComponent<Assist>();
     p.screens = &scene.create("UIManager", &managers).addComponent<UIManager>();
     // Just longer than the card takes to close (0.3 s, the panel animation's "Hide").
     p.screens->timerDeactiveGameOver = 0.35f;
@@ -310,7 +313,10 @@ void buildMap(Parts& p) {
     Button& motion = ui.textButton(options, "ReduceMotion", {240, 920, 600, 170}, "Reduce motion: off",
                                    &p.feedback->object(), "ToggleReduceMotion", kBlue);
     p.feedback->motionCaption = motion.object().child("Text")->getComponent<Text>();
-    ui.textButton(options, "Back", {240, 1300, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
+    Button& assist = ui.textButton(options, "Assist", {240, 1140, 600, 170}, "Assist: off",
+                                   &p.assist->object(), "ToggleAssist", kBlue);
+    p.assist->caption = assist.object().child("Text")->getComponent<Text>();
+    ui.textButton(options, "Back", {240, 1400, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
     ui.onBack(options, menuBack);
@@ -420,6 +426,12 @@ void buildHud(Parts& p) {
     cup.raycastTarget = false;
     cup.object().setActive(false);
     p.levels->cupGot = &cup.object();
+
+    // Named while the assist slows the game, above the bottom banner.
+    Text& assisted =
+        ui.label(hud, "AssistBadge", {700, 1640, 350, 80}, "Assist 75%", 40, kWhite, HorizontalAlign::Right);
+    assisted.bold = true;
+    p.assist->badge = &assisted.object();
 
     buildFeedback(p, hud);
     buildGameOver(p, hud);

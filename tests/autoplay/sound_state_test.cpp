@@ -77,6 +77,8 @@ const BrokenState kBrokenStates[] = {
          e.instantiate(e.resources().loadTemplate("Prefabs/Character/0"), UIManager::_instance->pos);
      }},
     {"time-stopped", [](Engine& e) { e.time().setTimeScale(0); }},
+    // The assist saved on while the game runs at full speed.
+    {"time-scale", [](Engine& e) { e.settings().setInt(progress::kAssist, 1); }},
     {"no-character-chosen", [](Engine& e) { e.settings().setInt(progress::choosed(0), 0); }},
     {"choice-count", [](Engine& e) { e.settings().setInt(progress::kCheck, 2); }},
     {"progress-lost", [](Engine& e) { e.settings().setInt(progress::kValueMaxLevel, 3); }},

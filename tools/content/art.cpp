@@ -63,18 +63,27 @@ Shape upArrow(float cx, float cy, float s) {
                 2.5f * s);
 }
 
-void drawArrowTile(Canvas& c, Rgba face, Rgba rim) {
-    tile(c, face, rim);
+// The unlit arrow: a deep blue tile with a soft light arrow, dark enough that the lit one stands out by
+// its brightness alone (in greyscale, or to an eye that does not tell blue from green).
+void drawArrowTile(Canvas& c) {
+    tile(c, Rgba::hex(0x1A3478), Rgba::hex(0x10244F));
     c.fill(offset(upArrow(32, 31, 1), 0, 2.5f), kShadow);
-    c.fill(upArrow(32, 31, 1), kWhite);
+    c.fill(upArrow(32, 31, 1), Rgba::hex(0x5E7CC0));
+}
+
+// The lit tile (arrow and jump alike): a bright mint face inside a white rim, the arrow in dark ink.
+void drawLitArrowTile(Canvas& c) {
+    tile(c, Rgba::hex(0xD6FFE0), kWhite);
+    c.fill(outline(roundRect(32, 32, 29.5f, 29.5f, 7), 1.5f), Rgba::hex(0x2FB45A));
+    c.fill(upArrow(32, 31, 1), Rgba::hex(0x145A2E));
 }
 
 void drawJumpTile(Canvas& c) {
-    tile(c, Rgba::hex(0xFFA94D), Rgba::hex(0xE07B1A));
+    tile(c, Rgba::hex(0x7A3A08), Rgba::hex(0x4A2204));
     for (float y : {26.0f, 42.0f}) {
         const std::vector<Point> chevron{{18, y + 6}, {32, y - 8}, {46, y + 6}};
         c.fill(offset(polyline(chevron, 4.5f), 0, 2.5f), kShadow);
-        c.fill(polyline(chevron, 4.5f), kWhite);
+        c.fill(polyline(chevron, 4.5f), Rgba::hex(0xD88A40));
     }
 }
 
@@ -666,10 +675,8 @@ std::vector<SpriteRecipe> buildCatalogue() {
     constexpr float kWorld = 64, kUi = 100;
     // World pieces, one tile is 64 pixels.
     add("Ground", 64, 64, kWorld, drawGround);
-    add("ArrowUp", 64, 64, kWorld,
-        [](Canvas& c) { drawArrowTile(c, Rgba::hex(0x5B97FA), Rgba::hex(0x2F66C9)); });
-    add("GreenArrow", 64, 64, kWorld,
-        [](Canvas& c) { drawArrowTile(c, Rgba::hex(0x4CD07A), Rgba::hex(0x239A4E)); });
+    add("ArrowUp", 64, 64, kWorld, drawArrowTile);
+    add("GreenArrow", 64, 64, kWorld, drawLitArrowTile);
     add("JumpTile", 64, 64, kWorld, drawJumpTile);
     add("Diamond", 64, 64, kWorld, [](Canvas& c) { drawDiamond(c, 32, 31, 1); });
     add("Hazard", 64, 64, kWorld, drawHazard);

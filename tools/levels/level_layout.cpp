@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace engine::levelgen {
 
 namespace {
 
 constexpr float kCharacterHalf = 0.25f;
+// The speed the slow-down eases toward.
+constexpr float kSlowSpeed = 2.6f;
 // Frames between a tap and the collider going solid, and between the jump's end and its going back.
 constexpr float kFlightLagFrames = 2;
 // Where the autoplay player taps a jump tile (before its centre) and how far its taps may be off.
@@ -60,16 +64,9 @@ class Builder {
 
     Layout build() {
         const float d = plan_.difficulty;
-        // A turn is lit and survivable from `turnReach_` before an arrow's centre to as far past it: the fair
-        // window at the fastest speed of the level, a frame more at either end for where the frames fall,
-        // rounded up to hundredths.
-        const float fastest = std::max(plan_.speed, plan_.entrySpeed);
-        turnReach_ = std::clamp(
-            std::ceil(((plan_.minWindowFrames + 2) / 60.0f * fastest / 2 + 0.02f) * 100.0f) / 100.0f, 0.3f,
-            kMaxTurnReach);
-        out_.sideReach = turnReach_ + kSideSlack;
+        windowFrames_ = std::max(plan_.windowFrames, plan_.minWindowFrames);
         speedNow_ = plan_.entrySpeed;
-        const float targetSeconds = lerp(22, 48, d) + uniform(-3, 3);
+        const float targetSeconds = (lerp(22, 48, d) + uniform(-3, 3)) * plan_.lengthScale;
 
         visit({0, 0});
         // First straight: the next level's trigger, the colour tile, then the first turn.
@@ -80,7 +77,9 @@ class Builder {
         while (true) {
             const bool finalRun = seconds_ > targetSeconds && heading_ != Heading::Up && turns >= 2;
             // Turn at the corner we stand on.
-            const Heading next = heading_ == Heading::Up ? chooseSide() : Heading::Up;
+            const Heading next = heading_ != Heading::Up ? Heading::Up
+                                 : nextSide_             ? *std::exchange(nextSide_, std::nullopt)
+                                                         : chooseSide();
             corner(next);
             ++turns;
             if (next == Heading::Up) {
@@ -96,6 +95,8 @@ class Builder {
             }
         }
         hazards();
+        findShortcuts();
+        out_.sideReach = widestReach_ + kSideSlack;
         out_.seconds = seconds_;
         return out_;
     }
@@ -134,14 +135,32 @@ class Builder {
         return tap;
     }
 
+    /// A turn is lit and survivable from this far before an arrow's centre to as far past it: the window
+    /// aimed at, at the fastest the character may come to the arrow, a frame more at either end for where
+    /// the frames fall, rounded up to hundredths.
+    float turnReach() const {
+        // The speed a straight is run at is known but for a level whose colour tile sets none.
+        float fastest = speedNow_;
+        if (!plan_.speedKnown && plan_.colourTag != "Violet") fastest = std::max(fastest, plan_.entrySpeed);
+        return std::clamp(std::ceil(((windowFrames_ + 2) / 60.0f * fastest / 2 + 0.02f) * 100.0f) / 100.0f,
+                          0.15f, kMaxTurnReach);
+    }
+
     /// The arrow on the current cell turns the character to `next`.
     void corner(Heading next) {
+        const float reach = turnReach();
+        widestReach_ = std::max(widestReach_, reach);
         out_.arrows.emplace_back(at_, angleOf(next));
-        out_.taps.push_back(tapTile(at_, false, -turnReach_, turnReach_));
+        out_.taps.push_back(tapTile(at_, false, -reach, reach));
+        if (next != Heading::Up) lastSide_ = next;
         heading_ = next;
         if (!turned_) {
             turned_ = true;
             speedNow_ = plan_.speed;
+        } else if (slowed_) {
+            // The slow-down eases the speed toward 2.6 (by about e^-6 a second; count e^-5 to be safe),
+            // and each turn takes the speed of that moment.
+            speedNow_ = kSlowSpeed + (slowFrom_ - kSlowSpeed) * std::exp(-5 * (seconds_ - slowAt_));
         }
     }
 
@@ -167,7 +186,9 @@ class Builder {
             length = std::max(length, 4);
             visit(step(at_, Heading::Up));
             // The slow-down reaches the character at its next turn; be safe and count it from here.
-            speedNow_ = std::min(speedNow_, 2.6f);
+            // It reaches the character's speed at its next turn.
+            slowFrom_ = speedNow_;
+            slowAt_ = seconds_;
             length -= 3;
         } else if (jumpHere && jumpBlock()) {
             while (uniform(0, 1) < lerp(0.0f, 0.45f, d) && jumpBlock()) {
@@ -175,6 +196,12 @@ class Builder {
             length = 2;
         }
         for (int i = 0; i < length; ++i) visit(step(at_, Heading::Up));
+        // Turning back the way the last side run came, over a short rise, would bring the path back above
+        // the corner below: a missed turn there would run straight up onto it. Rise at least four cells.
+        nextSide_ = chooseSide();
+        if (lastSide_ && *nextSide_ != *lastSide_) {
+            while (out_.path.size() - runStart < 4) visit(step(at_, Heading::Up));
+        }
         decorate(runStart);
     }
 
@@ -225,7 +252,7 @@ class Builder {
             // Land, then run on far enough that the line meets the next tile (3 + gap + landing cells on)
             // only after the latest jump is down.
             const float down = tap.latest + longest + lag + 0.1f;
-            const float reach = std::max(turnReach_, kMaxJumpReach);
+            const float reach = std::max(kMaxTurnReach, kMaxJumpReach);
             const int landing = static_cast<int>(std::ceil(down + reach)) - 3 - gap;
             for (int i = 0; i < std::max(landing, 2); ++i) visit(step(at_, heading_));
             jumpRun_ = true;
@@ -302,6 +329,21 @@ class Builder {
         for (const Cell& g : out_.gaps) out_.hazards.insert(g);
     }
 
+    /// Every arrow's missed turn must run into a hazard within three cells, over no walked cell.
+    void findShortcuts() {
+        const std::set<Cell> walked(out_.path.begin(), out_.path.end());
+        for (const RequiredTap& tap : out_.taps) {
+            if (tap.jump) continue;
+            bool fatal = false;
+            for (int k = 1; k <= 3 && !fatal; ++k) {
+                const Cell ahead = step(tap.cell, tap.incoming, k);
+                if (walked.count(ahead)) break;
+                fatal = out_.hazards.count(ahead) > 0;
+            }
+            if (!fatal) out_.shortcuts.push_back(tap.cell);
+        }
+    }
+
     const LevelPlan& plan_;
     const CastGeometry& cast_;
     std::mt19937& rng_;
@@ -312,7 +354,12 @@ class Builder {
     bool slowed_ = false;
     bool jumpRun_ = false;
     float speedNow_ = 2.9f;
-    float turnReach_ = 0.5f;
+    float slowFrom_ = 0;
+    float slowAt_ = 0;
+    float windowFrames_ = 18;
+    float widestReach_ = 0.3f;
+    std::optional<Heading> lastSide_;
+    std::optional<Heading> nextSide_;
     float seconds_ = 0;
 };
 
@@ -412,7 +459,9 @@ nlohmann::json colourTile(const std::string& tag, Cell c) {
 
 float fairWindowFrames(int number) {
     constexpr int kLast = names::kLevelCount;
-    return number <= 10 ? 18.0f : 18.0f - 10.0f * static_cast<float>(number - 10) / (kLast - 10);
+    if (number <= 5) return 25.0f;
+    if (number <= 10) return 25.0f - 7.0f * static_cast<float>(number - 5) / 5;
+    return 18.0f - 10.0f * static_cast<float>(number - 10) / (kLast - 10);
 }
 
 Layout buildLayout(const LevelPlan& plan, const CastGeometry& cast, std::mt19937& rng) {
@@ -446,10 +495,17 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
                           {"components", {box(1, 1, true)}}});
     }
     if (!plan.colourTag.empty()) pieces.push_back(colourTile(plan.colourTag, layout.colourTile));
-    if (plan.slowDown) pieces.push_back(colourTile("Pink", layout.slowDownTile));
+    // A turn may leave the character as far as its window reaches off the middle of the straight that
+    // follows: the pieces it must touch there reach as far across the run.
+    const float across = 2 * (layout.sideReach + kCharacterHalf);
+    if (plan.slowDown) {
+        nlohmann::json slow = colourTile("Pink", layout.slowDownTile);
+        slow["components"][1] = box(across, 1, true);
+        pieces.push_back(slow);
+    }
     pieces.push_back({{"name", names::kFinishName},
                       {"position", at(layout.finish)},
-                      {"components", {sprite("Finish", 1), box(1, 1, true)}}});
+                      {"components", {sprite("Finish", 1), box(across, 1, true)}}});
 
     json diamonds = json::array();
     for (const Cell& c : layout.diamonds) {
@@ -501,7 +557,20 @@ nlohmann::json levelTemplate(const LevelPlan& plan, const Layout& layout) {
                          {"components", {sprite("JumpTile", 1), tapBox(*tapAt.at(c), 0, layout.sideReach)}}});
     }
     json hazards = json::array();
-    for (const Strip& s : strips(layout.hazards)) {
+    std::set<Cell> walls = layout.hazards;
+    for (const Cell& g : layout.gaps) walls.erase(g);
+    // Gaps lie across up-runs; a character running off the middle must not slip past one beside it, so
+    // the collider reaches past the drawn tile to the widest offset a turn leaves.
+    const float gapWidth = 2 * (layout.sideReach - kSideSlack - kCharacterHalf) + 0.2f;
+    for (const Strip& s : strips(layout.gaps)) {
+        const float w = std::max(1.0f, gapWidth);
+        const float h = static_cast<float>(s.h);
+        hazards.push_back({{"name", names::kHazardName},
+                           {"layer", "Ignore Raycast"},
+                           {"position", s.centre()},
+                           {"components", {tiled("Hazard", 1, h, 0), box(w, h, false)}}});
+    }
+    for (const Strip& s : strips(walls)) {
         const float w = static_cast<float>(s.w);
         const float h = static_cast<float>(s.h);
         hazards.push_back({{"name", names::kHazardName},

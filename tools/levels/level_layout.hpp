@@ -44,6 +44,10 @@ struct LevelPlan {
     float difficulty = 0;
     /// Smallest survivable tap window allowed, frames at 60 per second.
     float minWindowFrames = 8;
+    /// The turn window aimed at, frames at 60 per second (never below `minWindowFrames`; 0: that).
+    float windowFrames = 0;
+    /// Scales the level's planned play time (a level cut shorter has fewer taps).
+    float lengthScale = 1;
 };
 
 /// Look-ahead geometry of the character: where its line starts and ends, world units in front of its centre.
@@ -87,10 +91,13 @@ struct Layout {
     float sideReach = 0.5f;
     std::vector<RequiredTap> taps;
     float seconds = 0;  // expected play time
+    /// Arrows whose missed turn would not run into a hazard within three cells (a way round the tap).
+    std::vector<Cell> shortcuts;
 };
 
-/// The smallest fair tap window of level `number` (1 to 144), frames at 60 per second: 18 in the first ten
-/// levels, shrinking evenly to 8 by the last.
+/// The smallest fair tap window of level `number` (1 to 144), frames at 60 per second: 25 in the first five
+/// levels (a newcomer who waits for green needs about 0.3 s to react, plus the screen's latency), 18 by the
+/// tenth, shrinking evenly to 8 by the last.
 float fairWindowFrames(int number);
 
 /// Lays out a level for `plan`, deterministic for a given `rng` state.

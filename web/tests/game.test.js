@@ -76,12 +76,21 @@ test('a tap on "Play level: 1" enters the level, the help card shows, sound star
   assert.deepEqual(b.problems(page), []);
 }));
 
-test('the keyboard: Escape leaves the map for the menu, Escape there quits; the page saves, offers a restart',
+test('the keyboard: Escape leaves the map for the menu, Escape there asks Quit?; Quit ends; the page saves, offers a restart',
   () => b.withGame(url, async (page) => {
   await page.keyboard.press('Escape');
   await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
   const saves = await saveCount(page);
+  // Escape on the title asks first; Enter means Keep, the card's default.
   await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  await page.keyboard.press('Enter');
+  await b.eventually('the card closed', async () => !(await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  assert.equal(await page.evaluate(() => arrowdashPage.ended), false);
+  await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card again', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  const quit = await b.pagePoint(page, 725, 1060);  // the card's "Quit"
+  await page.mouse.click(quit.x, quit.y);
   await b.eventually('the game ended', () => page.evaluate(() => arrowdashPage.ended));
   await b.eventually('a save at the end', () => savedSince(page, saves));
   assert.equal(await page.locator('#again').isVisible(), true);
@@ -220,7 +229,11 @@ test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, a
         for (let i = 0; i < count; ++i) ran += arrowdashClock.frame(ms);
         return ran;
       }, [1000 / hz, n]);
-      assert.equal(await frame(32), 32, 'one game frame for each animation frame'); // the page learns the rate
+      // The game's own frame count: the page has animation-frame callbacks of its own (its Back entry).
+      const before = await b.inspect(page, 'state');
+      await frame(32); // the page learns the rate
+      const after = await b.inspect(page, 'state');
+      assert.equal(after.frame - before.frame, 32, 'one game frame for each animation frame');
       const steps = [];
       let last = await b.inspect(page, 'drawn Main Camera');
       const first = last;

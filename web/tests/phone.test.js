@@ -9,6 +9,8 @@ const b = require('./browser.js');
 const kPlayLevelButton = { x: 540, y: 1735 };  // "Play level: N" under the level map
 const kHelpCloseButton = { x: 540, y: 1295 };  // "Got it" on the help card
 const kLevelBackButton = { x: 85, y: 1675 };   // the in-level screen's back button, bottom left
+const kPauseMapButton = { x: 540, y: 1145 };   // "Map" on the pause card
+const kQuitButton = { x: 725, y: 1060 };       // "Quit" on the title screen's Quit? card
 const kBefore = 'data:text/html,<title>before</title><p>the page before the game';
 
 let server;
@@ -32,6 +34,7 @@ async function tap(page, at) {
 const backStays = (page) => page.evaluate(() => Module._arrowdash_back_stays() === 1);
 const ownEntry = (page) => page.evaluate(() => !!(history.state && history.state.arrowdashBack));
 const helpShown = async (page) => (await b.inspect(page, 'dump scene LevelCanvas/HelpPanel')).active;
+const pauseShown = async (page) => (await b.inspect(page, 'dump scene LevelCanvas/PausePanel')).active;
 
 /// The game on a phone, with a page before it in the tab's history.
 async function onPhone(body, device = b.kPhone) {
@@ -64,26 +67,32 @@ test('the phone\'s Back: the game gets it in a level and after; on the bare map 
   // would be skipped by a browser's Back).
   const entries = await page.evaluate(() => history.length);
 
-  // Back after Back: the game takes each one while its Back stays in the game (the help card, the level,
-  // the menu …); the first Back once it does not leaves the page.
+  // Back after Back: the game takes each one while its Back stays in the game (the help card closes, the
+  // level pauses, the pause card resumes, the level pauses again); each time the game keeps the history
+  // entry and the page stays.
   const taken = [];
-  for (let i = 0; i < 6; i++) {
-    const stays = await backStays(page);
+  const steps = [
+    ['the help card closed', async () => !(await helpShown(page))],
+    ['the level paused', () => pauseShown(page)],
+    ['the pause card closed', async () => !(await pauseShown(page))],
+    ['the level paused again', () => pauseShown(page)],
+  ];
+  for (const [what, done] of steps) {
+    assert.equal(await backStays(page), true, `before "${what}" the game did not want Back`);
     const scene = (await b.inspect(page, 'state')).scene;
-    const left = await pressBack(page);
-    if (left) {
-      assert.equal(stays, false, `Back left the page from the scene ${scene} while the game wanted it`);
-      break;
-    }
-    assert.equal(stays, true, `Back on ${scene} stayed on the page though the game did not want it`);
+    assert.equal(await pressBack(page), false, `Back left the page from the scene ${scene} while the game wanted it`);
     assert.equal(await page.evaluate(() => window.samePage), true, 'the page was loaded anew');
+    await b.eventually(what, done, 3000);
     taken.push(scene);
     await b.eventually('the game back in charge of the history', async () =>
       (await ownEntry(page)) === (await backStays(page)), 3000);
     assert.equal(await page.evaluate(() => history.length), entries, 'the page pushed another entry');
   }
-  assert.ok(page.url().startsWith('data:'), `still on the game after Backs on ${taken.join(', ')}`);
-  assert.ok(taken.length >= 2, `the game took ${taken.length} Back(s): ${taken.join(', ')}`);
+  // The pause card's way to the map: on the bare map the game lets Back go, and the first Back leaves.
+  await tap(page, kPauseMapButton);
+  await b.eventually('the bare map', async () => !(await b.inspect(page, 'dump scene LevelCanvas')).active, 3000);
+  await b.eventually('the page\'s entry gone', async () => !(await ownEntry(page)) && !(await backStays(page)), 3000);
+  assert.equal(await pressBack(page), true, `still on the game after Backs on ${taken.join(', ')}`);
 }));
 
 test('the level\'s own back button returns to the bare map, and then one Back leaves the page; twice', () => onPhone(async (page) => {
@@ -118,6 +127,11 @@ test('a full-screen button where the browser has full screen, none where it has 
     await tap(page, kPlayLevelButton);
     await b.eventually('the help card', () => helpShown(page));
     await b.eventually('the button away', async () => !(await button.isVisible()), 3000);
+    // Back closes the help card; the level's back button returns to the map, where Escape opens the menu.
+    await page.keyboard.press('Escape');
+    await b.eventually('the card closed', async () => !(await helpShown(page)));
+    await tap(page, kLevelBackButton);
+    await b.eventually('the map', async () => !(await b.inspect(page, 'dump scene LevelCanvas')).active);
     await page.keyboard.press('Escape');
     await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
     await page.locator('#canvas').click({ position: await canvasPosition(page, 540, 985) });  // "Play"
@@ -230,7 +244,11 @@ test('the engine\'s information lines reach console.log, its warnings and errors
 test('once the game has ended, its cover hides the game entirely', () => b.withGame(url, async (page) => {
   await page.keyboard.press('Escape');
   await b.eventually('the menu', async () => (await b.inspect(page, 'state')).scene === 'Menu');
+  // Escape there asks Quit?; its Quit ends the game.
   await page.keyboard.press('Escape');
+  await b.eventually('the Quit? card', async () => (await b.inspect(page, 'dump scene MenuCanvas/QuitPanel')).active);
+  const quit = await b.pagePoint(page, kQuitButton.x, kQuitButton.y);
+  await page.mouse.click(quit.x, quit.y);
   await b.eventually('the game ended', () => page.evaluate(() => arrowdashPage.ended));
   const cover = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).backgroundColor);
   assert.equal(cover, 'rgb(20, 24, 29)');

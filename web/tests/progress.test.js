@@ -32,6 +32,8 @@ const changes = [
     key: 'Volum',
     value: 0,
     make: async (page) => {
+      // The map's buttons take taps once its first frames have set them up (a tap in the first two does not).
+      await b.eventually('the map running', async () => (await b.inspect(page, 'state')).frame >= 30);
       await tap(page, kSoundButton);
       await b.eventually('the sound off', async () => (await entry(page, 'Volum')) === 0);
     },

@@ -192,7 +192,7 @@ void LevelManager::LoadMapLevel() {
     runRecorder(engine()).left();
     if (HelpPanel && HelpPanel->activeSelf()) {
         show(HelpPanel.get(), false);
-        engine().time().setTimeScale(1);
+        engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
     }
     if (ui) ui->LeaveLevel();
     if (Feedback* feedback = Feedback::_instance.get()) feedback->clearAll();
@@ -261,7 +261,7 @@ void LevelManager::DeactiveHelpPanel() {
     deactivePanelValue = 1;
     engine().settings().setInt(progress::kHelpPanel, 1);
     show(HelpPanel.get(), false);
-    engine().time().setTimeScale(1);
+    engine().time().setTimeScale(progress::playTimeScale(engine().settings()));
 }
 
 Sequence LevelManager::DeactiveCanvas2() {

@@ -293,9 +293,10 @@ void Feedback::updatePops(float dt) {
 void Feedback::updateLabels(float dt) {
     for (size_t i = 0; i < floating_.size(); ++i) {
         Floating& f = floating_[i];
+        if (!f.timer.running()) continue;  // the lookups below only for a label on its way up
         Image* badge = scoreBadges[i].get();
         Text* label = badgeLabel(badge);
-        if (!label || !f.timer.running()) continue;
+        if (!label) continue;
         if (f.timer.tick(dt)) {
             badge->object().setActive(false);
             continue;

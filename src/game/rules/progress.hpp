@@ -26,6 +26,20 @@ inline constexpr std::string_view kSnail = "Snail";
 inline constexpr std::string_view kVolum = "Volum";
 /// 1 while the "Reduce motion" switch is on: no screen shake or flash.
 inline constexpr std::string_view kReduceMotion = "ReduceMotion";
+/// 1 while the "Assist" switch is on: the game runs at kAssistTimeScale of its speed.
+inline constexpr std::string_view kAssist = "Assist";
+/// The time scale of play with the assist on: physics steps and taps keep their rules, they only come
+/// slower, so every green span lasts a third longer.
+inline constexpr float kAssistTimeScale = 0.75f;
+
+/// Whether the assist is on: what a run's record keeps beside its result.
+inline bool assistOn(const SettingsStore& settings) {
+    return settings.getInt(kAssist) == 1;
+}
+/// The time scale the game runs at while nothing holds it still: 1, or kAssistTimeScale with the assist on.
+inline float playTimeScale(const SettingsStore& settings) {
+    return assistOn(settings) ? kAssistTimeScale : 1.0f;
+}
 
 /// "ItemsLevel" + level number: "True" once a run has taken every diamond of that level.
 inline std::string itemsLevel(int levelNumber) {
@@ -65,8 +79,8 @@ inline std::optional<IntRange> storedRange(std::string_view key) {
         return IntRange{0, INT_MAX};
     if (key == kCheck) return IntRange{0, kCharacterCount};
     if (key == kRandomNumber) return IntRange{0, kCharacterCount - 1};
-    if (key == kHelpPanel || key == kFBCharacter || key == kReduceMotion || isNumbered(key, "Choosed") ||
-        isNumbered(key, "Unlocked"))
+    if (key == kHelpPanel || key == kFBCharacter || key == kReduceMotion || key == kAssist ||
+        isNumbered(key, "Choosed") || isNumbered(key, "Unlocked"))
         return IntRange{0, 1};
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -327,6 +328,21 @@ std::string contentHash(const Resources& resources) {
     std::map<std::string, std::filesystem::path> files;
     collectContent(resources.root(), files);
     if (!resources.overlay().empty()) collectContent(resources.overlay(), files);
+    // Every engine of a run asks (the campaign check makes one per level): the last hash is kept with each
+    // file's place, size and time, and made again once any of them differs.
+    std::string stamp;
+    for (const auto& [name, file] : files) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        // (A 128-bit count where the library keeps one, as Emscripten's does: to_string takes no such type.)
+        const auto time =
+            static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
+        stamp += file.string() + '\0' + std::to_string(size) + '\0' + std::to_string(time) + '\0';
+    }
+    static std::mutex guard;
+    static std::string lastStamp, lastHash;
+    const std::lock_guard lock(guard);
+    if (!lastHash.empty() && stamp == lastStamp) return lastHash;
     Fnv fnv;
     std::string bytes;
     for (const auto& [name, file] : files) {
@@ -340,7 +356,9 @@ std::string contentHash(const Resources& resources) {
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv.h));
-    return hex;
+    lastStamp = std::move(stamp);
+    lastHash = hex;
+    return lastHash;
 }
 
 }  // namespace engine
