@@ -63,11 +63,12 @@ std::string refusalOf(const std::string& body) {
 
 }  // namespace
 
-BoardGameServices::BoardGameServices(Engine& engine, std::string server, std::filesystem::path outboxFile)
+BoardGameServices::BoardGameServices(Engine& engine, std::string server, std::filesystem::path outboxFile,
+                                     std::unique_ptr<BoardTransport> transport)
     : GameServices(engine),
       server_(std::move(server)),
       outbox_(std::move(outboxFile)),
-      transport_(makeBoardTransport(server_)) {
+      transport_(transport ? std::move(transport) : makeBoardTransport(server_)) {
     if (std::optional<BoardAccount> kept = outbox_.account()) {
         account_ = kept->account;
         name_ = kept->name;
@@ -178,15 +179,18 @@ BoardTask<bool> BoardGameServices::networkLoop() {
             }
         }
         if (job) {
-            std::function<void()> onMain = co_await job();
+            BoardTask<std::function<void()>> task = job();
+            std::function<void()> onMain = co_await task;
             if (onMain) deliver(std::move(onMain));
             continue;
         }
         if (!send) {
-            co_await Wake{*this, nextTry};
+            Wake wake{*this, nextTry};
+            co_await wake;
             continue;
         }
-        const SendResult result = co_await sendWaiting();
+        BoardTask<SendResult> sending = sendWaiting();
+        const SendResult result = co_await sending;
         if (result == SendResult::Wait) {
             retrySeconds_ =
                 retrySeconds_ == 0 ? kFirstRetrySeconds : std::min(retrySeconds_ * 2, kLastRetrySeconds);
@@ -203,13 +207,17 @@ BoardTask<bool> BoardGameServices::networkLoop() {
 
 BoardTask<BoardGameServices::SendResult> BoardGameServices::sendWaiting() {
     for (;;) {
-        if (!co_await ensureAccount(false)) {
+        BoardTask<bool> signing = ensureAccount(false);
+        const bool signedIn = co_await signing;
+        if (!signedIn) {
             // No account and no server: the reports wait; their completions say so now.
             deliver([this] { failWaitingReports(); });
             co_return SendResult::Wait;
         }
         if (!outbox_.first()) co_return SendResult::AllSent;
-        if (!co_await sendOne()) co_return SendResult::Wait;
+        BoardTask<bool> sendingOne = sendOne();
+        const bool sent = co_await sendingOne;
+        if (!sent) co_return SendResult::Wait;
         std::lock_guard check(mutex_);
         if (stopping_ || !jobs_.empty()) co_return SendResult::Interrupted;
     }
@@ -219,7 +227,8 @@ BoardTask<bool> BoardGameServices::ensureAccount(bool verify) {
     if (signedIn_.account.empty())
         if (std::optional<BoardAccount> kept = outbox_.account()) signedIn_ = *kept;
     if (!signedIn_.account.empty() && verify) {
-        const BoardReply me = co_await transport_->request("GET", "/v1/me", {}, bearer(signedIn_));
+        BoardTransport::Call asking = transport_->call({"GET", "/v1/me", {}, bearer(signedIn_)});
+        const BoardReply me = co_await asking;
         if (!me.reached() || me.status >= 500 || me.status == 429) co_return false;
         if (me.status == 200) {
             if (const std::optional<json> body = parseObject(me.body); body && (*body)["name"].is_string()) {
@@ -234,7 +243,8 @@ BoardTask<bool> BoardGameServices::ensureAccount(bool verify) {
         signedIn_ = {};
     }
     if (!signedIn_.account.empty()) co_return true;
-    const BoardReply made = co_await transport_->request("POST", "/v1/accounts", "{}");
+    BoardTransport::Call signingUp = transport_->call({"POST", "/v1/accounts", "{}", {}});
+    const BoardReply made = co_await signingUp;
     const std::optional<json> body = parseObject(made.body);
     if (made.status != 201 || !body || !(*body)["account"].is_string() || !(*body)["token"].is_string() ||
         !(*body)["name"].is_string())
@@ -259,14 +269,15 @@ BoardTask<bool> BoardGameServices::sendOne() {
     const std::optional<BoardOutbox::Item> item = outbox_.first();
     if (!item) co_return true;
     const bool run = item->kind == "run";
-    const BoardReply reply =
-        run ? co_await transport_->request("POST", "/v1/runs", item->body, bearer(signedIn_),
-                                           "application/octet-stream")
-            : co_await transport_->request("POST", "/v1/me/highest", item->body, bearer(signedIn_));
+    BoardTransport::Call sending = transport_->call(
+        run ? BoardRequest{"POST", "/v1/runs", item->body, bearer(signedIn_), "application/octet-stream"}
+            : BoardRequest{"POST", "/v1/me/highest", item->body, bearer(signedIn_)});
+    const BoardReply reply = co_await sending;
     const int64_t id = item->id;
     if (reply.status == 401) {
         // The token is refused: the next round checks the account and signs up again if it is gone.
-        co_await ensureAccount(true);
+        BoardTask<bool> checking = ensureAccount(true);
+        co_await checking;
         co_return false;
     }
     if (!finalAnswer(reply.status)) {
@@ -309,7 +320,8 @@ void BoardGameServices::authenticate(Completion done) {
 }
 
 BoardTask<std::function<void()>> BoardGameServices::signIn(Completion done) {
-    const bool ok = co_await ensureAccount(true);
+    BoardTask<bool> signing = ensureAccount(true);
+    const bool ok = co_await signing;
     const BoardAccount now = signedIn_;
     std::function<void()> onMain = [this, ok, now, done = std::move(done)] {
         if (ok) {
@@ -360,9 +372,12 @@ BoardTask<std::function<void()>> BoardGameServices::sendName(std::string name,
                                                              std::function<void(bool, std::string)> done) {
     bool ok = false;
     std::string message = "offline";
-    if (co_await ensureAccount(false)) {
-        const BoardReply reply =
-            co_await transport_->request("PUT", "/v1/me/name", nameBody(name), bearer(signedIn_));
+    BoardTask<bool> signing = ensureAccount(false);
+    const bool signedIn = co_await signing;
+    if (signedIn) {
+        BoardTransport::Call naming =
+            transport_->call({"PUT", "/v1/me/name", nameBody(name), bearer(signedIn_)});
+        const BoardReply reply = co_await naming;
         const std::optional<json> body = parseObject(reply.body);
         ok = reply.status == 200;
         if (ok) {
@@ -390,12 +405,19 @@ void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
 }
 
 BoardTask<std::function<void()>> BoardGameServices::fetchBoard() {
-    const BoardReply top =
-        co_await transport_->request("GET", "/v1/boards/highest?top=" + std::to_string(kTopRows));
+    BoardTransport::Call asking =
+        transport_->call({"GET", "/v1/boards/highest?top=" + std::to_string(kTopRows), {}, {}});
+    const BoardReply top = co_await asking;
     std::vector<BoardScreenRow> mine;
-    if (top.status == 200 && co_await ensureAccount(false)) {
-        const BoardReply around =
-            co_await transport_->request("GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_));
+    bool signedIn = false;
+    if (top.status == 200) {
+        BoardTask<bool> signing = ensureAccount(false);
+        signedIn = co_await signing;
+    }
+    if (signedIn) {
+        BoardTransport::Call askingMine =
+            transport_->call({"GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_)});
+        const BoardReply around = co_await askingMine;
         if (around.status == 200) mine = rowsOf(parseObject(around.body));
     }
     const bool reached = top.status == 200;

@@ -50,7 +50,9 @@ class BoardGameServices : public GameServices {
     /// How long an orderly quit waits for the waiting items to leave while the server answers.
     static constexpr int kQuitGraceMs = 3000;
 
-    BoardGameServices(Engine& engine, std::string server, std::filesystem::path outboxFile);
+    /// `transport`: how requests go (none: this build's own for `server`).
+    BoardGameServices(Engine& engine, std::string server, std::filesystem::path outboxFile,
+                      std::unique_ptr<BoardTransport> transport = nullptr);
     ~BoardGameServices() override;
 
     void activate() override { activated_ = true; }

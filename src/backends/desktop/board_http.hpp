@@ -37,32 +37,36 @@ class BoardTransport {
     /// The outbox or the kept account changed: a page copies its data folder out soon after.
     virtual void stored() {}
 
-    /// `co_await transport.request(...)` in a `BoardTask`: the reply, whichever way it comes.
-    struct Awaiter {
-        BoardTransport& transport;
-        BoardRequest request;
-        BoardReply reply{};
+    /// One request awaited in a `BoardTask`: `Call c = transport.call(request); BoardReply r = co_await c;`
+    /// gives the reply, whichever way it comes (see board_task.hpp for why it is always named first).
+    class Call {
+      public:
+        Call(BoardTransport& transport, BoardRequest request)
+            : transport_(transport), request_(std::move(request)) {}
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
         bool await_ready() const noexcept { return false; }
         bool await_suspend(std::coroutine_handle<> waiting) {
-            // A reply inside `send` resumes at once (no suspension); a later one resumes the coroutine.
+            // A reply inside `send` goes on at once (no suspension); a later one resumes the coroutine.
             auto sending = std::make_shared<bool>(true);
             auto answered = std::make_shared<bool>(false);
-            transport.send(std::move(request), [this, waiting, sending, answered](BoardReply r) mutable {
-                reply = std::move(r);
+            transport_.send(std::move(request_), [this, waiting, sending, answered](BoardReply r) mutable {
+                reply_ = std::move(r);
                 *answered = true;
                 if (!*sending) waiting.resume();
             });
             *sending = false;
             return !*answered;
         }
-        BoardReply await_resume() { return std::move(reply); }
+        BoardReply await_resume() { return std::move(reply_); }
+
+      private:
+        BoardTransport& transport_;
+        BoardRequest request_;
+        BoardReply reply_;
     };
-    Awaiter request(std::string method, std::string path, std::string body = {},
-                    std::string authorization = {}, std::string contentType = "application/json") {
-        return Awaiter{*this,
-                       {std::move(method), std::move(path), std::move(body), std::move(authorization),
-                        std::move(contentType)}};
-    }
+    Call call(BoardRequest request) { return Call(*this, std::move(request)); }
 };
 
 /// The transport of this build for `server`, the address from the settings such as

@@ -10,6 +10,11 @@ namespace engine {
 /// as plain sequences of requests, and run the same whether each request blocks its thread (libcurl) or
 /// resumes them later from the page's event loop (fetch). Awaiting one runs it to its end and gives its
 /// value; `start` runs one that nothing awaits (it is destroyed with its owner).
+///
+/// Every `co_await` stands alone as `T x = co_await named;` on a task or request held in a named local:
+/// GCC 12 and clang both miscompile an await inside `?:` (its result destroyed twice: a double free that
+/// smashed the network thread's stack) and are shaky with one inside `&&`, `||` or a condition, or with
+/// temporaries that die at the end of an awaiting expression.
 template <typename T>
 class [[nodiscard]] BoardTask {
   public:
