@@ -38,8 +38,14 @@ std::vector<BoardScreenRow> rowsOf(const std::optional<json>& body) {
     if (!body || !body->contains("rows") || !(*body)["rows"].is_array()) return rows;
     for (const json& r : (*body)["rows"]) {
         if (!r.is_object()) continue;
+        // The replay's name goes into a request's path: only a name of the server's own form is kept.
+        std::string replay = r.value("replay", "");
+        if (replay.size() != 64 || !std::all_of(replay.begin(), replay.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            }))
+            replay.clear();
         rows.push_back({r.value("rank", int64_t{0}), r.value("account", ""), r.value("name", ""),
-                        r.value("value", int64_t{0})});
+                        r.value("value", int64_t{0}), std::move(replay)});
     }
     return rows;
 }
@@ -401,12 +407,34 @@ void BoardGameServices::showLeaderboardUI(std::string_view leaderboardId) {
         return;
     }
     buildScreen();
-    post([this] { return fetchBoard(); });
+    chooseBoard(BoardKind::Highest, level_);
 }
 
-BoardTask<std::function<void()>> BoardGameServices::fetchBoard() {
+std::string BoardGameServices::boardName() const {
+    switch (kind_) {
+        case BoardKind::Score:
+            return "score-" + std::to_string(level_);
+        case BoardKind::Diamonds:
+            return "diamonds-" + std::to_string(level_);
+        case BoardKind::Highest:
+            break;
+    }
+    return "highest";
+}
+
+void BoardGameServices::chooseBoard(BoardKind kind, int level) {
+    kind_ = kind;
+    level_ = std::clamp(level, 1, kLevelBoards);
+    shownRows_.clear();
+    showPage(0);
+    showBoardChoice();
+    setStatus("Loading…");
+    post([this, board = boardName()]() mutable { return fetchBoard(std::move(board)); });
+}
+
+BoardTask<std::function<void()>> BoardGameServices::fetchBoard(std::string board) {
     BoardTransport::Call asking =
-        transport_->call({"GET", "/v1/boards/highest?top=" + std::to_string(kTopRows), {}, {}});
+        transport_->call({"GET", "/v1/boards/" + board + "?top=" + std::to_string(kTopRows), {}, {}});
     const BoardReply top = co_await asking;
     std::vector<BoardScreenRow> mine;
     bool signedIn = false;
@@ -416,7 +444,7 @@ BoardTask<std::function<void()>> BoardGameServices::fetchBoard() {
     }
     if (signedIn) {
         BoardTransport::Call askingMine =
-            transport_->call({"GET", "/v1/boards/highest/me?neighbours=0", {}, bearer(signedIn_)});
+            transport_->call({"GET", "/v1/boards/" + board + "/me?neighbours=0", {}, bearer(signedIn_)});
         const BoardReply around = co_await askingMine;
         if (around.status == 200) mine = rowsOf(parseObject(around.body));
     }
@@ -424,15 +452,49 @@ BoardTask<std::function<void()>> BoardGameServices::fetchBoard() {
     std::vector<BoardScreenRow> rows = rowsOf(parseObject(top.body));
     const std::string account = signedIn_.account, name = signedIn_.name;
     std::function<void()> onMain = [this, reached, rows = std::move(rows), mine = std::move(mine), account,
-                                    name]() mutable {
+                                    name, board = std::move(board)]() mutable {
         if (!account.empty()) {
             account_ = account;
             name_ = name;
         }
+        if (board != boardName()) return;  // the player has chosen another board meanwhile
         fillScreen(reached, std::move(rows), std::move(mine));
         if (!editing_) showName("");
     };
     co_return onMain;
+}
+
+BoardTask<std::function<void()>> BoardGameServices::fetchReplay(std::string hash, Ref<SceneObject> screen) {
+    BoardTransport::Call asking = transport_->call({"GET", "/v1/replays/" + hash, {}, {}});
+    BoardReply reply = co_await asking;
+    std::function<void()> onMain = [this, reply = std::move(reply), screen]() mutable {
+        if (!screen.get()) return;  // the screen was closed meanwhile: nothing starts
+        std::string why;
+        if (!reply.reached())
+            why = "offline";
+        else if (reply.status == 404)
+            why = "no longer on the board";
+        else if (reply.status != 200)
+            why = "the board could not send it";
+        else
+            why = viewReplay(reply.body);
+        if (!why.empty()) {
+            setStatus("Cannot watch: " + why);
+            return;
+        }
+        // The watch has the game's scene now; the screen gives way to it.
+        editing_ = false;
+        engine().scene().destroy(screen.get());
+    };
+    co_return onMain;
+}
+
+void BoardGameServices::watch(const BoardScreenRow& row) {
+    if (row.replay.empty()) return;
+    setStatus("Fetching the replay…");
+    post([this, hash = row.replay, screen = screen_]() mutable {
+        return fetchReplay(std::move(hash), screen);
+    });
 }
 
 void BoardGameServices::buildScreen() {
@@ -446,28 +508,71 @@ void BoardGameServices::buildScreen() {
     overlay::block(card, "Top", {0, 0, 900, 900}, kCard).getComponent<Image>()->setSpriteName("Panel");
     overlay::block(card, "Bottom", {0, 660, 900, 900}, kCard).getComponent<Image>()->setSpriteName("Panel");
     overlay::block(card, "Middle", {6, 300, 888, 960}, kCard);
-    overlay::label(card, "Title", {0, 40, 900, 120}, "Leaderboard", 80, kInk).bold = true;
-    overlay::label(card, "Status", {0, 160, 900, 70}, "Loading…", 44, kInk);
-    overlay::panel(card, "Rows", {40, 240, 820, 1000});
+    overlay::label(card, "Title", {0, 30, 900, 110}, "Leaderboard", 76, kInk).bold = true;
+    // The board shown: three tabs, and for a level's boards the level with its arrows.
+    overlay::panel(card, "Tabs", {40, 150, 820, 100});
+    SceneObject& level = overlay::panel(card, "Level", {40, 265, 820, 80});
+    overlay::button(level, "Previous", {0, 0, 120, 80}, "<", kButton,
+                    [this] { chooseBoard(kind_, level_ == 1 ? kLevelBoards : level_ - 1); });
+    overlay::label(level, "Name", {120, 0, 580, 80}, "", 44, kInk).bold = true;
+    overlay::button(level, "Next", {700, 0, 120, 80}, ">", kButton,
+                    [this] { chooseBoard(kind_, level_ == kLevelBoards ? 1 : level_ + 1); });
+    Text& status = overlay::label(card, "Status", {0, 350, 900, 60}, "Loading…", 38, kInk);
+    status.richText = false;  // it may quote the server
+    overlay::panel(card, "Rows", {40, 420, 820, kRowsPerPage * 100});
     Ref<SceneObject> self = &root;
-    overlay::button(card, "Previous", {40, 1280, 200, 120}, "<", kButton, [this] { showPage(page_ - 1); });
-    overlay::button(card, "Next", {660, 1280, 200, 120}, ">", kButton, [this] { showPage(page_ + 1); });
-    overlay::button(card, "Close", {280, 1280, 340, 120}, "Close", kAccent, [this, self] {
+    overlay::button(card, "Previous", {40, 1240, 200, 110}, "<", kButton, [this] { showPage(page_ - 1); });
+    overlay::button(card, "Next", {660, 1240, 200, 110}, ">", kButton, [this] { showPage(page_ + 1); });
+    overlay::button(card, "Close", {280, 1240, 340, 110}, "Close", kAccent, [this, self] {
         editing_ = false;
         if (SceneObject* o = self.get()) engine().scene().destroy(o);
     });
-    Text& me = overlay::label(card, "Me", {60, 1420, 540, 100}, "", 44, kInk);
+    Text& me = overlay::label(card, "Me", {60, 1370, 540, 90}, "", 44, kInk);
     me.richText = false;
     me.horizontal = HorizontalAlign::Left;
-    overlay::button(card, "Rename", {620, 1420, 240, 100}, "Rename", kButton, [this] {
+    overlay::button(card, "Rename", {620, 1370, 240, 90}, "Rename", kButton, [this] {
         if (account_.empty()) return;
         editing_ = true;
         draft_.clear();
         showName("Type a name, Enter keeps it, Escape cancels");
     });
-    overlay::label(card, "Hint", {0, 1515, 900, 40}, "", 30, kInk);
+    overlay::label(card, "Hint", {0, 1475, 900, 40}, "", 30, kInk);
     editing_ = false;
     showName("");
+}
+
+void BoardGameServices::showBoardChoice() {
+    SceneObject* root = screen_.get();
+    SceneObject* tabs = root ? root->find("Card/Tabs") : nullptr;
+    if (!tabs) return;
+    const std::vector<SceneObject*> old = tabs->children();
+    for (SceneObject* child : old) engine().scene().destroy(child);
+    struct Tab {
+        const char* name;
+        const char* label;
+        BoardKind kind;
+    };
+    constexpr Tab kTabs[] = {{"Highest", "Highest", BoardKind::Highest},
+                             {"Score", "Score", BoardKind::Score},
+                             {"Diamonds", "Diamonds", BoardKind::Diamonds}};
+    float x = 0;
+    for (const Tab& tab : kTabs) {
+        const BoardKind kind = tab.kind;
+        overlay::button(*tabs, tab.name, {x, 0, 260, 100}, tab.label, kind == kind_ ? kAccent : kButton,
+                        [this, kind] { chooseBoard(kind, level_); });
+        x += 280;
+    }
+    if (SceneObject* level = root->find("Card/Level")) {
+        level->setActive(kind_ != BoardKind::Highest);
+        if (SceneObject* name = level->find("Name"))
+            name->getComponent<Text>()->setText("Level " + std::to_string(level_));
+    }
+}
+
+void BoardGameServices::setStatus(const std::string& text) {
+    SceneObject* root = screen_.get();
+    SceneObject* status = root ? root->find("Card/Status") : nullptr;
+    if (Text* t = status ? status->getComponent<Text>() : nullptr) t->setText(text);
 }
 
 void BoardGameServices::showName(const std::string& hint) {
@@ -520,15 +625,14 @@ void BoardGameServices::fillScreen(bool reached, std::vector<BoardScreenRow> top
                                    std::vector<BoardScreenRow> mine) {
     SceneObject* root = screen_.get();
     if (!root) return;
-    SceneObject* status = root->find("Card/Status");
-    if (Text* t = status ? status->getComponent<Text>() : nullptr) {
-        if (!reached)
-            t->setText("offline");
-        else if (top.empty())
-            t->setText("No runs on the board yet");
-        else
-            t->setText("Highest level");
-    }
+    if (!reached)
+        setStatus("offline");
+    else if (top.empty())
+        setStatus("No runs on the board yet");
+    else
+        setStatus(kind_ == BoardKind::Highest ? "Highest level"
+                  : kind_ == BoardKind::Score ? "Best score"
+                                              : "Most diamonds");
     shownRows_ = std::move(top);
     // Beyond the top: the player's own row closes the list.
     if (!mine.empty() && std::none_of(shownRows_.begin(), shownRows_.end(),
@@ -554,16 +658,17 @@ void BoardGameServices::showPage(int page) {
         if (index >= shownRows_.size()) break;
         const BoardScreenRow& row = shownRows_[index];
         const bool mineRow = row.account == account_;
-        SceneObject& line =
-            overlay::block(*rows, mineRow ? "Mine" : "Row", {0, i * kRowHeight, 820, kRowHeight - 8},
-                           mineRow ? kAccent : (i % 2 ? kCard : kStripe));
-        overlay::label(line, "Rank", {0, 0, 130, kRowHeight - 8}, std::to_string(row.rank) + ".", 44, kInk)
-            .bold = true;
-        Text& name = overlay::label(line, "Name", {140, 0, 520, kRowHeight - 8}, row.name, 44, kInk);
+        const float h = kRowHeight - 8;
+        SceneObject& line = overlay::block(*rows, mineRow ? "Mine" : "Row", {0, i * kRowHeight, 820, h},
+                                           mineRow ? kAccent : (i % 2 ? kCard : kStripe));
+        overlay::label(line, "Rank", {0, 0, 100, h}, std::to_string(row.rank) + ".", 44, kInk).bold = true;
+        Text& name = overlay::label(line, "Name", {110, 0, 380, h}, row.name, 44, kInk);
         name.richText = false;  // names are shown as they are
         name.horizontal = HorizontalAlign::Left;
-        overlay::label(line, "Value", {660, 0, 150, kRowHeight - 8}, std::to_string(row.value), 44, kInk)
-            .bold = true;
+        overlay::label(line, "Value", {490, 0, 150, h}, std::to_string(row.value), 44, kInk).bold = true;
+        if (!row.replay.empty())
+            overlay::button(line, "Watch", {656, 8, 156, h - 16}, "Watch", kButton,
+                            [this, row] { watch(row); });
     }
 }
 
