@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 seconds=${ARROWDASH_FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level_text template animation settings script board_request)
+[ ${#targets[@]} -gt 0 ] || targets=(level_text template animation settings script replay board_request)
 build="$root/build/fuzz"
 mkdir -p "$build/crashes"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

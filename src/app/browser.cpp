@@ -15,6 +15,7 @@
 
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
+#include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
 #include "engine/engine.hpp"
 #include "engine/frame_clock.hpp"
@@ -24,6 +25,8 @@
 #include "engine/scene_object.hpp"
 #include "engine/script.hpp"
 #include "engine/ui/button.hpp"
+#include "game/flow/replay_watch.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/parts/erase_dialog.hpp"
 #include "services/network.hpp"
 
@@ -139,6 +142,50 @@ int runBrowser(const AppOptions& options) {
 
 extern "C" {
 
+namespace {
+
+/// The "replay ..." requests of arrowdash_inspect.
+std::string replayRequest(engine::Engine& engine, const std::string& request) {
+    using nlohmann::json;
+    engine::ReplayWatch& watch = engine::replayWatch(engine);
+    if (request == "last") {
+        const auto& last = engine::runRecorder(engine).lastEnded();
+        if (!last) return json{{"error", "no run has ended yet"}}.dump();
+        return json{{"replay", engine::writeReplay(*last)}}.dump();
+    }
+    if (request.rfind("watch ", 0) == 0) {
+        engine::ReplayRead read =
+            engine::readReplay(request.substr(6), engine::runRecorder(engine).content());
+        if (!read.replay) return json{{"error", read.error}}.dump();
+        if (!watch.watch(*read.replay)) return json{{"error", "a replay is being watched"}}.dump();
+        return "{}";
+    }
+    if (request == "skip") {
+        watch.skipToEnd();
+        return "{}";
+    }
+    if (request == "state") {
+        static constexpr const char* kStates[] = {"idle", "starting", "playing", "over"};
+        const engine::RunOutcome seen = watch.seen();
+        json levels = json::array();
+        for (const engine::LevelResult& l : seen.levels) levels.push_back({l.level, l.diamonds, l.of});
+        const auto difference = watch.difference();
+        return json{{"state", kStates[static_cast<int>(watch.state())]},
+                    {"difference", difference ? json(*difference) : json(nullptr)},
+                    {"seen",
+                     {{"end", seen.end},
+                      {"endLevel", seen.endLevel},
+                      {"endStep", seen.endStep},
+                      {"score", seen.score},
+                      {"diamonds", seen.diamonds},
+                      {"levels", levels}}}}
+            .dump();
+    }
+    return json{{"error", "unknown replay request '" + request + "'"}}.dump();
+}
+
+}  // namespace
+
 /// Called by the page when it is hidden or closed: commits the settings and copies the data folder out.
 EMSCRIPTEN_KEEPALIVE void arrowdash_save() {
     if (engine::game) engine::saveAll();
@@ -163,8 +210,11 @@ EMSCRIPTEN_KEEPALIVE int arrowdash_back_stays() {
 
 /// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "drawn PATH"
 /// where that object is drawn and where it stands; "dump prefs", "dump scene [PATH]" and "dump log" answer
-/// as the headless runner's script does; "play level N" has the autoplay player finish level N. The text
-/// stays valid until the next call.
+/// as the headless runner's script does; "press PATH" presses a button and "autoplay on|off" switches the
+/// autoplay player, as in a script; "play level N" has the autoplay player finish level N. Replays: "replay
+/// last" gives the last run that ended ({"replay": its file's text}), "replay watch TEXT" watches a replay,
+/// "replay skip" skips it to its end, "replay state" says how the watch stands ({"state", "difference",
+/// "seen"}). The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     static std::string answer;
     if (!engine::game) return "";
@@ -177,6 +227,11 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
                                                  {"frame", time.frameCount()},
                                                  {"timeScale", time.timeScale()},
                                                  {"scene", engine.activeSceneName()}});
+    } else if (line.rfind("replay ", 0) == 0) {
+        answer = replayRequest(engine, line.substr(7));
+    } else if (line == "autoplay on" || line == "autoplay off") {
+        engine::autoplay(engine).setEnabled(line == "autoplay on");
+        answer = "{}";
     } else if (line.rfind("drawn ", 0) == 0) {
         // Where an object is drawn this frame (between its physics states) and where the game has it.
         const engine::SceneObject* object = engine.scene().findPath(line.substr(6));
@@ -200,11 +255,12 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
         engine::Button* button = back ? back->getComponent<engine::Button>() : nullptr;
         ok = ok && button && button->press();
         answer = engine::jsonLine(nlohmann::json{{"finished", ok}, {"report", report.str()}});
-    } else if (line.rfind("dump ", 0) == 0) {
+    } else if (line.rfind("dump ", 0) == 0 || line.rfind("press ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);
         if (auto error = runner.runLine(line)) out << engine::jsonLine(nlohmann::json{{"error", *error}});
         answer = out.str();
+        if (answer.empty()) answer = "{}";
     } else {
         answer = engine::jsonLine(nlohmann::json{{"error", "unknown request '" + line + "'"}});
     }

@@ -10,6 +10,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
+#include "game/flow/replay_driver.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/assist.hpp"
 #include "game/rules/progress.hpp"
@@ -52,66 +53,6 @@ float pathLength(const Template& level) {
     return length;
 }
 
-/// Feeds the replay's taps and in-frame presses to the frames that saw them, from inside each frame (after
-/// its physics steps, before the game's updates: where a player's tap or press lands).
-class ReplayDriver : public EngineSystem {
-  public:
-    ReplayDriver(Engine& engine, const Replay& replay) : engine_(engine), replay_(replay) {}
-
-    void enterInFrame(Button* button) { entry_ = button; }
-    bool entered() const { return entered_; }
-    void markEntered() { entered_ = true; }
-
-    void beforeUpdate() override {
-        if (entry_) {
-            entered_ = entry_->press();
-            entry_ = nullptr;
-            return;
-        }
-        if (!entered_) return;
-        RunRecorder& recorder = runRecorder(engine_);
-        const RunMoment now = recorder.now();
-        while (nextTap_ < replay_.taps.size() && replay_.taps[nextTap_] < now) ++nextTap_;  // never seen
-        if (nextTap_ < replay_.taps.size() && replay_.taps[nextTap_] == now) {
-            engine_.input().pressTap();
-            ++nextTap_;
-        }
-        pressDue(now, /*betweenFrames=*/false);
-    }
-
-    /// Presses made between frames after the frame that saw `now`.
-    void afterFrame() {
-        if (entered_) pressDue(runRecorder(engine_).now(), /*betweenFrames=*/true);
-    }
-
-    bool done() const { return nextTap_ >= replay_.taps.size() && nextPress_ >= replay_.presses.size(); }
-    /// Presses whose button was not there to press.
-    const std::string& missed() const { return missed_; }
-
-  private:
-    void pressDue(RunMoment now, bool betweenFrames) {
-        while (nextPress_ < replay_.presses.size()) {
-            const RunPress& press = replay_.presses[nextPress_];
-            if (now < press.at) return;
-            if (press.at == now && press.betweenFrames != betweenFrames) return;
-            ++nextPress_;
-            SceneObject* object = engine_.scene().findPath(press.path);
-            Button* button = object ? object->getComponent<Button>() : nullptr;
-            if ((!button || !button->press()) && missed_.empty())
-                missed_ = "the button '" + press.path + "' could not be pressed at step " +
-                          std::to_string(press.at.step);
-        }
-    }
-
-    Engine& engine_;
-    const Replay& replay_;
-    Button* entry_ = nullptr;
-    bool entered_ = false;
-    size_t nextTap_ = 0;
-    size_t nextPress_ = 0;
-    std::string missed_;
-};
-
 void applyStart(SettingsStore& settings, const Replay& replay) {
     const RunStart& s = replay.start;
     settings.setInt(progress::kValueMaxLevel, s.maxLevel);
@@ -123,6 +64,8 @@ void applyStart(SettingsStore& settings, const Replay& replay) {
     settings.setInt(progress::kSnail, s.snails);
     settings.setInt(progress::kDiamondTotal, s.diamonds);
     settings.setInt(progress::kHelpPanel, s.helpSeen ? 1 : 0);
+    for (const int slot : s.unlocked) settings.setInt(progress::unlocked(slot), 1);
+    if (s.signedIn) settings.setInt(progress::kFBCharacter, 1);
     setAssist(settings, replay.assist);
 }
 
@@ -184,7 +127,7 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
     engine->loadSceneNow("LevelGame");
     engine->frame(kFrame);
     Button* entry = levelButtonOnMap(*engine, replay.level);
-    auto& driver = engine->addSystem(std::make_unique<ReplayDriver>(*engine, replay));
+    ReplayDriver& driver = replayDriver(*engine);
     recorder.setNextSeed(replay.seed);
     if (!entry) {
         verdict.status = ReplayVerdict::Status::Differs;
@@ -192,9 +135,10 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         return verdict;
     }
     if (replay.entryBetweenFrames) {
+        driver.start(replay, nullptr);
         if (entry->press()) driver.markEntered();
     } else {
-        driver.enterInFrame(entry);
+        driver.start(replay, entry);
         engine->frame(kFrame);
         ++verdict.frames;
     }
@@ -204,16 +148,19 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine) {
         return verdict;
     }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
+    // Frames that see no step (a help panel's hold) are held to a minute each time the run may stop.
+    const uint64_t frameLimit = 2ull * stopAt + 3600ull * (1 + replay.presses.size());
     while (!engine->quitRequested()) {
         engine->frame(kFrame);
         ++verdict.frames;
         driver.afterFrame();
-        const RunMoment now = recorder.now();
-        if (driver.done() && (!recorder.recording() || recorder.replay().outcome.end != "open")) break;
-        if (now.step > stopAt) break;
+        if (driver.over(recorder)) break;
+        // Game time can stand still (a panel that holds it): frames are bounded too.
+        if (recorder.now().step > stopAt || verdict.frames > frameLimit) break;
     }
     verdict.steps = recorder.now().step;
     verdict.seen = recorder.replay().outcome;
+    verdict.seenPath = recorder.replay().ghost;
     if (!driver.missed().empty()) {
         verdict.status = ReplayVerdict::Status::Differs;
         verdict.difference = driver.missed();

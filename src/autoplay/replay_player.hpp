@@ -27,6 +27,8 @@ struct ReplayVerdict {
     /// The outcome the replay recorded, and the one seen now (empty when refused).
     RunOutcome recorded;
     RunOutcome seen;
+    /// The runner's path as the replay ran (the ghost the run would leave now).
+    GhostPath seenPath;
     /// Frames and physics steps played.
     uint64_t frames = 0;
     uint32_t steps = 0;

@@ -22,6 +22,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/parts/assist.hpp"
 #include "game/parts/erase_dialog.hpp"
 #include "game/parts/follow_camera.hpp"
@@ -160,7 +161,7 @@ std::optional<Fault> runnerDrawnInView(Engine& engine) {
         return v.x >= margin && v.x <= 1 - margin && v.y >= margin && v.y <= 1 - margin;
     };
     if (!inside(camera->worldToViewport(player->transform().position()), 0.1f)) return std::nullopt;
-    const MotionInterpolation& motion = engine.motion();
+    const DrawnMotion& motion = engine.motion();
     if (motion.drawnOffset(camera->object()).length() > 0.05f * 2 * camera->size()) return std::nullopt;
     const Vec2 drawn = camera->worldToViewport(motion.drawnPosition(player->object()) -
                                                motion.drawnOffset(camera->object()));
@@ -376,8 +377,12 @@ std::optional<Fault> SoundStateCheck::check(Engine& engine) {
     if (auto fault = runnerDrawnInView(engine)) return fault;
     if (auto fault = gameTimeRuns(engine)) return fault;
     if (auto fault = characterChoice(engine)) return fault;
-    if (auto fault = progressForward(engine)) return fault;
-    if (auto fault = completedLevelsCounted(engine)) return fault;
+    // A replay being watched plays on a store of its own, the progress its run started from; the player's
+    // is set aside, and the first look after the watch finds it no further back than before.
+    if (!watchingReplay(engine)) {
+        if (auto fault = progressForward(engine)) return fault;
+        if (auto fault = completedLevelsCounted(engine)) return fault;
+    }
     if (auto fault = countsNotNegative(engine)) return fault;
     if (auto fault = finishedOpensNext(engine)) return fault;
     if (auto fault = silentWhileOff(engine)) return fault;

@@ -47,6 +47,7 @@ Engine::Engine(Options options)
       resources_(options_.assetsDir / "resources", options_.resourceOverlay),
       config_(options_.assetsDir / "settings.json") {
     currentEngine = this;
+    gameFrames_ = GameFrameClock(options_.gameFramesPerSecond);
     settings_ = options_.dataDir.empty() ? std::make_unique<SettingsStore>()
                                          : std::make_unique<SettingsStore>(options_.dataDir);
     scene_ = std::make_unique<Scene>(*this);
@@ -108,10 +109,14 @@ SceneObject* Engine::instantiate(const Template* source, Vec3 position, Quat rot
     return root;
 }
 
-int Engine::physicsStepsIn(float unscaledSeconds) const {
-    double clock = physicsClock_ + time_.frameSeconds(unscaledSeconds);
+int Engine::physicsStepsIn(float displaySeconds) const {
+    const int frames = gameFrames_.framesIn(displaySeconds);
+    double clock = physicsClock_;
     int steps = 0;
-    while (steps < kMaxStepsPerFrame && takeStep(clock)) ++steps;
+    for (int f = 0; f < frames; ++f) {
+        clock += time_.frameSeconds(gameFrames_.frameSeconds());
+        for (int inFrame = 0; inFrame < kMaxStepsPerFrame && takeStep(clock); ++inFrame) ++steps;
+    }
     return steps;
 }
 
@@ -139,7 +144,7 @@ void Engine::physicsSteps() {
     }
 }
 
-void Engine::pausedFrame() {
+void Engine::pausedFrame(bool drawn) {
     forEachSystem([](EngineSystem& s) {
         if (s.runsWhilePaused()) s.beforeUpdate();
     });
@@ -151,27 +156,47 @@ void Engine::pausedFrame() {
     forEachSystem([](EngineSystem& s) {
         if (s.runsWhilePaused()) s.endFrame();
     });
-    if (draw_) draw_();
+    if (drawn) placeAndDraw();
     input_.endFrame();
 }
 
-void Engine::frame(float unscaledSeconds) {
+void Engine::frame(float displaySeconds) {
     inFrame_ = true;
-    frameBody(unscaledSeconds);
+    if (fastForward_) {
+        const std::function<bool()> more = std::exchange(fastForward_, {});
+        drawSuppressed_ = true;
+        int run = 0;
+        for (; run < kMaxFastFrames && more(); ++run) gameFrame(false);
+        drawSuppressed_ = false;
+        if (run == kMaxFastFrames) fastForward_ = more;
+    }
+    const int frames = gameFrames_.framesFor(displaySeconds);
+    for (int i = 0; i < frames; ++i) gameFrame(i + 1 == frames);
+    if (frames == 0) placeAndDraw();
     inFrame_ = false;
 }
 
-void Engine::frameBody(float unscaledSeconds) {
-    time_.beginFrame(unscaledSeconds);
+void Engine::placeAndDraw() {
+    // The drawn motion stands still with the paused game.
+    if (!time_.paused()) {
+        const double sinceFrame = time_.frameSeconds(static_cast<float>(gameFrames_.leftover()));
+        motion_.place(time_.time() + sinceFrame, static_cast<float>(physicsClock_ + sinceFrame));
+    }
+    if (draw_ && !drawSuppressed_) draw_();
+}
+
+void Engine::gameFrame(bool drawn) {
+    time_.beginFrame(gameFrames_.frameSeconds());
+    // A capture at the end of this frame reads its picture, even when another game frame follows.
+    drawn = drawn || scheduler_.waitsForEndOfFrame(time_.frameCount());
     if (time_.paused()) {
-        pausedFrame();
+        pausedFrame(drawn);
         return;
     }
     scheduler_.setClock(time_.frameCount(), time_.time());
     // Objects created between frames (a scene build, a script) start before they can be touched.
     scene_->runStarts();
     physicsSteps();
-    motion_.interpolate(static_cast<float>(physicsClock_ / Time::kFixedStep));
     scene_->runStarts();
     // By index: a system may be created lazily from inside this call (a press reaching the event system).
     forEachSystem([](EngineSystem& s) { s.beforeUpdate(); });
@@ -184,7 +209,7 @@ void Engine::frameBody(float unscaledSeconds) {
         loadSceneNow(next);
     }
     forEachSystem([](EngineSystem& s) { s.endFrame(); });
-    if (draw_) draw_();
+    if (drawn) placeAndDraw();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();
     input_.endFrame();

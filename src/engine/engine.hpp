@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/config.hpp"
+#include "engine/drawn_motion.hpp"
+#include "engine/frame_clock.hpp"
 #include "engine/input.hpp"
-#include "engine/interpolation.hpp"
 #include "engine/random.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene.hpp"
@@ -62,6 +63,8 @@ class Engine {
         uint64_t seed = 5489u;
         /// True for runs without a window or an audio device.
         bool headless = true;
+        /// The game frames a second that every display frame is counted in (see `frame`).
+        int gameFramesPerSecond = GameFrameClock::kFramesPerSecond;
     };
     using SceneBuilder = std::function<void(Engine&)>;
 
@@ -79,10 +82,22 @@ class Engine {
     Input& input() { return input_; }
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }
-    /// Where moving objects are drawn between physics states (frame step 3).
-    MotionInterpolation& motion() { return motion_; }
-    const MotionInterpolation& motion() const { return motion_; }
+    /// Where moving objects are drawn at the moment a frame is shown (the placement step of `frame`).
+    DrawnMotion& motion() { return motion_; }
+    const DrawnMotion& motion() const { return motion_; }
     SettingsStore& settings() { return *settings_; }
+    /// Puts `store` in place of the settings store and hands back the one it replaces (a replay plays on a
+    /// store of its own, in memory, so the player's progress is not touched). Between frames or in one.
+    std::unique_ptr<SettingsStore> swapSettings(std::unique_ptr<SettingsStore> store) {
+        std::swap(store, settings_);
+        return store;
+    }
+    /// The length of one game frame in real seconds.
+    float gameFrameSeconds() const { return gameFrames_.frameSeconds(); }
+    /// Before the next frame runs, game frames are run undrawn while `more` says so (at most
+    /// kMaxFastFrames a frame, the rest the frame after): a replay skipped to its end.
+    void fastForward(std::function<bool()> more) { fastForward_ = std::move(more); }
+    static constexpr int kMaxFastFrames = 20000;
     Resources& resources() { return resources_; }
     ComponentRegistry& components() { return components_; }
     /// The fixed settings of `<assets>/settings.json`.
@@ -124,30 +139,38 @@ class Engine {
     SceneObject* instantiate(const Template* source, Vec3 position, Quat rotation = {},
                              SceneObject* parent = nullptr);
 
-    /// Runs one whole frame of `unscaledSeconds` real time, in this order (the one place it is written):
-    ///  1. the clock advances; objects created since the last frame get their before-first-frame call;
+    /// Runs one display frame of `displaySeconds` real time (the one place the frame order is written). The
+    /// game's rules run in game frames of one length (1/Options::gameFramesPerSecond) whatever the display's
+    /// rate: the display frame runs the whole game frames it completes (none at all on a fast display now and
+    /// then, two after a stall), each in this order:
+    ///  1. the clock advances by one game frame; objects created since the last frame get their
+    ///     before-first-frame call;
     ///  2. physics steps, 0..n of `Time::kFixedStep` game time each: components' fixedUpdate, then each
     ///     system's fixedStep (contacts are dispatched there), then first calls of objects made meanwhile;
-    ///  3. the interpolation: the part of a step that the physics clock holds past the last step places
-    ///     every moving object, for drawing only, between its last two physics states (MotionInterpolation);
-    ///  4. before-first-frame calls of objects created during the steps;
-    ///  5. every system's beforeUpdate;
-    ///  6. every component's update;
-    ///  7. every system's afterUpdate (animation is evaluated here);
-    ///  8. timed sequences whose waits ended, in the order they were started;
-    ///  9. deferred destroys, then a scene load asked for during the frame;
-    /// 10. every system's endFrame;
-    /// 11. drawing (the draw hook), moving objects where step 3 placed them;
-    /// 12. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
+    ///  3. before-first-frame calls of objects created during the steps;
+    ///  4. every system's beforeUpdate;
+    ///  5. every component's update;
+    ///  6. every system's afterUpdate (animation is evaluated here);
+    ///  7. timed sequences whose waits ended, in the order they were started;
+    ///  8. deferred destroys, then a scene load asked for during the frame;
+    ///  9. every system's endFrame;
+    /// 10. in the display frame's last game frame only (or alone, when it completes none), the placement:
+    ///     every moving object is placed for drawing where it stands at the present moment, its physics
+    ///     state carried on by the part of a step the physics clock holds and the part of a game frame the
+    ///     display stands past the last one (DrawnMotion); then drawing (the draw hook). A game frame
+    ///     followed by another in the same display frame draws only when a sequence waits for the end of
+    ///     the frame (a screen capture reads the picture);
+    /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
     ///     presses.
+    /// Presses that arrive in a display frame that completes no game frame wait for the next game frame.
     ///
     /// While Time::paused: beforeUpdate and endFrame only of the systems that run while paused, destroys and
     /// a scene load, drawing, and input's end of frame; the game's clock, physics, components and sequences
     /// stand still, and so does the drawn motion.
-    void frame(float unscaledSeconds);
-    /// The physics steps that a frame of `unscaledSeconds` real time would run if it began now (a player
-    /// that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
-    int physicsStepsIn(float unscaledSeconds) const;
+    void frame(float displaySeconds);
+    /// The physics steps that a display frame of `displaySeconds` real time would run if it began now (a
+    /// player that taps by looking one frame ahead needs it). Main thread, between frames or inside one.
+    int physicsStepsIn(float displaySeconds) const;
     /// Game seconds the physics clock holds toward its next step (0 to below `Time::kFixedStep`): where the
     /// frames fall against the steps. The same game played from another phase taps in other frames.
     double physicsPhase() const { return physicsClock_; }
@@ -166,9 +189,10 @@ class Engine {
     bool quitRequested() const { return quitRequested_; }
 
   private:
-    void frameBody(float unscaledSeconds);
+    void gameFrame(bool drawn);
+    void placeAndDraw();
     void physicsSteps();
-    void pausedFrame();
+    void pausedFrame(bool drawn);
     /// Calls `call` on every system; by index, since a call may create another system.
     template <class F>
     void forEachSystem(F call) {
@@ -180,7 +204,8 @@ class Engine {
     Input input_;
     Random random_;
     Scheduler scheduler_;
-    MotionInterpolation motion_;
+    DrawnMotion motion_;
+    GameFrameClock gameFrames_;
     Resources resources_;
     ComponentRegistry components_;
     Config config_;
@@ -202,6 +227,8 @@ class Engine {
     double physicsClock_ = 0;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    std::function<bool()> fastForward_;
+    bool drawSuppressed_ = false;
 };
 
 }  // namespace engine

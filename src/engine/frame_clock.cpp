@@ -43,4 +43,27 @@ void RefreshEstimate::note(double seconds) {
     hz_ = hz >= 30 && hz <= 360 ? hz : 0;
 }
 
+GameFrameClock::Count GameFrameClock::count(double seconds) const {
+    if (!(seconds > 0) || !std::isfinite(seconds)) return {0, owed_};
+    double shown = seconds * perSecond_;
+    // A display frame of about one game frame (or two, at 30 Hz) is one: vsync's jitter runs no extra
+    // frame and drops none.
+    const double whole = std::round(shown);
+    if (whole >= 1 && std::abs(shown - whole) < kSnap) shown = whole;
+    const double owed = owed_ + shown;
+    const double frames = std::floor(owed);
+    if (frames > kMaxFramesPerCall) return {kMaxFramesPerCall, 0};
+    return {static_cast<int>(frames), owed - frames};
+}
+
+int GameFrameClock::framesFor(double seconds) {
+    const Count c = count(seconds);
+    owed_ = c.owed;
+    return c.frames;
+}
+
+int GameFrameClock::framesIn(double seconds) const {
+    return count(seconds).frames;
+}
+
 }  // namespace engine

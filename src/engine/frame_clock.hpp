@@ -41,4 +41,42 @@ class RefreshEstimate {
     double hz_ = 0;
 };
 
+/// Turns the display's frames into game frames of one fixed length (the game's 1/60 s): whatever the
+/// display's rate, vsync or a slow machine, the game's rules run the same frames, so a run plays the same
+/// everywhere and a replay of it matches. What a display frame holds past its last whole game frame is kept
+/// (`leftover`): the drawing places moving things that far ahead, and the next display frame counts on from
+/// it. A display frame within a little of a whole number of game frames counts as that many (vsync's jitter
+/// never runs an extra frame nor drops one); a long stall runs at most kMaxFramesPerCall, and the rest is
+/// forgotten (the game slows down rather than jumping ahead).
+class GameFrameClock {
+  public:
+    /// The game's frames a second.
+    static constexpr int kFramesPerSecond = 60;
+    static constexpr int kMaxFramesPerCall = 4;
+    /// How far off a whole number of game frames a display frame may be and still count as it, in game
+    /// frames.
+    static constexpr double kSnap = 0.12;
+    explicit GameFrameClock(int framesPerSecond = kFramesPerSecond)
+        : perSecond_(framesPerSecond > 0 ? framesPerSecond : kFramesPerSecond) {}
+    /// The length of one game frame in real seconds.
+    float frameSeconds() const { return 1.0f / static_cast<float>(perSecond_); }
+
+    /// The game frames to run for a display frame of `seconds` real time.
+    int framesFor(double seconds);
+    /// What framesFor(seconds) would answer now, without counting the frame.
+    int framesIn(double seconds) const;
+    /// Real seconds the display stands past the end of the last game frame run: 0 to below one game frame.
+    double leftover() const { return owed_ / perSecond_; }
+
+  private:
+    struct Count {
+        int frames;
+        double owed;
+    };
+    Count count(double seconds) const;
+
+    int perSecond_;
+    double owed_ = 0;  // in game frames, 0 to below 1
+};
+
 }  // namespace engine

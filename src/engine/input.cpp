@@ -12,6 +12,7 @@ void Input::pressPointer(Vec2 position) {
 }
 
 void Input::pressTap() {
+    if (playerHeld_) return;
     pointerDown_ = true;
     pointerOnScreen_ = false;
 }
@@ -23,6 +24,7 @@ void Input::releasePointer(Vec2 position) {
 }
 
 void Input::pressKey(std::string_view name) {
+    if (playerHeld_) return;
     const std::string key = canonicalKey(name);
     keysDown_.insert(key);
     if (key == "space") {
@@ -47,6 +49,7 @@ void Input::pressKey(std::string_view name) {
 }
 
 void Input::pressButton(GamepadButton button) {
+    if (playerHeld_) return;
     buttonsDown_.insert(static_cast<int>(button));
     switch (button) {
         case GamepadButton::South:
@@ -77,6 +80,7 @@ void Input::pressButton(GamepadButton button) {
 }
 
 void Input::endFrame() {
+    replayTap_ = false;
     pointerDown_ = false;
     pointerUp_ = false;
     pointerOnScreen_ = true;

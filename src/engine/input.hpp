@@ -74,6 +74,30 @@ class Input {
     void pressButton(GamepadButton button);
     /// A focus move that comes from neither a key nor a button (a gamepad stick pushed over).
     void moveFocus(FocusMove move) { focusMove_ = move; }
+    /// While a recorded run plays, the player's keys, buttons and taps steer nothing: keys and gamepad
+    /// buttons are dropped and a tap only presses widgets (see gameTap); the replay's own taps go through
+    /// pressReplayTap.
+    /// Holding forgets the keys and buttons already down this frame too (a Back pressed with the tap that
+    /// starts the replay must not act on the screen the replay replaces).
+    void holdPlayer(bool held) {
+        playerHeld_ = held;
+        if (!held) return;
+        keysDown_.clear();
+        buttonsDown_.clear();
+        focusMove_.reset();
+        confirm_ = false;
+        confirmOrTap_ = false;
+        pause_ = false;
+    }
+    bool playerHeld() const { return playerHeld_; }
+    /// A tap of the recorded run being played.
+    void pressReplayTap() {
+        pointerDown_ = true;
+        pointerOnScreen_ = false;
+        replayTap_ = true;
+    }
+    /// The tap this frame came from a replay.
+    bool replayTap() const { return replayTap_; }
     /// A gamepad was unplugged.
     void loseGamepad() { gamepadLost_ = true; }
     /// Clears the went-down / went-up state once the frame has used it.
@@ -91,6 +115,8 @@ class Input {
     static std::string canonicalKey(std::string_view name);
 
   private:
+    bool playerHeld_ = false;
+    bool replayTap_ = false;
     bool pointerDown_ = false;
     bool pointerUp_ = false;
     bool pointerHeld_ = false;

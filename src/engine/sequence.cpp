@@ -151,6 +151,12 @@ void Scheduler::runEndOfFrame(uint64_t frame) {
     inEndOfFrame_ = false;
 }
 
+bool Scheduler::waitsForEndOfFrame(uint64_t frame) const {
+    return std::any_of(tasks_.begin(), tasks_.end(), [frame](const auto& task) {
+        return !task->cancelled && task->kind == WaitKind::EndOfFrame && task->armedFrame <= frame;
+    });
+}
+
 void Scheduler::collectFinished() {
     // Nothing is freed while a task runs: a task cancelled from inside a running one (its object deactivated)
     // is destroyed once the outermost run returns.

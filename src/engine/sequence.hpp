@@ -109,6 +109,8 @@ class Scheduler {
     void runFrame(uint64_t frame, double now);
     /// Resumes everything waiting for the end of this frame.
     void runEndOfFrame(uint64_t frame);
+    /// Whether anything waits for the end of this frame.
+    bool waitsForEndOfFrame(uint64_t frame) const;
 
     size_t pending() const { return tasks_.size(); }
 

@@ -90,7 +90,7 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
     list.clear();
     const Vec2 half = camera.halfExtents(aspect);
     // Moving objects, the camera among them, are drawn between their physics states.
-    const MotionInterpolation& motion = engine.motion();
+    const DrawnMotion& motion = engine.motion();
     const Vec3 cameraPosition = motion.drawnPosition(camera.object());
     const Quat toCamera = camera.transform().rotation().inverse();
     const float cameraAngle = camera.transform().eulerZ();

@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "engine/steady_math.hpp"
+
 namespace engine {
 
 namespace {
@@ -13,8 +15,8 @@ Quat Quat::fromEulerZ(float degrees) {
     const double half = static_cast<double>(degrees) * kDegToRad * 0.5;
     double wrapped = std::fmod(static_cast<double>(degrees), 360.0);
     if (wrapped < 0) wrapped += 360.0;
-    const float s = static_cast<float>(std::sin(half));
-    const float c = static_cast<float>(std::cos(half));
+    const float s = static_cast<float>(steadySin(half));
+    const float c = static_cast<float>(steadyCos(half));
     if (wrapped == 0.0) return identity();
     return {0, 0, s, c};
 }
@@ -23,7 +25,7 @@ float Quat::eulerZ() const {
     // Rotation about z of a quaternion that may also carry x/y parts: the standard yaw-pitch-roll read-back.
     const double siny = 2.0 * (static_cast<double>(w) * z + static_cast<double>(x) * y);
     const double cosy = 1.0 - 2.0 * (static_cast<double>(y) * y + static_cast<double>(z) * z);
-    double degrees = std::atan2(siny, cosy) / kDegToRad;
+    double degrees = steadyAtan2(siny, cosy) / kDegToRad;
     if (degrees < 0) degrees += 360.0;
     if (degrees >= 360.0) degrees -= 360.0;
     // Round away float noise so that quarter turns built from exact angles compare equal.

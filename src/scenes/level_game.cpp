@@ -20,6 +20,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/menu_scripts.hpp"
 #include "game/flow/music.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/flow/rotation_camera.hpp"
 #include "game/flow/snail_marker.hpp"
 #include "game/flow/ui_manager.hpp"
@@ -305,18 +306,18 @@ void buildMap(Parts& p) {
     ui.image(options, "Shade", {0, 0, 1080, 1920}, "", kMenuBackdrop);
     ui.label(options, "Title", {0, 300, 1080, 160}, "Options", 110, kWhite).bold = true;
     Button& soundSwitch =
-        ui.textButton(options, "Sound", {240, 700, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
+        ui.textButton(options, "Sound", {240, 600, 600, 170}, "Sound: on", p.sound, "OnOfFBX", kBlue);
     soundSwitch.object().addComponent<SoundStateLabel>().label =
         soundSwitch.object().child("Text")->getComponent<Text>();
     p.menu->soundOff = p.soundManager->soundOff;
     p.menu->soundOn = p.soundManager->soundOn;
-    Button& motion = ui.textButton(options, "ReduceMotion", {240, 920, 600, 170}, "Reduce motion: off",
+    Button& motion = ui.textButton(options, "ReduceMotion", {240, 820, 600, 170}, "Reduce motion: off",
                                    &p.feedback->object(), "ToggleReduceMotion", kBlue);
     p.feedback->motionCaption = motion.object().child("Text")->getComponent<Text>();
-    Button& assist = ui.textButton(options, "Assist", {240, 1140, 600, 170}, "Assist: off",
+    Button& assist = ui.textButton(options, "Assist", {240, 1040, 600, 170}, "Assist: off",
                                    &p.assist->object(), "ToggleAssist", kBlue);
     p.assist->caption = assist.object().child("Text")->getComponent<Text>();
-    ui.textButton(options, "Back", {240, 1400, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
+    ui.textButton(options, "Back", {240, 1480, 600, 170}, "Back", &menuObject, "BackToMenuFromOptionos",
                   kAccent);
     p.menu->OpitionsMenu = &options;
     ui.onBack(options, menuBack);
@@ -473,6 +474,55 @@ void buildHud(Parts& p) {
 
 }  // namespace
 
+/// Replays: the "Replay" overlay with Skip and Back (over everything, its cover taking every other press
+/// while a replay plays), "Watch again" on the game-over card, and on each map entry the button that plays
+/// its best run (shown where one is kept).
+void buildReplayPanel(Parts& p) {
+    UiBuild& ui = p.ui;
+    SceneObject& holder = p.engine.scene().create("ReplayPanel", p.managers);
+    ReplayPanel& panel = holder.addComponent<ReplayPanel>();
+    SceneObject& overlay = ui.canvas("ReplayCanvas", 6);
+    ui.image(overlay, "Cover", {0, 0, 1080, 1920}, "", {0, 0, 0, 0});
+    Image& badge = ui.image(overlay, "Badge", {340, 220, 400, 110}, "Panel", {0.75f, 0.10f, 0.16f, 0.9f});
+    badge.raycastTarget = false;
+    Text& caption = ui.label(badge.object(), "Caption", {0, 0, 400, 110}, "Replay", 56, kWhite);
+    caption.bold = true;
+    panel.skip =
+        &ui.textButton(overlay, "Skip", {200, 1420, 320, 150}, "Skip to end", &holder, "SkipToEnd", kAccent)
+             .object();
+    ui.textButton(overlay, "Leave", {560, 1420, 320, 150}, "Back", &holder, "EndWatch", kAccent);
+    overlay.setActive(false);
+    panel.overlay = &overlay;
+    panel.caption = &caption;
+
+    if (SceneObject* card =
+            p.screens->GameOverShownPanel ? p.screens->GameOverShownPanel->child("Card") : nullptr) {
+        Button& again =
+            ui.button(*card, "WatchAgain", {600, 460, 130, 130}, "IconPlay", &holder, "WatchLast", kAccent);
+        ui.label(again.object(), "Caption", {-35, 132, 200, 50}, "Watch again", 32, kInk);
+        again.object().setActive(false);
+        panel.watchLast = &again.object();
+    }
+    // "Race your best" in the options, and the ghost it shows: the character drawn faint, over the path.
+    if (SceneObject* options = p.menu->OpitionsMenu.get()) {
+        Button& race = ui.textButton(*options, "RaceBest", {240, 1260, 600, 170}, "Race your best: off",
+                                     &holder, "ToggleRaceBest", kBlue);
+        panel.raceCaption = race.object().child("Text")->getComponent<Text>();
+    }
+    SceneObject& ghost = p.engine.scene().create("Ghost");
+    SpriteRenderer& look = ghost.addComponent<SpriteRenderer>();
+    look.setSprite("Character0");
+    look.setColor({1, 1, 1, 0.4f});
+    look.setOrder(9);
+    ghost.setActive(false);
+    panel.ghost = &ghost;
+    for (const Ref<SceneObject>& entry : p.levels->Level) {
+        if (!entry) continue;
+        Button& watch = ui.button(*entry, "Watch", {8, 8, 64, 64}, "IconPlay", &holder, "WatchBest", kAccent);
+        watch.object().setActive(false);
+    }
+}
+
 void buildLevelGame(Engine& engine) {
     Parts parts{engine, UiBuild(engine)};
     buildCamera(parts);
@@ -501,6 +551,7 @@ void buildLevelGame(Engine& engine) {
     buildErasePanel(engine);
     // The pause card, over everything else of the in-level canvas.
     buildPauseCard(engine);
+    buildReplayPanel(parts);
 }
 
 }  // namespace engine

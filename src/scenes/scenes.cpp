@@ -2,7 +2,9 @@
 
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
+#include "game/flow/replay_driver.hpp"
 #include "game/flow/replay_shelf.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/rules/names.hpp"
 #include "game/rules/progress.hpp"
@@ -25,6 +27,8 @@ void registerGame(Engine& engine) {
     engine.registerScene("Menu", buildMenu);
     // Made before any frame, so no system is added while the systems run.
     RunRecorder& recorder = runRecorder(engine);
+    replayDriver(engine);
+    replayWatch(engine);
     // Runs are kept beside the progress (a store in memory keeps none), and each run that finished a level
     // goes to the game services, for a board that proves scores by playing them.
     std::shared_ptr<ReplayShelf> shelf;

@@ -7,6 +7,7 @@
 #include "autoplay/sound_state.hpp"
 #include "engine/audio.hpp"
 #include "engine/camera.hpp"
+#include "engine/physics.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/flow/change_color_camera.hpp"
@@ -50,21 +51,38 @@ class SoundStateTest : public test::GameTest {
     SoundStateCheck check{nullptr};
 };
 
-/// Jumps the runner far aside at the end of every physics step and back before the every-frame calls: the
-/// game (the camera included) keeps it where it was, but the step's motion, drawn between steps, is the jump.
+/// Sets the runner racing aside just before each frame is drawn and back before the physics or the game
+/// could move it by it: the game keeps it where it was, but the drawing carries it on at that speed.
 class Jolt : public EngineSystem {
   public:
-    void fixedStep(float) override { move(30); }
-    void beforeUpdate() override { move(-away_); }
-
-  private:
-    void move(float by) {
-        if (PlayerController* player = PlayerController::_instance.get()) {
-            player->transform().translateWorld({by, 0, 0});
-            away_ += by;
+    void endFrame() override {
+        if (Rigidbody* body = runnerBody()) {
+            kept_ = body->velocity();
+            body->setVelocity({kept_.x + 3000, kept_.y});
+            racing_ = true;
         }
     }
-    float away_ = 0;
+    void beforeUpdate() override { calm(); }
+    void calm() {
+        if (Rigidbody* body = runnerBody(); body && racing_) body->setVelocity(kept_);
+        racing_ = false;
+    }
+
+  private:
+    static Rigidbody* runnerBody() {
+        PlayerController* player = PlayerController::_instance.get();
+        return player ? player->object().getComponent<Rigidbody>() : nullptr;
+    }
+    Vec2 kept_;
+    bool racing_ = false;
+};
+/// The Jolt's brake in the physics steps, before the body is stepped.
+class JoltBrake : public Component {
+  public:
+    void fixedUpdate() override {
+        if (jolt) jolt->calm();
+    }
+    Jolt* jolt = nullptr;
 };
 
 struct BrokenState {
@@ -115,8 +133,10 @@ const BrokenState kBrokenStates[] = {
      }},
     {"runner-drawn-off-screen",
      [](Engine& e) {
-         e.addSystem(std::make_unique<Jolt>());
-         e.frame(1.0f / 60);  // its first steps
+         Jolt& jolt = e.addSystem(std::make_unique<Jolt>());
+         PlayerController::_instance->object().addComponent<JoltBrake>().jolt = &jolt;
+         // The next frame is drawn a good part of a step past the physics state.
+         e.setPhysicsPhase(0.01);
      }},
 };
 

@@ -27,6 +27,8 @@ constexpr float kFrame = 1.0f / 64;
 Engine::Options fixtureOptions() {
     Engine::Options options;
     options.assetsDir = ARROWDASH_TEST_FIXTURES;
+    // Frames of 1/64 s: every time here is exact in binary.
+    options.gameFramesPerSecond = 64;
     return options;
 }
 

@@ -53,6 +53,7 @@ class AudioTest : public ::testing::Test {
         test::writeSound(assets_, "Quarter", {.frames = 2000});
         Engine::Options options;
         options.assetsDir = assets_;
+        options.gameFramesPerSecond = 64;  // as the frames here: every time exact in binary
         engine_ = std::make_unique<Engine>(options);
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
-// Drawn motion between physics states, read from the sprite draw list the renderer is handed: bodies (and
-// what rides on them) and the cameras that move in the steps are drawn evenly at any frame rate, one step
-// behind the game, while the game's own transforms stay on the step.
+// Drawn motion at the present moment, read from the sprite draw list the renderer is handed: bodies (and
+// what rides on them) and the cameras that move in the steps are drawn evenly at any display rate, where
+// they stand when the frame is shown, while the game's own transforms stay on the step; a turn shows at once
+// and a stop takes back what was drawn ahead without a jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,7 +61,7 @@ class DrawnMotionTest : public HeadlessTest {
     SpriteRenderer* sprite = nullptr;
 };
 
-TEST_F(DrawnMotionTest, ABodyIsDrawnEvenlyOneStepBehindItsStateAtAnyRate) {
+TEST_F(DrawnMotionTest, ABodyIsDrawnEvenlyWhereItStandsAtThePresentMomentAtAnyRate) {
     for (const int hz : {60, 90, 144, 30}) {
         SCOPED_TRACE(hz);
         const float frame = 1.0f / static_cast<float>(hz);
@@ -72,17 +73,21 @@ TEST_F(DrawnMotionTest, ABodyIsDrawnEvenlyOneStepBehindItsStateAtAnyRate) {
             const float x = drawn().x;
             ASSERT_NEAR(x - last, kSpeed * frame, 1e-4f) << "frame " << i;
             last = x;
-            // The game's transform is the physics state; the drawing trails it by less than a step.
+            // The game's transform is the physics state; the drawing is carried on from it by less than a
+            // step and a game frame.
             const float state = body->transform().position().x;
-            ASSERT_LE(x, state + 1e-5f);
-            ASSERT_GT(x, state - kSpeed * Time::kFixedStep - 1e-5f);
-            ASSERT_NEAR(x, state - (1 - engine.physicsPhase() / Time::kFixedStep) * kSpeed * Time::kFixedStep,
-                        1e-4f);
+            ASSERT_GE(x, state - 1e-5f);
+            ASSERT_LT(
+                x, state + kSpeed * (Time::kFixedStep + (1.0f / GameFrameClock::kFramesPerSecond)) + 1e-5f);
+            // At 60 Hz every display frame is a game frame: the drawing is the game's present, nothing later.
+            if (hz == 60) {
+                ASSERT_NEAR(x, state + engine.physicsPhase() * kSpeed, 1e-4f);
+            }
         }
     }
 }
 
-TEST_F(DrawnMotionTest, MovesBetweenStepsShowAtOnceAndAStopIsCaughtUpWithoutGoingBack) {
+TEST_F(DrawnMotionTest, MovesBetweenStepsShowAtOnceAndAStopTakesBackWhatWasDrawnAheadWithoutAJump) {
     const float frame = 1.0f / 144;
     for (int i = 0; i < 10; ++i) engine.frame(frame);
     // A move made between steps (a slide in an every-frame call, a teleport) is drawn in the same frame.
@@ -90,22 +95,51 @@ TEST_F(DrawnMotionTest, MovesBetweenStepsShowAtOnceAndAStopIsCaughtUpWithoutGoin
     body->transform().translate({0, 1, 0});
     EXPECT_NEAR(drawn().y - before.y, 1, 1e-5f);
     EXPECT_NEAR(drawn().x, before.x, 1e-5f);
+    engine.frame(frame);
 
     body->getComponent<Rigidbody>()->setVelocity({0, 0});
     float last = drawn().x;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 72; ++i) {
         engine.frame(frame);
-        ASSERT_GE(drawn().x, last - 1e-6f) << "frame " << i << " goes back";
+        // Back by less than it came forward in a frame: a glide, not a jump.
+        ASSERT_GT(drawn().x, last - kSpeed * frame) << "frame " << i << " jumps back";
+        ASSERT_LE(drawn().x, last + 1e-6f) << "frame " << i << " goes on";
         last = drawn().x;
     }
-    EXPECT_NEAR(last, body->transform().position().x, 1e-6f) << "at rest it is drawn where it is";
+    EXPECT_NEAR(last, body->transform().position().x, 1e-4f) << "at rest it is drawn where it is";
+}
+
+TEST_F(DrawnMotionTest, ATurnShowsInTheNextFrameAndTheOldWayIsNotOvershot) {
+    for (const int hz : {60, 144}) {
+        SCOPED_TRACE(hz);
+        const float frame = 1.0f / static_cast<float>(hz);
+        Rigidbody& rb = *body->getComponent<Rigidbody>();
+        rb.setVelocity({kSpeed, 0});
+        for (int i = 0; i < hz / 4; ++i) engine.frame(frame);
+        const Vec2 before = drawn();
+        // The turn, as a tap makes it in an every-frame call: the velocity changes between steps.
+        rb.setVelocity({0, kSpeed});
+        float lastX = before.x, lastY = before.y;
+        for (int i = 0; i < hz / 4; ++i) {
+            engine.frame(frame);
+            const Vec2 now = drawn();
+            if (i == 0) {
+                EXPECT_GT(now.y - before.y, 0.5f * kSpeed * frame) << "the new way shows at once";
+            }
+            EXPECT_GE(now.y, lastY - 1e-6f) << "frame " << i;
+            EXPECT_GT(now.x, lastX - kSpeed * frame) << "frame " << i << " jumps back along the old way";
+            lastX = now.x;
+            lastY = now.y;
+        }
+        EXPECT_NEAR(lastX, body->transform().position().x, 1e-4f) << "the corner is where the body turned";
+    }
 }
 
 TEST_F(DrawnMotionTest, ACameraThatFollowsInTheStepsHoldsItsTargetStillOnTheScreen) {
     auto& follower = cameraObject->addComponent<StepFollower>();
     follower.target = body;
     for (const bool drawnBetween : {true, false}) {
-        SCOPED_TRACE(drawnBetween ? "camera followed" : "camera drawn as it stands");
+        SCOPED_TRACE(drawnBetween ? "camera placed with it" : "camera drawn as it stands");
         if (drawnBetween)
             engine.motion().follow(*cameraObject);
         else

@@ -42,8 +42,8 @@ TEST_F(PhysicsClockTest, ForetellsTheStepsOfTheNextFrame) {
         float timeScale;
         bool paused;
     };
-    // At 60 frames a second some frames run no step; at 30 a second some run two; a stall counts as 0.1 s;
-    // a slowed or stopped clock and the pause run fewer or none.
+    // At 60 frames a second some frames run no step; at 30 a second some run two; a stall counts as four game
+    // frames; a slowed or stopped clock and the pause run fewer or none.
     for (const Case c : {Case{1.0f / 60, 1, false}, Case{1.0f / 30, 1, false}, Case{0.5f, 1, false},
                          Case{1.0f / 60, 0.5f, false}, Case{1.0f / 60, 0, false}, Case{1.0f / 60, 1, true}}) {
         SCOPED_TRACE(testing::Message()
@@ -55,7 +55,8 @@ TEST_F(PhysicsClockTest, ForetellsTheStepsOfTheNextFrame) {
     EXPECT_EQ(engine.physicsStepsIn(0.5f), 0) << "still paused";
     engine.time().setPaused(false);
     engine.time().setTimeScale(1);
-    EXPECT_EQ(engine.physicsStepsIn(0.5f), 5) << "a stall counts as a tenth of a second";
+    engine.setPhysicsPhase(0);
+    EXPECT_EQ(engine.physicsStepsIn(0.5f), 3) << "a stall runs four game frames, a fifteenth of a second";
 }
 
 TEST_F(PhysicsClockTest, APhaseSetBetweenFramesShiftsWhichFramesRunTheSteps) {

@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -76,16 +77,16 @@ TEST_F(ScriptTest, DragHoldsThePointerAlongTheWayAndLetsGo) {
 
 TEST_F(ScriptTest, FramesAreOneDisplayRefreshAndWaitsCoverTheSameTimeAtEveryRate) {
     auto& probe = engine.scene().create("Probe").addComponent<InputProbe>();
-    int frames = 0;
-    double seconds = 0;
+    double shown = 0;
     for (const int hz : {60, 144, 90}) {
         SCOPED_TRACE(hz);
         runner.setDisplayRate(hz);
         ASSERT_FALSE(run("wait 1\nframes 3\n"));
-        EXPECT_EQ(probe.frames - frames, hz + 3);
-        EXPECT_NEAR(engine.time().time() - seconds, 1 + 3.0 / hz, 1e-4);
-        frames = probe.frames;
-        seconds = engine.time().time();
+        shown += 1 + 3.0 / hz;
+        // The game runs its own frames, 60 a second at every display rate, and keeps pace with the
+        // display's time to within one of them.
+        EXPECT_NEAR(engine.time().time(), shown, 1.0 / 60 + 1e-4);
+        EXPECT_EQ(probe.frames, std::lround(engine.time().time() * 60));
     }
     // One day of game time is the most a line may ask for, at any rate.
     runner.setDisplayRate(144);

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
+#include "autoplay/replay_player.hpp"
 #include "engine/animation.hpp"
 #include "engine/animator_controller.hpp"
 #include "engine/engine.hpp"
@@ -241,12 +242,41 @@ void scriptLines(const uint8_t* data, size_t size) {
     runner.run(script);
 }
 
+void replayFile(const uint8_t* data, size_t size) {
+    quietLog();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ReplayRead read = readReplay(text);
+    if (!read.replay) {
+        // A refusal always says why.
+        if (read.error.empty()) std::abort();
+        return;
+    }
+    // What the writer makes of it reads back, and writes out the same again.
+    const std::string written = writeReplay(*read.replay);
+    const ReplayRead again = readReplay(written);
+    if (!again.replay || writeReplay(*again.replay) != written) std::abort();
+    // A short run is played in the real game: a verdict, never a crash or a hang.
+    const Replay& replay = *read.replay;
+    uint32_t last = replay.outcome.endStep;
+    if (!replay.taps.empty()) last = std::max(last, replay.taps.back().step);
+    if (!replay.presses.empty()) last = std::max(last, replay.presses.back().at.step);
+    if (last > 2000) return;
+    const EngineMaker makeEngine = [] {
+        auto engine = std::make_unique<Engine>(Engine::Options{});
+        registerGame(*engine);
+        return engine;
+    };
+    const ReplayVerdict verdict = playReplay(replay, makeEngine);
+    if (verdict.status != ReplayVerdict::Status::Match && verdict.difference.empty()) std::abort();
+}
+
 Harness harness(std::string_view name) {
     if (name == "level_text") return levelText;
     if (name == "template") return templateCopy;
     if (name == "animation") return animationController;
     if (name == "settings") return settingsStore;
     if (name == "script") return scriptLines;
+    if (name == "replay") return replayFile;
     if (name == "board_request") return boardRequest;
     return nullptr;
 }

@@ -23,11 +23,15 @@ void settingsStore(const uint8_t* data, size_t size);
 /// The input as a headless script, run against the game's first scene for at most a few hundred frames.
 void scriptLines(const uint8_t* data, size_t size);
 
+/// The input as a replay file: read (refused with a reason, or read back the same once written) and, when
+/// short, played again in the real game.
+void replayFile(const uint8_t* data, size_t size);
+
 /// The input as one request to the board server (see board_harness.cpp for its shape), answered by the
 /// real API on an in-memory board.
 void boardRequest(const uint8_t* data, size_t size);
 
-/// The harness named `name` ("level_text", "template", "animation", "settings", "script",
+/// The harness named `name` ("level_text", "template", "animation", "settings", "script", "replay",
 /// "board_request"), or nullptr.
 using Harness = void (*)(const uint8_t*, size_t);
 Harness harness(std::string_view name);

@@ -49,7 +49,7 @@ TEST_P(FuzzRegression, EveryKnownInputRunsThroughItsHarness) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzRegression,
                          ::testing::Values("level_text", "template", "animation", "settings", "script",
-                                           "board_request"),
+                                           "replay", "board_request"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -86,7 +86,9 @@ UiSystem& ui(Engine& engine) {
 }
 
 bool gameTap(Engine& engine) {
-    return engine.input().pointerDown(0) && !ui(engine).pressOnWidget();
+    const Input& input = engine.input();
+    if (input.playerHeld() && !input.replayTap()) return false;
+    return input.pointerDown(0) && !ui(engine).pressOnWidget();
 }
 
 void UiSystem::addCanvas(Canvas* canvas) {

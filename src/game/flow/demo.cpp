@@ -1,5 +1,7 @@
 #include "game/flow/demo.hpp"
 
+#include "game/flow/replay_watch.hpp"
+
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
@@ -75,6 +77,7 @@ void Demo::requestBanner() {
 }
 
 void Demo::showBanner() {
+    if (watchingReplay(engine())) return;
     if (bannerview) bannerview->show();
 }
 
@@ -103,6 +106,7 @@ void Demo::requestInterestitial() {
 }
 
 void Demo::showIntertitial() {
+    if (watchingReplay(engine())) return;
     if (!interstitial || !interstitial->isLoaded()) return;
     log().info("Show");
     interstitial->show();
@@ -142,6 +146,7 @@ ShowOptions resultTo(Demo* demo, void (Demo::*handler)(ShowResult)) {
 }  // namespace
 
 void Demo::ShowRewardedAd() {
+    if (watchingReplay(engine())) return;
     AdService& service = ads(engine());
     if (service.isReady(rewardedVideo)) service.show(rewardedVideo, resultTo(this, &Demo::HandleShowResult));
 }

@@ -1,5 +1,7 @@
 #include "game/flow/leader_board.hpp"
 
+#include "game/flow/replay_watch.hpp"
+
 #include <climits>
 #include <cstdint>
 
@@ -60,6 +62,8 @@ void LeaderBoard::ProcessAuthentication(bool success) {
 }
 
 void LeaderBoard::ReportHigherLevel(int level) {
+    // A replay being watched reports nothing: it is not a run of the player's.
+    if (watchingReplay(engine())) return;
     gameServices(engine()).reportScore(
         static_cast<int64_t>(level), HighLevel::leaderboard_the_highest_level(engine()),
         [](bool success) { log().info(success ? "post score suceess" : "post score fail"); });

@@ -34,6 +34,9 @@ RunStart startOf(const SettingsStore& settings) {
     s.snails = settings.getInt(progress::kSnail);
     s.diamonds = settings.getInt(progress::kDiamondTotal);
     s.helpSeen = settings.getInt(progress::kHelpPanel) == 1;
+    for (int i = 0; i < progress::kCharacterCount; ++i)
+        if (settings.getInt(progress::unlocked(i)) == 1) s.unlocked.push_back(i);
+    s.signedIn = settings.hasKey(progress::kFBCharacter);
     return s;
 }
 
@@ -79,13 +82,16 @@ void RunRecorder::beginRun(int level) {
     recording_ = true;
     runnerOut_ = false;
     characterKnown_ = false;
+    ++begun_;
 }
 
 void RunRecorder::runnerPlaced(const SceneObject& runner) {
     if (!recording_) return;
     runnerOut_ = true;
     replay_.outcome.end = "open";
+    runnerAt_ = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     if (!characterKnown_) {
+        firstRunnerAt_ = runnerAt_;
         replay_.character = characterNumber(runner);
         characterKnown_ = true;
     }
@@ -174,7 +180,10 @@ void RunRecorder::finish(std::string_view end, int level, int score, int taken) 
     outcome.endStep = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     outcome.score = score;
     outcome.diamonds = taken;
+    if (muted_) return;
+    lastEnded_ = replay_;
     if (sink_) sink_(replay_);
+    ++ended_;
 }
 
 }  // namespace engine

@@ -33,6 +33,18 @@ class RunRecorder : public EngineSystem {
     void setSink(Sink sink) { sink_ = std::move(sink); }
     /// The seed the next run's random draws start from (a replay's); without it each run draws one.
     void setNextSeed(std::optional<uint64_t> seed) { nextSeed_ = seed; }
+    /// While muted (a replay being watched) no run goes to the sink or counts as the last one.
+    void setMuted(bool muted) { muted_ = muted; }
+    /// Forgets the run being recorded (the scene it ran in is going away).
+    void abandon() { recording_ = false; }
+    /// The last run that ended (what the game-over card's "Watch again" plays), if any.
+    const std::optional<Replay>& lastEnded() const { return lastEnded_; }
+    /// How many runs have ended and been kept so far, and begun.
+    uint64_t ended() const { return ended_; }
+    uint64_t begun() const { return begun_; }
+    /// The steps at which the run's first runner, and its latest, were placed.
+    uint32_t firstRunnerAt() const { return firstRunnerAt_; }
+    uint32_t runnerAt() const { return runnerAt_; }
 
     // Hooks of the game.
     /// A level is entered from the map: a new recording starts here.
@@ -83,6 +95,12 @@ class RunRecorder : public EngineSystem {
     bool sawFrame_ = false;
     std::pair<float, float> lastPoint_{0, 0};
     std::string content_;
+    bool muted_ = false;
+    std::optional<Replay> lastEnded_;
+    uint64_t ended_ = 0;
+    uint64_t begun_ = 0;
+    uint32_t firstRunnerAt_ = 0;
+    uint32_t runnerAt_ = 0;
     std::shared_ptr<RunRecorder*> alive_;
 };
 

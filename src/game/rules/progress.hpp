@@ -26,6 +26,8 @@ inline constexpr std::string_view kSnail = "Snail";
 inline constexpr std::string_view kVolum = "Volum";
 /// 1 while the "Reduce motion" switch is on: no screen shake or flash.
 inline constexpr std::string_view kReduceMotion = "ReduceMotion";
+/// 1 while "Race your best" is on: a level's best run runs beside the player as a ghost.
+inline constexpr std::string_view kRaceBest = "RaceBest";
 /// 1 while the "Assist" switch is on: the game runs at kAssistTimeScale of its speed.
 inline constexpr std::string_view kAssist = "Assist";
 /// The time scale of play with the assist on: physics steps and taps keep their rules, they only come
@@ -79,8 +81,8 @@ inline std::optional<IntRange> storedRange(std::string_view key) {
         return IntRange{0, INT_MAX};
     if (key == kCheck) return IntRange{0, kCharacterCount};
     if (key == kRandomNumber) return IntRange{0, kCharacterCount - 1};
-    if (key == kHelpPanel || key == kFBCharacter || key == kReduceMotion || key == kAssist ||
-        isNumbered(key, "Choosed") || isNumbered(key, "Unlocked"))
+    if (key == kHelpPanel || key == kFBCharacter || key == kReduceMotion || key == kRaceBest ||
+        key == kAssist || isNumbered(key, "Choosed") || isNumbered(key, "Unlocked"))
         return IntRange{0, 1};
     return std::nullopt;
 }

@@ -56,7 +56,9 @@ int64_t integer(const json& value, int64_t min, int64_t max, std::string_view wh
     int64_t n = 0;
     if (value.is_number_unsigned()) {
         const uint64_t u = value.get<uint64_t>();
-        if (u > static_cast<uint64_t>(max)) refuse(std::string(what) + " is out of range");
+        if (u > static_cast<uint64_t>(max))
+            refuse(std::string(what) + " " + std::to_string(u) + " is out of range " + std::to_string(min) +
+                   "-" + std::to_string(max));
         n = static_cast<int64_t>(u);
     } else {
         n = value.get<int64_t>();
@@ -91,7 +93,10 @@ json momentJson(const RunMoment& m) {
 }
 
 RunStart readStart(const json& j) {
-    onlyKeys(j, {"maxLevel", "check", "random", "chosen", "snails", "diamonds", "helpSeen"}, "start");
+    onlyKeys(
+        j,
+        {"maxLevel", "check", "random", "chosen", "snails", "diamonds", "helpSeen", "unlocked", "signedIn"},
+        "start");
     RunStart s;
     s.maxLevel =
         static_cast<int>(integer(field(j, "maxLevel", "start"), 0, progress::kLevelCount, "maxLevel"));
@@ -104,6 +109,13 @@ RunStart readStart(const json& j) {
     s.snails = static_cast<int>(integer(field(j, "snails", "start"), 0, INT32_MAX, "snails"));
     s.diamonds = static_cast<int>(integer(field(j, "diamonds", "start"), 0, INT32_MAX, "diamonds"));
     s.helpSeen = boolean(field(j, "helpSeen", "start"), "helpSeen");
+    // Both came with the first change of version 1; a replay written before has neither.
+    if (const auto unlocked = j.find("unlocked"); unlocked != j.end())
+        for (const json& u : array(*unlocked, "unlocked", progress::kCharacterCount))
+            s.unlocked.push_back(
+                static_cast<int>(integer(u, 0, progress::kCharacterCount - 1, "an unlocked slot")));
+    if (const auto signedIn = j.find("signedIn"); signedIn != j.end())
+        s.signedIn = boolean(*signedIn, "signedIn");
     return s;
 }
 
@@ -275,10 +287,10 @@ std::string writeReplay(const Replay& r) {
     j["character"] = r.character;
     j["seed"] = r.seed;
     j["assist"] = r.assist;
-    j["start"] = {{"maxLevel", r.start.maxLevel},      {"check", r.start.check},
-                  {"random", r.start.randomCharacter}, {"chosen", r.start.chosen},
-                  {"snails", r.start.snails},          {"diamonds", r.start.diamonds},
-                  {"helpSeen", r.start.helpSeen}};
+    j["start"] = {
+        {"maxLevel", r.start.maxLevel}, {"check", r.start.check},       {"random", r.start.randomCharacter},
+        {"chosen", r.start.chosen},     {"snails", r.start.snails},     {"diamonds", r.start.diamonds},
+        {"helpSeen", r.start.helpSeen}, {"unlocked", r.start.unlocked}, {"signedIn", r.start.signedIn}};
     j["entryBetweenFrames"] = r.entryBetweenFrames;
     json taps = json::array();
     for (const RunMoment& t : r.taps) taps.push_back(momentJson(t));

@@ -40,6 +40,10 @@ struct RunStart {
     int snails = 0;
     int diamonds = 0;
     bool helpSeen = true;
+    /// The character slots already unlocked, and whether the sign-in reward was had: what the roster
+    /// announces (and draws a voice for) depends on them.
+    std::vector<int> unlocked;
+    bool signedIn = false;
     friend bool operator==(const RunStart&, const RunStart&) = default;
 };
 

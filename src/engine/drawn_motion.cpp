@@ -1,0 +1,122 @@
+#include "engine/drawn_motion.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/time.hpp"
+
+namespace engine {
+
+namespace {
+// A drawn object's jump back along its way (a turn, a stop) fades over about this long instead.
+constexpr float kGlideSeconds = 0.04f;
+// The longest a drawing is carried on past the physics state by the display's time: one game frame.
+constexpr float kFrameSecondsMax = 1.0f / 60;
+// Moves this small are never taken for a teleport.
+constexpr float kStill = 1e-4f;
+
+bool alive(Handle handle, const SceneObject* object) {
+    return Object::resolve(handle) == object;
+}
+// How fast `object` moves at present, per game second: a body's own velocity, else what the last step did.
+Vec3 rateOf(const SceneObject& object, Vec3 stepMotion) {
+    if (const Rigidbody* body = object.getComponent<Rigidbody>();
+        body && body->enabled() && body->bodyType() != BodyType::Static) {
+        const Vec2 v = body->velocity();
+        return {v.x, v.y, 0};
+    }
+    return stepMotion * (1 / Time::kFixedStep);
+}
+}  // namespace
+
+void DrawnMotion::follow(SceneObject& object) {
+    if (find(object)) return;
+    Body b;
+    b.handle = object.handle();
+    b.object = &object;
+    b.stepStart = object.transform().position();
+    bodies_.push_back(b);
+}
+
+void DrawnMotion::stopFollowing(const SceneObject& object) {
+    std::erase_if(bodies_, [&](const Body& b) { return b.object == &object; });
+}
+
+bool DrawnMotion::follows(const SceneObject& object) const {
+    return find(object) != nullptr;
+}
+
+const DrawnMotion::Body* DrawnMotion::find(const SceneObject& object) const {
+    for (const Body& b : bodies_)
+        if (b.object == &object && alive(b.handle, b.object)) return &b;
+    return nullptr;
+}
+
+void DrawnMotion::beginStep() {
+    std::erase_if(bodies_, [](const Body& b) { return !alive(b.handle, b.object); });
+    for (Body& b : bodies_) {
+        b.stepStart = b.object->transform().position();
+        b.inStep = true;
+    }
+}
+
+void DrawnMotion::endStep() {
+    for (Body& b : bodies_) {
+        // An object destroyed during the step is dropped at the next look; one followed during it has not
+        // been moved by it.
+        if (!b.inStep || !alive(b.handle, b.object)) continue;
+        b.stepMotion = b.object->transform().position() - b.stepStart;
+        b.inStep = false;
+    }
+}
+
+void DrawnMotion::place(double presentSeconds, float aheadSeconds) {
+    std::erase_if(bodies_, [](const Body& b) { return !alive(b.handle, b.object); });
+    const float ahead = std::max(aheadSeconds, 0.0f);
+    const float elapsed = placedOnce_ ? static_cast<float>(std::max(presentSeconds - present_, 0.0)) : 0;
+    present_ = presentSeconds;
+    placedOnce_ = true;
+    const float fade = std::exp(-elapsed / kGlideSeconds);
+    for (Body& b : bodies_) {
+        const Vec3 rate = rateOf(*b.object, b.stepMotion);
+        const Vec3 carried = b.object->transform().position() + rate * ahead;
+        Vec3 glide;
+        if (b.placed) {
+            // A turn or a stop since the last frame leaves behind, along the old way, some of what was
+            // drawn: that is taken back a part each frame (a glide) rather than in one jump. Ahead on the
+            // new way shows at once, and so does a move more than the motion could explain (a teleport,
+            // a restart), measured from where the last frame's motion would have carried it by now.
+            const Vec3 missed = b.lastCarried + b.lastRate * elapsed - carried;
+            const float reach =
+                (b.lastRate.length() + rate.length()) * (Time::kFixedStep + kFrameSecondsMax + elapsed);
+            // The way is the old motion's, or that of a glide still going on.
+            const Vec3 along = b.glide.length() > 0 ? b.glide : b.lastRate;
+            if (missed.length() <= reach + kStill && along.length() > 0) {
+                const Vec3 way = along * (1 / along.length());
+                const Vec3 gap = b.lastCarried + b.glide - carried;
+                const float back = gap.x * way.x + gap.y * way.y + gap.z * way.z;
+                if (back > 0) glide = way * (back * fade);
+            }
+        }
+        b.glide = glide;
+        b.lastCarried = carried;
+        b.lastRate = rate;
+        b.placed = true;
+        b.drawnOffset = rate * ahead + glide;
+    }
+}
+
+Vec3 DrawnMotion::drawnOffset(const SceneObject& object) const {
+    if (bodies_.empty()) return {};
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (const Body* b = find(*o)) return b->drawnOffset;
+    return {};
+}
+
+Vec3 DrawnMotion::drawnPosition(const SceneObject& object) const {
+    return object.transform().position() + drawnOffset(object);
+}
+
+}  // namespace engine
