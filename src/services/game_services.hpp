@@ -37,12 +37,6 @@ class GameServices : public EngineSystem {
     /// one ignore it.
     virtual void submitRun(std::string /*replay*/) {}
 
-    /// What the game does with a replay fetched from a board (its text as the server sent it, not yet
-    /// trusted): checks it and starts watching it. Answers "" once the watch has begun, else a short reason
-    /// for the player.
-    using ReplayViewer = std::function<std::string(const std::string& replay)>;
-    void setReplayViewer(ReplayViewer viewer) { replayViewer_ = std::move(viewer); }
-
     /// Runs the completions queued before this frame.
     void beforeUpdate() override;
 
@@ -50,10 +44,6 @@ class GameServices : public EngineSystem {
     /// Queues `done(success)` for the next frame.
     void complete(Completion done, bool success);
     Engine& engine() const { return engine_; }
-    /// Hands a fetched replay to the game's viewer; the reason it cannot be watched, or "".
-    std::string viewReplay(const std::string& replay) const {
-        return replayViewer_ ? replayViewer_(replay) : std::string("Replays cannot be watched here");
-    }
 
   private:
     struct Pending {
@@ -63,7 +53,6 @@ class GameServices : public EngineSystem {
     };
     Engine& engine_;
     std::vector<Pending> pending_;
-    ReplayViewer replayViewer_;
 };
 
 /// What the game services are until a back end is installed: nothing to sign in to. Sign-in and score
@@ -83,6 +72,14 @@ class NoGameServices : public GameServices {
   private:
     bool activated_ = false;
 };
+
+/// What the game does with a replay fetched from a board (its text as the server sent it, not yet trusted):
+/// checks it and starts watching it. Answers "" once the watch has begun, else a short reason for the player.
+using ReplayViewer = std::function<std::string(const std::string& replay)>;
+/// The game sets its viewer at start; a board's screen hands it what it fetched.
+void setReplayViewer(Engine& engine, ReplayViewer viewer);
+/// The viewer's answer for `replay` ("" once it is watched); a reason when the game has no viewer.
+std::string viewReplay(Engine& engine, const std::string& replay);
 
 /// The game services of `engine`: the installed back end (`installBackEnd<GameServices>`), else
 /// `NoGameServices`.

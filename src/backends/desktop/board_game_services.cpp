@@ -477,7 +477,7 @@ BoardTask<std::function<void()>> BoardGameServices::fetchReplay(std::string hash
         else if (reply.status != 200)
             why = "the board could not send it";
         else
-            why = viewReplay(reply.body);
+            why = viewReplay(engine(), reply.body);
         if (!why.empty()) {
             setStatus("Cannot watch: " + why);
             return;
