@@ -435,6 +435,8 @@ TEST(BoardGame, AFetchedReplayThatDoesNotReadIsRefusedOnTheCardAndNothingPlays) 
         {"of another format", 200, edited([](json& j) { j["arrowdash-replay"] = 99; }),
          "Cannot watch: made by another version of the game"},
         {"over the size cap", 200, real + std::string(kMaxReplayBytes, ' '), "Cannot watch: too large"},
+        {"over what the client takes from a board", 200, std::string(kMaxBoardReplyBytes + 1, '{'),
+         "Cannot watch: too large"},
         {"gone from the board", 404, "{}", "Cannot watch: no longer on the board"},
         {"a failing board", 500, "{}", "Cannot watch: the board could not send it"},
     };

@@ -120,6 +120,53 @@ test('level 1 played in the browser is proven and appears on the board', async (
   }
 });
 
+/// Whether the object at `scenePath` is in the game's scene.
+async function inScene(page, scenePath) {
+  try {
+    await b.inspect(page, `dump scene ${scenePath}`);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+test('a run on level 1\'s board is fetched through fetch and watched in the game', async () => {
+  const context = await launchOnBoard(b.freshProfile());
+  try {
+    const page = await b.openGame(context, siteUrl);
+    // The same run as the other tests' (the autoplay player's): booked now, or already by their account.
+    await playLevelOne(page);
+    await b.eventually('level 1 on its board', async () => {
+      const r = await boardGet('/v1/boards/score-1');
+      return r && r.rows.length > 0;
+    }, 30000);
+    await b.inspect(page, 'press MapCanvas/MenuLevel/MenuButton');
+    await b.inspect(page, 'press MapCanvas/MenuMain/Leaderboard');
+    await b.eventually('the board screen', () => inScene(page, 'BoardLeaderboard/Card/Tabs/Score'));
+    await b.inspect(page, 'press BoardLeaderboard/Card/Tabs/Score');
+    const row = await b.eventually('a row with its replay', async () => {
+      for (const name of ['Mine', 'Row']) {
+        if (await inScene(page, `BoardLeaderboard/Card/Rows/${name}/Watch`)) return name;
+      }
+      return null;
+    }, 20000);
+    await b.canvasColours(page, 'board-level-1.png');
+    await b.inspect(page, `press BoardLeaderboard/Card/Rows/${row}/Watch`);
+    await b.eventually('the board\'s run playing', async () => (await b.inspect(page, 'replay state')).state === 'playing',
+      20000);
+    assert.equal(await inScene(page, 'BoardLeaderboard'), false, 'the board screen stayed over the watch');
+    await b.inspect(page, 'replay skip');
+    const state = await b.eventually('the run over', async () => {
+      const s = await b.inspect(page, 'replay state');
+      return s.state === 'over' && s;
+    }, 20000);
+    assert.equal(state.difference, null, `the browser saw another run: ${state.difference}`);
+    assert.deepEqual(b.problems(page), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('with the server down the run waits, across a reload, and is booked once the server is back', async () => {
   // A new board behind the same address: the autoplay player's run of level 1 is the same replay each time,
   // and one replay is booked for one account only.

@@ -92,7 +92,12 @@ class BoardFetch : public BoardTransport {
         BoardReply reply;
         // Status 0: the network failed, the page's origin is not allowed, or the time ran out.
         reply.status = fetch->status;
-        if (reply.status != 0 && fetch->data) reply.body.assign(fetch->data, fetch->numBytes);
+        if (fetch->numBytes > kMaxBoardReplyBytes) {
+            reply.status = 0;
+            reply.tooLarge = true;
+        } else if (reply.status != 0 && fetch->data) {
+            reply.body.assign(fetch->data, fetch->numBytes);
+        }
         call->owner->calls_.erase(call);
         emscripten_fetch_close(fetch);
         std::function<void(BoardReply)> done = std::move(call->done);

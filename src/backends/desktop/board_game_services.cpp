@@ -470,7 +470,9 @@ BoardTask<std::function<void()>> BoardGameServices::fetchReplay(std::string hash
     std::function<void()> onMain = [this, reply = std::move(reply), screen]() mutable {
         if (!screen.get()) return;  // the screen was closed meanwhile: nothing starts
         std::string why;
-        if (!reply.reached())
+        if (reply.tooLarge)
+            why = "too large";
+        else if (!reply.reached())
             why = "offline";
         else if (reply.status == 404)
             why = "no longer on the board";

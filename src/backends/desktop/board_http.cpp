@@ -11,8 +11,18 @@ namespace {
 constexpr long kConnectTimeoutMs = 3000;
 constexpr long kTimeoutMs = 15000;
 
+struct Collected {
+    std::string body;
+    bool tooLarge = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    auto* collected = static_cast<Collected*>(out);
+    if (collected->body.size() + size * count > kMaxBoardReplyBytes) {
+        collected->tooLarge = true;
+        return 0;  // libcurl ends the transfer
+    }
+    collected->body.append(data, size * count);
     return size * count;
 }
 
@@ -61,7 +71,8 @@ BoardReply BoardHttp::perform(const BoardRequest& request) {
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, kTimeoutMs);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
+    Collected collected;
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collected);
     curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method != "GET") {
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
@@ -80,6 +91,8 @@ BoardReply BoardHttp::perform(const BoardRequest& request) {
     if (rc == CURLE_OK) curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_slist_free_all(headers);
     if (rc != CURLE_OK) reply = {};
+    reply.tooLarge = collected.tooLarge;
+    if (rc == CURLE_OK) reply.body = std::move(collected.body);
     return reply;
 }
 

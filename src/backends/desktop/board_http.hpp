@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,10 +9,16 @@
 
 namespace engine {
 
-/// What a board server answered: its status and body. `status` 0: no answer (unreachable, timed out).
+/// The largest answer taken from a board server (its boards and replays are far smaller): a larger one is
+/// cut off unread rather than held in memory.
+inline constexpr size_t kMaxBoardReplyBytes = 1 << 20;
+
+/// What a board server answered: its status and body. `status` 0: no answer (unreachable, timed out, or
+/// `tooLarge`: over kMaxBoardReplyBytes).
 struct BoardReply {
     long status = 0;
     std::string body;
+    bool tooLarge = false;
     bool reached() const { return status != 0; }
 };
 
