@@ -460,6 +460,22 @@ TEST(BoardGame, AFetchedReplayThatDoesNotReadIsRefusedOnTheCardAndNothingPlays) 
     }
     EXPECT_EQ(engine->settings().toJson().dump(), before);
 
+    // Closed while its replay was on the way: nothing starts when it arrives.
+    fake.answer(200, real);
+    pressOnCard(*engine, "Rows/Row/Watch");
+    pressOnCard(*engine, "Close");
+    for (int i = 0; i < 60; ++i) {
+        engine->frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(replayWatch(*engine).watching());
+    // The main menu is still up under where the screen was.
+    ASSERT_TRUE(engine->scene().find("MapCanvas/MenuMain/Leaderboard")->getComponent<Button>()->press());
+    engine->frame(1.0f / 60);
+    pressOnCard(*engine, "Tabs/Score");
+    ASSERT_TRUE(
+        frameUntil(*engine, [&] { return engine->scene().find(kCard + "Rows/Row/Watch") != nullptr; }));
+
     // A replay that reads but whose record was edited (a score it never made) plays what its taps do: the
     // watch shows the real run and says it differs from the record.
     fake.answer(200,
