@@ -32,8 +32,10 @@ target_link_options(arrowdash PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   # the data folder lives in IndexedDB (mounted by the page before main runs)
   -lidbfs.js
+  # the board client's requests (the page's fetch)
+  -sFETCH=1
   "-sEXPORTED_FUNCTIONS=_main,_arrowdash_inspect,_arrowdash_save,_arrowdash_back,_arrowdash_back_stays,_arrowdash_stop"
-  "-sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS,addRunDependency,removeRunDependency"
+  "-sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS,ENV,addRunDependency,removeRunDependency"
   ${web_preload})
 # Relink when the content changes.
 set_property(TARGET arrowdash APPEND PROPERTY LINK_DEPENDS "${web_content}/.staged")

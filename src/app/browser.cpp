@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "autoplay/autoplay.hpp"
+#include "autoplay/campaign_check.hpp"
 #include "engine/engine.hpp"
 #include "engine/frame_clock.hpp"
 #include "engine/json_text.hpp"
@@ -22,6 +24,7 @@
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/script.hpp"
+#include "engine/ui/button.hpp"
 #include "game/flow/replay_watch.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/parts/erase_dialog.hpp"
@@ -208,9 +211,10 @@ EMSCRIPTEN_KEEPALIVE int arrowdash_back_stays() {
 /// For the page and its tests, between frames: "state" gives the clock and the scene as JSON; "drawn PATH"
 /// where that object is drawn and where it stands; "dump prefs", "dump scene [PATH]" and "dump log" answer
 /// as the headless runner's script does; "press PATH" presses a button and "autoplay on|off" switches the
-/// autoplay player, as in a script. Replays: "replay last" gives the last run that ended ({"replay": its
-/// file's text}), "replay watch TEXT" watches a replay, "replay skip" skips it to its end, "replay state"
-/// says how the watch stands ({"state", "difference", "seen"}). The text stays valid until the next call.
+/// autoplay player, as in a script; "play level N" has the autoplay player finish level N. Replays: "replay
+/// last" gives the last run that ended ({"replay": its file's text}), "replay watch TEXT" watches a replay,
+/// "replay skip" skips it to its end, "replay state" says how the watch stands ({"state", "difference",
+/// "seen"}). The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
     static std::string answer;
     if (!engine::game) return "";
@@ -241,6 +245,16 @@ EMSCRIPTEN_KEEPALIVE const char* arrowdash_inspect(const char* request) {
                                                      {"frame", engine.time().frameCount()},
                                                      {"time", engine.time().time()}});
         }
+    } else if (line.rfind("play level ", 0) == 0) {
+        // The autoplay player plays the level to its finish at once (frames back to back) and goes back to
+        // the map: one ended run, as a player's would be, for the tests of what follows a run.
+        std::ostringstream report;
+        const int level = std::atoi(line.c_str() + 11);
+        bool ok = level > 0 && engine::checkCampaign(engine, level, level, report);
+        engine::SceneObject* back = engine.scene().find("LevelCanvas/Back");
+        engine::Button* button = back ? back->getComponent<engine::Button>() : nullptr;
+        ok = ok && button && button->press();
+        answer = engine::jsonLine(nlohmann::json{{"finished", ok}, {"report", report.str()}});
     } else if (line.rfind("dump ", 0) == 0 || line.rfind("press ", 0) == 0) {
         std::ostringstream out;
         engine::ScriptRunner runner(engine, out);

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 namespace engine::board {
@@ -19,7 +21,34 @@ std::string clientAddress(const httplib::Request& req, const std::string& truste
     return last.empty() ? req.remote_addr : last;
 }
 
+// Lets a listed page origin read the answer (no credentials: the token travels in Authorization).
+bool allowOrigin(const httplib::Request& req, httplib::Response& res, const ServeOptions& options) {
+    if (!req.has_header("Origin")) return false;
+    const std::string origin = req.get_header_value("Origin");
+    const auto& allowed = options.allowedOrigins;
+    if (std::find(allowed.begin(), allowed.end(), origin) == allowed.end()) return false;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    return true;
+}
+
 }  // namespace
+
+bool validOrigin(std::string_view origin) {
+    size_t rest = 0;
+    if (origin.starts_with("http://"))
+        rest = 7;
+    else if (origin.starts_with("https://"))
+        rest = 8;
+    else
+        return false;
+    const std::string_view host = origin.substr(rest);
+    if (host.empty() || host.size() > 253) return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+               c == ']';
+    });
+}
 
 bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<void(int port)>& ready,
                std::function<void()>* stop) {
@@ -49,6 +78,7 @@ bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<v
         const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
+        allowOrigin(req, res, options);
         ApiResponse response = api.handle(request, now);
         res.status = response.status;
         res.set_content(std::move(response.body), response.contentType.c_str());
@@ -57,6 +87,19 @@ bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<v
     server.Post(".*", handler);
     server.Put(".*", handler);
     server.Delete(".*", handler);
+    // The browser's question before a listed page's script sends its token or a JSON body.
+    server.Options(R"(/v1/.*)", [&options](const httplib::Request& req, httplib::Response& res) {
+        if (!allowOrigin(req, res, options)) {
+            res.status = 403;
+            res.set_content(R"({"error":"origin","message":"this page's origin is not allowed"})",
+                            "application/json");
+            return;
+        }
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     // What httplib refuses itself (an oversized body, a bad request line) gets the board's kind of answer.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;

@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "  --workers N            replay worker processes (one per core, at most 8)\n"
     "  --threads N            HTTP threads and database connections (32)\n"
     "  --trusted-proxy ADDR   believe X-Forwarded-For from this peer (a load balancer)\n"
+    "  --allow-origin ORIGIN  let pages of ORIGIN (scheme://host:port) use the API; repeatable\n"
     "  --rate-scale F         multiply every rate limit by F (1)\n";
 
 struct Options {
@@ -101,6 +102,9 @@ std::optional<Options> parse(int argc, char** argv) {
             if (!integer(o.serve.threads, 2, 1024)) return std::nullopt;
         } else if (arg == "--trusted-proxy" && (v = value())) {
             o.serve.trustedProxy = *v;
+        } else if (arg == "--allow-origin" && (v = value())) {
+            if (!validOrigin(*v)) return std::nullopt;
+            o.serve.allowedOrigins.push_back(*v);
         } else if (arg == "--rate-scale" && (v = value())) {
             char* end = nullptr;
             o.rateScale = std::strtod(v->c_str(), &end);

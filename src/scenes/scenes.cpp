@@ -38,6 +38,8 @@ void registerGame(Engine& engine) {
         if (shelf) shelf->keep(replay);
         if (!replay.outcome.levels.empty()) gameServices(engine).submitRun(replayFileText(replay));
     });
+    // A board's replay, fetched from its screen, is checked and watched like the shelf's.
+    setReplayViewer(engine, [&engine](const std::string& text) { return watchReplayText(engine, text); });
 }
 
 }  // namespace engine

@@ -26,6 +26,26 @@ void NoGameServices::showLeaderboardUI(std::string_view leaderboardId) {
                   "' cannot be shown");
 }
 
+namespace {
+
+// Where the game's replay viewer waits for a board's screen.
+struct ReplayViewerSlot : EngineSystem {
+    ReplayViewer viewer;
+};
+
+}  // namespace
+
+void setReplayViewer(Engine& engine, ReplayViewer viewer) {
+    ReplayViewerSlot* slot = engine.system<ReplayViewerSlot>();
+    if (!slot) slot = &engine.addSystem(std::make_unique<ReplayViewerSlot>());
+    slot->viewer = std::move(viewer);
+}
+
+std::string viewReplay(Engine& engine, const std::string& replay) {
+    const ReplayViewerSlot* slot = engine.system<ReplayViewerSlot>();
+    return slot && slot->viewer ? slot->viewer(replay) : std::string("replays cannot be watched here");
+}
+
 GameServices& gameServices(Engine& engine) {
     return backEnd<GameServices, NoGameServices>(engine);
 }

@@ -73,6 +73,14 @@ class NoGameServices : public GameServices {
     bool activated_ = false;
 };
 
+/// What the game does with a replay fetched from a board (its text as the server sent it, not yet trusted):
+/// checks it and starts watching it. Answers "" once the watch has begun, else a short reason for the player.
+using ReplayViewer = std::function<std::string(const std::string& replay)>;
+/// The game sets its viewer at start; a board's screen hands it what it fetched.
+void setReplayViewer(Engine& engine, ReplayViewer viewer);
+/// The viewer's answer for `replay` ("" once it is watched); a reason when the game has no viewer.
+std::string viewReplay(Engine& engine, const std::string& replay);
+
 /// The game services of `engine`: the installed back end (`installBackEnd<GameServices>`), else
 /// `NoGameServices`.
 GameServices& gameServices(Engine& engine);

@@ -20,26 +20,71 @@ namespace {
 // Nothing listens here: the server is "down".
 constexpr const char* kNowhere = "http://127.0.0.1:8399";
 
-// Runs frames until `done()` or ten seconds have passed.
-template <class Done>
-bool frameUntil(Engine& engine, Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        engine.frame(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// The way the browser's fetch answers: each reply (from the real libcurl transport) is held back and given
+// on the main thread between frames, so the conversation suspends at every request and goes on later.
+class DeferredTransport : public BoardTransport {
+  public:
+    explicit DeferredTransport(std::string server) : inner_(makeBoardTransport(std::move(server))) {}
+    bool blocking() const override { return false; }
+    void send(BoardRequest request, std::function<void(BoardReply)> done) override {
+        inner_->send(std::move(request), [this, done = std::move(done)](BoardReply reply) mutable {
+            held_.emplace_back(std::move(done), std::move(reply));
+        });
     }
-    return true;
-}
+    void answer() {
+        std::vector<std::pair<std::function<void(BoardReply)>, BoardReply>> due;
+        due.swap(held_);
+        for (auto& [done, reply] : due) done(std::move(reply));
+    }
 
-// The client as the game has it: the engine's game services.
-BoardGameServices& install(Engine& engine, const std::string& server, const std::filesystem::path& outbox) {
-    auto services = std::make_unique<BoardGameServices>(engine, server, outbox);
-    BoardGameServices& ref = *services;
-    installBackEnd<GameServices>(engine, std::move(services), "game services");
-    ref.activate();
-    return ref;
-}
+  private:
+    std::unique_ptr<BoardTransport> inner_;
+    std::vector<std::pair<std::function<void(BoardReply)>, BoardReply>> held_;
+};
+
+// The client as the game has it (the engine's game services), over libcurl on its own thread or over
+// replies that come between frames.
+class BoardClient : public ::testing::TestWithParam<bool> {
+  protected:
+    bool deferred() const { return GetParam(); }
+
+    BoardGameServices& install(Engine& engine, const std::string& server,
+                               const std::filesystem::path& outbox) {
+        std::unique_ptr<BoardTransport> transport;
+        deferred_ = nullptr;
+        if (deferred()) {
+            auto owned = std::make_unique<DeferredTransport>(server);
+            deferred_ = owned.get();
+            transport = std::move(owned);
+        }
+        auto services = std::make_unique<BoardGameServices>(engine, server, outbox, std::move(transport));
+        BoardGameServices& ref = *services;
+        installBackEnd<GameServices>(engine, std::move(services), "game services");
+        ref.activate();
+        return ref;
+    }
+
+    // Runs frames until `done()` or ten seconds have passed.
+    template <class Done>
+    bool frameUntil(Engine& engine, Done done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            engine.frame(1.0f / 60);
+            if (deferred_) deferred_->answer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+  private:
+    DeferredTransport* deferred_ = nullptr;  // owned by the installed services
+};
+
+INSTANTIATE_TEST_SUITE_P(Transports, BoardClient, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "RepliesBetweenFrames" : "BlockingThread");
+                         });
 
 std::string textOf(Engine& engine, const std::string& path) {
     SceneObject* o = engine.scene().find(path);
@@ -47,7 +92,7 @@ std::string textOf(Engine& engine, const std::string& path) {
     return t ? t->text() : "";
 }
 
-TEST(BoardClient, ReportsWaitWhileTheServerIsDownAndLeaveOnceItAnswers) {
+TEST_P(BoardClient, ReportsWaitWhileTheServerIsDownAndLeaveOnceItAnswers) {
     BoardDatabase db("sqlite", 1);
     const auto outbox = db.dir().path() / "game" / BoardOutbox::kFileName;
     {
@@ -79,7 +124,7 @@ TEST(BoardClient, ReportsWaitWhileTheServerIsDownAndLeaveOnceItAnswers) {
     EXPECT_FALSE(services.account().empty());
 }
 
-TEST(BoardClient, TheScreenSaysOfflineWhenTheServerCannotBeReached) {
+TEST_P(BoardClient, TheScreenSaysOfflineWhenTheServerCannotBeReached) {
     TempDir dir;
     Engine engine({});
     BoardGameServices& services = install(engine, kNowhere, dir.path() / BoardOutbox::kFileName);
@@ -89,7 +134,7 @@ TEST(BoardClient, TheScreenSaysOfflineWhenTheServerCannotBeReached) {
         << textOf(engine, status);
 }
 
-TEST(BoardClient, ARenameIsCheckedByTheServer) {
+TEST_P(BoardClient, ARenameIsCheckedByTheServer) {
     BoardDatabase db("sqlite", 1);
     BoardProcess server({"--data-dir", db.dir().path().string(), "--workers", "1", "--threads", "4"});
     ASSERT_TRUE(server.running());

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -23,8 +24,12 @@
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "game/flow/replay_shelf.hpp"
+#include "game/flow/replay_watch.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/parts/erase_dialog.hpp"
 #include "game/rules/progress.hpp"
+#include "game/rules/replay.hpp"
 #include "scenes/scenes.hpp"
 #include "services/game_services.hpp"
 
@@ -285,6 +290,209 @@ TEST(BoardGame, TheBoardScreenListsTheTopAndTakesATypedNameWithoutTheGameSeeingT
     ASSERT_TRUE(frameUntil(*engine, [&] { return board.playerName() == "Ada Run"; })) << text("Hint");
     EXPECT_EQ(text("Me"), "You: Ada Run");
     EXPECT_EQ(get(server, "/v1/boards/highest")["rows"][0]["name"], "Ada Run");
+}
+
+/// Opens the board screen the way a player does: the map's menu button, then the menu's Leaderboard.
+void openBoardScreen(Engine& engine) {
+    for (const char* path : {"MapCanvas/MenuLevel/MenuButton", "MapCanvas/MenuMain/Leaderboard"}) {
+        SceneObject* button = engine.scene().find(path);
+        ASSERT_NE(button, nullptr) << path;
+        ASSERT_TRUE(button->getComponent<Button>()->press()) << path;
+        engine.frame(1.0f / 60);
+    }
+}
+
+const std::string kCard = std::string(BoardGameServices::kScreenName) + "/Card/";
+
+std::string cardText(Engine& engine, const std::string& path) {
+    SceneObject* o = engine.scene().find(kCard + path);
+    Text* t = o ? o->getComponent<Text>() : nullptr;
+    return t ? t->text() : std::string("(none)");
+}
+
+void pressOnCard(Engine& engine, const std::string& path) {
+    SceneObject* o = engine.scene().find(kCard + path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(o->getComponent<Button>()->press()) << path;
+    engine.frame(1.0f / 60);
+}
+
+TEST(BoardGame, ABookedRunIsFetchedFromItsLevelsBoardAndWatchedInTheGameSavingNothing) {
+    BoardDatabase db("sqlite", 1);
+    BoardProcess server({"--data-dir", db.dir().path().string(), "--workers", "1", "--threads", "4"});
+    ASSERT_TRUE(server.running());
+    TempDir game;
+    auto engine = gameOn(server.url(), game.path());
+    BoardGameServices& board = boardOf(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.authenticated(); }));
+    playLevelOneAndLeave(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; }));
+    const std::string before = engine->settings().toJson().dump();
+    const int64_t booked = db.count("replays");
+
+    openBoardScreen(*engine);
+    pressOnCard(*engine, "Tabs/Score");
+    ASSERT_TRUE(
+        frameUntil(*engine, [&] { return engine->scene().find(kCard + "Rows/Mine/Watch") != nullptr; }));
+    EXPECT_EQ(cardText(*engine, "Status"), "Best score");
+    EXPECT_EQ(cardText(*engine, "Level/Name"), "Level 1");
+    pressOnCard(*engine, "Rows/Mine/Watch");
+
+    // The run plays in the game's own scene, under the watch's badge; the board screen has given way.
+    ReplayWatch& watch = replayWatch(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return watch.state() == ReplayWatch::State::Playing; }))
+        << cardText(*engine, "Status");
+    EXPECT_EQ(engine->scene().find(std::string(BoardGameServices::kScreenName)), nullptr);
+    for (int i = 0; i < 120; ++i) engine->frame(1.0f / 60);
+    EXPECT_EQ(watch.state(), ReplayWatch::State::Playing);
+    watch.skipToEnd();
+    ASSERT_TRUE(frameUntil(*engine, [&] { return watch.state() == ReplayWatch::State::Over; }));
+    EXPECT_EQ(watch.difference(), std::nullopt) << *watch.difference();
+    EXPECT_FALSE(watch.seen().levels.empty());
+
+    // Back to the player's own game: nothing saved, reported or handed to the board by the watch.
+    watch.leave();
+    ASSERT_TRUE(frameUntil(*engine, [&] { return !watch.watching(); }));
+    for (int i = 0; i < 30; ++i) engine->frame(1.0f / 60);
+    EXPECT_EQ(engine->settings().toJson().dump(), before);
+    EXPECT_EQ(board.waiting(), 0);
+    EXPECT_EQ(db.count("replays"), booked);
+}
+
+// A board that answers what the test tells it: one row on level 1's score board, resting on a replay whose
+// body (and status) is the case's. The real server only ever sends replays it has played; this one stands
+// for a broken or hostile one.
+class FakeBoard {
+  public:
+    static constexpr const char* kHash = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+    FakeBoard() {
+        server_.Get("/v1/boards/score-1", [](const httplib::Request&, httplib::Response& res) {
+            const json row = {{"rank", 1},
+                              {"account", "a0123456789abcdef01234567"},
+                              {"name", "Forger"},
+                              {"value", 99999},
+                              {"replay", kHash}};
+            res.set_content(json{{"board", "score-1"}, {"rows", json::array({row})}}.dump(),
+                            "application/json");
+        });
+        server_.Get(std::string("/v1/replays/") + kHash,
+                    [this](const httplib::Request&, httplib::Response& res) {
+                        std::lock_guard lock(mutex_);
+                        res.status = status_;
+                        res.set_content(body_, "application/octet-stream");
+                    });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~FakeBoard() {
+        server_.stop();
+        thread_.join();
+    }
+    void answer(int status, std::string body) {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+        body_ = std::move(body);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    int status_ = 200;
+    std::string body_;
+};
+
+TEST(BoardGame, AFetchedReplayThatDoesNotReadIsRefusedOnTheCardAndNothingPlays) {
+    FakeBoard fake;
+    TempDir game;
+    auto engine = gameOn(fake.url(), game.path());
+    playLevelOneAndLeave(*engine);
+    const std::optional<Replay>& played = runRecorder(*engine).lastEnded();
+    ASSERT_TRUE(played.has_value());
+    const std::string real = replayFileText(*played);
+    auto edited = [&](const std::function<void(json&)>& edit) {
+        json j = json::parse(real);
+        edit(j);
+        return j.dump();
+    };
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"cut short", 200, real.substr(0, real.size() / 2), "Cannot watch: damaged or not a replay"},
+        {"a web page", 200, "<html><body>Service unavailable</body></html>",
+         "Cannot watch: damaged or not a replay"},
+        {"empty", 200, "", "Cannot watch: damaged or not a replay"},
+        {"a taps list of the wrong type", 200, edited([](json& j) { j["taps"] = "many"; }),
+         "Cannot watch: damaged or not a replay"},
+        {"of other level content", 200, edited([](json& j) { j["content"] = "0000000000000000"; }),
+         "Cannot watch: recorded on other levels"},
+        {"of another format", 200, edited([](json& j) { j["arrowdash-replay"] = 99; }),
+         "Cannot watch: made by another version of the game"},
+        {"over the size cap", 200, real + std::string(kMaxReplayBytes, ' '), "Cannot watch: too large"},
+        {"over what the client takes from a board", 200, std::string(kMaxBoardReplyBytes + 1, '{'),
+         "Cannot watch: too large"},
+        {"gone from the board", 404, "{}", "Cannot watch: no longer on the board"},
+        {"a failing board", 500, "{}", "Cannot watch: the board could not send it"},
+    };
+    const std::string before = engine->settings().toJson().dump();
+    openBoardScreen(*engine);
+    pressOnCard(*engine, "Tabs/Score");
+    ASSERT_TRUE(
+        frameUntil(*engine, [&] { return engine->scene().find(kCard + "Rows/Row/Watch") != nullptr; }));
+    for (const Case& c : cases) {
+        fake.answer(c.status, c.body);
+        pressOnCard(*engine, "Rows/Row/Watch");
+        ASSERT_TRUE(
+            frameUntil(*engine, [&] { return cardText(*engine, "Status").starts_with("Cannot watch"); }))
+            << c.what << ": " << cardText(*engine, "Status");
+        EXPECT_EQ(cardText(*engine, "Status"), c.says) << c.what;
+        EXPECT_FALSE(replayWatch(*engine).watching()) << c.what;
+        EXPECT_EQ(engine->activeSceneName(), "LevelGame") << c.what;
+        pressOnCard(*engine, "Tabs/Score");  // the board again, for the next case
+        ASSERT_TRUE(frameUntil(*engine, [&] { return cardText(*engine, "Status") == "Best score"; }))
+            << c.what;
+    }
+    EXPECT_EQ(engine->settings().toJson().dump(), before);
+
+    // Closed while its replay was on the way: nothing starts when it arrives.
+    fake.answer(200, real);
+    pressOnCard(*engine, "Rows/Row/Watch");
+    pressOnCard(*engine, "Close");
+    for (int i = 0; i < 60; ++i) {
+        engine->frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(replayWatch(*engine).watching());
+    // The main menu is still up under where the screen was.
+    ASSERT_TRUE(engine->scene().find("MapCanvas/MenuMain/Leaderboard")->getComponent<Button>()->press());
+    engine->frame(1.0f / 60);
+    pressOnCard(*engine, "Tabs/Score");
+    ASSERT_TRUE(
+        frameUntil(*engine, [&] { return engine->scene().find(kCard + "Rows/Row/Watch") != nullptr; }));
+
+    // A replay that reads but whose record was edited (a score it never made) plays what its taps do: the
+    // watch shows the real run and says it differs from the record.
+    fake.answer(200,
+                edited([](json& j) { j["outcome"]["score"] = j["outcome"]["score"].get<int>() + 5000; }));
+    pressOnCard(*engine, "Rows/Row/Watch");
+    ReplayWatch& watch = replayWatch(*engine);
+    ASSERT_TRUE(frameUntil(*engine, [&] { return watch.state() == ReplayWatch::State::Playing; }))
+        << cardText(*engine, "Status");
+    watch.skipToEnd();
+    ASSERT_TRUE(frameUntil(*engine, [&] { return watch.state() == ReplayWatch::State::Over; }));
+    ASSERT_TRUE(watch.difference().has_value());
+    EXPECT_NE(watch.difference()->find("score"), std::string::npos) << *watch.difference();
+    watch.leave();
+    ASSERT_TRUE(frameUntil(*engine, [&] { return !watch.watching(); }));
+    EXPECT_EQ(engine->settings().toJson().dump(), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The real board server program, started and stopped by a test.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ class BoardProcess {
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A test that dies (a crash, a timeout) takes its server with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);

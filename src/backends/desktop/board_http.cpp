@@ -3,6 +3,10 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <type_traits>
+
+#include "engine/log.hpp"
+
 namespace engine {
 
 namespace {
@@ -10,14 +14,24 @@ namespace {
 constexpr long kConnectTimeoutMs = 3000;
 constexpr long kTimeoutMs = 15000;
 
+struct Collected {
+    std::string body;
+    bool tooLarge = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    auto* collected = static_cast<Collected*>(out);
+    if (collected->body.size() + size * count > kMaxBoardReplyBytes) {
+        collected->tooLarge = true;
+        return 0;  // libcurl ends the transfer
+    }
+    collected->body.append(data, size * count);
     return size * count;
 }
 
-// libcurl is opened the first time the board is talked to rather than linked: a game with no board server
-// (the shipped settings name none) never loads it, nor the TLS, Kerberos and LDAP libraries it brings, which
-// held up every start in the dynamic loader and took memory for nothing.
+// libcurl is opened the first time a board transport is made rather than linked: a game with no board
+// server (the shipped settings name none) never loads it, nor the TLS, Kerberos and LDAP libraries it brings,
+// which held up every start in the dynamic loader and took memory for nothing.
 struct Curl {
     decltype(&curl_global_init) globalInit = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
@@ -64,28 +78,47 @@ const Curl& curl() {
     return library;
 }
 
-}  // namespace
+// Plain HTTP(S) requests through libcurl, one at a time, reusing the connection; no redirects. Blocking:
+// the client runs its conversation on a thread of its own. One per thread.
+class BoardHttp : public BoardTransport {
+  public:
+    explicit BoardHttp(std::string server);
+    ~BoardHttp() override;
+    BoardHttp(const BoardHttp&) = delete;
+    BoardHttp& operator=(const BoardHttp&) = delete;
+
+    bool blocking() const override { return true; }
+    void send(BoardRequest request, std::function<void(BoardReply)> done) override { done(perform(request)); }
+
+  private:
+    BoardReply perform(const BoardRequest& request);
+
+    std::string server_;
+    CURL* curl_ = nullptr;
+};
 
 BoardHttp::BoardHttp(std::string server) : server_(std::move(server)) {
     while (!server_.empty() && server_.back() == '/') server_.pop_back();
-    if (curl().problem.empty()) curl_ = curl().easyInit();
+    // Made on the main thread: where libcurl cannot be used, every request goes unanswered, and why is said.
+    if (curl().problem.empty())
+        curl_ = curl().easyInit();
+    else
+        log().error("board: " + curl().problem);
 }
 
 BoardHttp::~BoardHttp() {
     if (curl_) curl().easyCleanup(curl_);
 }
 
-const std::string& BoardHttp::problem() const {
-    return curl().problem;
-}
-
-BoardReply BoardHttp::request(std::string_view method, std::string_view path, std::string_view body,
-                              std::string_view authorization, std::string_view contentType) {
+BoardReply BoardHttp::perform(const BoardRequest& request) {
+    const std::string& method = request.method;
+    const std::string& body = request.body;
+    const std::string& authorization = request.authorization;
     BoardReply reply;
     if (!curl_ || server_.empty()) return reply;
     const Curl& lib = curl();
     lib.easyReset(curl_);
-    const std::string url = server_ + std::string(path);
+    const std::string url = server_ + request.path;
     lib.easySetopt(curl_, CURLOPT_URL, url.c_str());
     lib.easySetopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
     lib.easySetopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
@@ -93,19 +126,19 @@ BoardReply BoardHttp::request(std::string_view method, std::string_view path, st
     lib.easySetopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     lib.easySetopt(curl_, CURLOPT_TIMEOUT_MS, kTimeoutMs);
     lib.easySetopt(curl_, CURLOPT_WRITEFUNCTION, collect);
-    lib.easySetopt(curl_, CURLOPT_WRITEDATA, &reply.body);
-    const std::string verb(method);
-    lib.easySetopt(curl_, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    Collected collected;
+    lib.easySetopt(curl_, CURLOPT_WRITEDATA, &collected);
+    lib.easySetopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method != "GET") {
         lib.easySetopt(curl_, CURLOPT_POSTFIELDS, body.data());
         lib.easySetopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
     curl_slist* headers = nullptr;
-    const std::string type = "Content-Type: " + std::string(contentType);
+    const std::string type = "Content-Type: " + request.contentType;
     headers = lib.slistAppend(headers, type.c_str());
     std::string auth;
     if (!authorization.empty()) {
-        auth = "Authorization: " + std::string(authorization);
+        auth = "Authorization: " + authorization;
         headers = lib.slistAppend(headers, auth.c_str());
     }
     lib.easySetopt(curl_, CURLOPT_HTTPHEADER, headers);
@@ -113,7 +146,15 @@ BoardReply BoardHttp::request(std::string_view method, std::string_view path, st
     if (rc == CURLE_OK) lib.easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
     lib.slistFreeAll(headers);
     if (rc != CURLE_OK) reply = {};
+    reply.tooLarge = collected.tooLarge;
+    if (rc == CURLE_OK) reply.body = std::move(collected.body);
     return reply;
+}
+
+}  // namespace
+
+std::unique_ptr<BoardTransport> makeBoardTransport(std::string server) {
+    return std::make_unique<BoardHttp>(std::move(server));
 }
 
 }  // namespace engine

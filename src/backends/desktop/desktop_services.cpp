@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#ifndef __EMSCRIPTEN__
 #include "backends/desktop/board_game_services.hpp"
-#endif
 #include "backends/desktop/house_ads.hpp"
 #include "backends/desktop/local_game_services.hpp"
 #include "engine/log.hpp"
@@ -22,15 +20,11 @@ void installDesktopServices(Engine& engine) {
     // ARROWDASH_BOARD_SERVER points a copy of the game elsewhere without editing its settings.
     const char* override = std::getenv("ARROWDASH_BOARD_SERVER");
     const std::string server = override ? override : engine.config().string("boardServer");
-#ifndef __EMSCRIPTEN__
     if (!server.empty())
         installBackEnd<GameServices>(
             engine, std::make_unique<BoardGameServices>(engine, server, inData(BoardOutbox::kFileName)),
             "game services");
     else
-#else
-    if (!server.empty()) log().warning("board: this build plays offline; the board server is not used");
-#endif
         installBackEnd<GameServices>(
             engine, std::make_unique<LocalGameServices>(engine, inData(LocalGameServices::kFileName)),
             "game services");

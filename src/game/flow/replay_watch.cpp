@@ -67,6 +67,26 @@ bool watchingReplay(Engine& engine) {
     return watch && watch->watching();
 }
 
+std::string watchReplayText(Engine& engine, const std::string& text) {
+    // Refused before the reader parses it: a body over the cap is not a replay of this game.
+    if (text.size() > kMaxReplayBytes) return "too large";
+    ReplayRead read = readReplay(text, runRecorder(engine).content());
+    if (!read.replay) {
+        log().warning("replay: a fetched replay is refused: " + read.error);
+        switch (read.refusal) {
+            case ReplayRefusal::Version:
+                return "made by another version of the game";
+            case ReplayRefusal::Content:
+                return "recorded on other levels";
+            case ReplayRefusal::Unreadable:
+                break;
+        }
+        return "damaged or not a replay";
+    }
+    if (!replayWatch(engine).watch(std::move(*read.replay))) return "a replay is already playing";
+    return "";
+}
+
 bool ReplayWatch::watch(Replay replay) {
     if (watching()) return false;
     // The player's progress is committed as it stands and set aside untouched until the watch ends.

@@ -66,6 +66,10 @@ class ReplayWatch : public EngineSystem {
 ReplayWatch& replayWatch(Engine& engine);
 /// True while a replay is watched: ads, score reports and saves stay off.
 bool watchingReplay(Engine& engine);
+/// Watches a replay that came from outside (a board's): its text is read and checked like a file of the
+/// shelf (size, format, this game's content) before anything plays. "" once the watch has begun, else a
+/// short reason for the player (the reader's own goes to the log).
+std::string watchReplayText(Engine& engine, const std::string& text);
 
 /// The watch's face in the game scene: the "Replay" badge with Skip and Back while a replay plays, and
 /// the "Watch again" buttons (the game-over card's: the run just ended; each map entry's: that level's best
