@@ -21,6 +21,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "game/flow/player_controller.hpp"
+#include "game/flow/replay_watch.hpp"
 #include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/rules/progress.hpp"
@@ -362,6 +363,39 @@ const RunCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, RecordedRunTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// A watch whose run stops moving (the game held still) has no end its replay explains: skipping to the end
+// ends the watch with its difference instead of fast-forwarding forever.
+TEST(ReplayWatchBounds, AWatchThatStandsStillEndsWhenSkipped) {
+    auto engine = freshGame();
+    engine->settings().setInt(progress::kHelpPanel, 1);
+    engine->loadSceneNow("LevelGame");
+    engine->frame(kFrame);
+    Replay replay;
+    replay.level = 1;
+    replay.character = -1;
+    replay.seed = 7;
+    replay.start.maxLevel = 1;
+    replay.start.helpSeen = true;
+    replay.outcome.end = "end";
+    replay.outcome.endLevel = 1;
+    replay.outcome.endStep = 100;
+    ReplayWatch& watch = replayWatch(*engine);
+    ASSERT_TRUE(watch.watch(replay));
+    for (int i = 0; i < 600 && watch.state() != ReplayWatch::State::Playing; ++i) engine->frame(kFrame);
+    ASSERT_EQ(watch.state(), ReplayWatch::State::Playing);
+    engine->time().setPaused(true);
+    watch.skipToEnd();
+    for (int i = 0; i < 400 && watch.state() == ReplayWatch::State::Playing; ++i) engine->frame(kFrame);
+    EXPECT_EQ(watch.state(), ReplayWatch::State::Over);
+    EXPECT_TRUE(watch.difference().has_value());
+}
 
 }  // namespace
 }  // namespace engine::test
