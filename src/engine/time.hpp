@@ -23,7 +23,13 @@ class Time {
 
     float timeScale() const { return timeScale_; }
     /// 0 stops game time, physics and timed waits; 1 is normal speed. Negative values count as 0.
-    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    void setTimeScale(float scale) {
+        timeScale_ = scale < 0 ? 0 : scale;
+        ++timeScaleSets_;
+    }
+    /// How many times the time scale was set: who holds time for a while can tell whether anyone else set
+    /// it meanwhile.
+    uint64_t timeScaleSets() const { return timeScaleSets_; }
 
     /// While paused (the pause card and its countdown) no game time passes, whatever the time scale; the
     /// time scale itself is kept for when the pause ends.
@@ -57,6 +63,7 @@ class Time {
     double time_ = 0;
     double unscaledTime_ = 0;
     float timeScale_ = 1;
+    uint64_t timeScaleSets_ = 0;
     bool paused_ = false;
     bool frameHeld_ = false;
     int targetFrameRate_ = 60;

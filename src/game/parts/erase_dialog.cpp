@@ -43,6 +43,7 @@ void EraseDialog::open() {
     timeScaleBefore_ = engine().time().timeScale();
     pausedBefore_ = engine().time().paused();
     engine().time().setTimeScale(0);
+    scaleSetsAtOpen_ = engine().time().timeScaleSets();
     engine().time().setPaused(true);
     panel->setActive(true);
 }
@@ -50,7 +51,9 @@ void EraseDialog::open() {
 void EraseDialog::keep() {
     if (!isOpen()) return;
     panel->setActive(false);
-    engine().time().setTimeScale(timeScaleBefore_);
+    // The old scale comes back unless something set its own meanwhile (the help panel, due in the frame
+    // the question opened, holds time at 0 until it is read): that one stands.
+    if (engine().time().timeScaleSets() == scaleSetsAtOpen_) engine().time().setTimeScale(timeScaleBefore_);
     engine().time().setPaused(pausedBefore_);
 }
 

@@ -34,6 +34,7 @@ class EraseDialog : public Component {
   private:
     float timeScaleBefore_ = 1;
     bool pausedBefore_ = false;
+    uint64_t scaleSetsAtOpen_ = 0;
 };
 
 }  // namespace engine
