@@ -278,3 +278,32 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardDefault,
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The erase question opened in the frame the help panel comes due: Keep gives the run back as the help panel
+// left it, held at 0 until the help is read (it had given the old scale back, and the run went on under the
+// help panel).
+TEST_F(BackKeyTest, KeepAfterTheHelpCameUpUnderTheQuestionLeavesTimeHeld) {
+    startGame();
+    pressLevel(1);
+    int due = 0;
+    for (; due < 120 && engine.time().timeScale() > 0; ++due) frames(1);
+    ASSERT_TRUE(up("LevelCanvas/HelpPanel"));
+    // Again, with the question opened in the frame before the help shows.
+    startGame();
+    pressLevel(1);
+    frames(due - 1);
+    ASSERT_FALSE(up("LevelCanvas/HelpPanel"));
+    key("a");
+    ASSERT_TRUE(EraseDialog::_instance->isOpen());
+    key("return");
+    ASSERT_FALSE(EraseDialog::_instance->isOpen());
+    run(0.5f);
+    EXPECT_TRUE(up("LevelCanvas/HelpPanel"));
+    EXPECT_EQ(engine.time().timeScale(), 0.0f) << "the help panel holds the run until it is read";
+}
+
+}  // namespace
+}  // namespace engine::test
