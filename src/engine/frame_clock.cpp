@@ -46,8 +46,7 @@ void RefreshEstimate::note(double seconds) {
 GameFrameClock::Count GameFrameClock::count(double seconds) const {
     if (!(seconds > 0) || !std::isfinite(seconds)) return {0, owed_};
     double shown = seconds * perSecond_;
-    // A display frame of about one game frame (or two, at 30 Hz) is one: vsync's jitter runs no extra
-    // frame and drops none.
+    // A display frame of one game frame (or two, at 30 Hz) passed as a float is exactly that many.
     const double whole = std::round(shown);
     if (whole >= 1 && std::abs(shown - whole) < kSnap) shown = whole;
     const double owed = owed_ + shown;

@@ -45,17 +45,19 @@ class RefreshEstimate {
 /// display's rate, vsync or a slow machine, the game's rules run the same frames, so a run plays the same
 /// everywhere and a replay of it matches. What a display frame holds past its last whole game frame is kept
 /// (`leftover`): the drawing places moving things that far ahead, and the next display frame counts on from
-/// it. A display frame within a little of a whole number of game frames counts as that many (vsync's jitter
-/// never runs an extra frame nor drops one); a long stall runs at most kMaxFramesPerCall, and the rest is
-/// forgotten (the game slows down rather than jumping ahead).
+/// it, so the game keeps pace with real time on a display of any rate (one of 62.5 Hz runs a frame less now
+/// and then, not 4% fast). Vsync's jitter is taken out before (FrameClock); a display frame within rounding
+/// of a whole number of game frames counts as that many; a long stall runs at most kMaxFramesPerCall, and the
+/// rest is forgotten (the game slows down rather than jumping ahead).
 class GameFrameClock {
   public:
     /// The game's frames a second.
     static constexpr int kFramesPerSecond = 60;
     static constexpr int kMaxFramesPerCall = 4;
     /// How far off a whole number of game frames a display frame may be and still count as it, in game
-    /// frames.
-    static constexpr double kSnap = 0.12;
+    /// frames: the rounding of a frame's length passed as a float, no more (more would change the game's
+    /// speed on a display near 60 Hz).
+    static constexpr double kSnap = 1e-4;
     explicit GameFrameClock(int framesPerSecond = kFramesPerSecond)
         : perSecond_(framesPerSecond > 0 ? framesPerSecond : kFramesPerSecond) {}
     /// The length of one game frame in real seconds.

@@ -11,19 +11,30 @@ namespace {
 
 struct Display {
     const char* name;
-    std::vector<double> frameSeconds;  // repeated for a second of display time
-    int gameFramesPerSecond;
+    double refreshHz;                  // what the loop's FrameClock knows of the display, 0 nothing
+    std::vector<double> frameSeconds;  // as measured, repeated for ten seconds of display time
     int mostInOneCall;
 };
 
+// Fed as the windowed and browser loops feed it: measured lengths through the display's FrameClock.
 TEST(GameFrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
     const Display displays[] = {
-        {"60 Hz", {1.0 / 60}, 60, 1},   {"60 Hz with jitter", {0.0172, 0.0161, 0.0169, 0.0165}, 60, 1},
-        {"120 Hz", {1.0 / 120}, 60, 1}, {"144 Hz", {1.0 / 144}, 60, 1},
-        {"30 Hz", {1.0 / 30}, 60, 2},   {"75 Hz", {1.0 / 75}, 60, 1},
+        {"60 Hz", 60, {1.0 / 60}, 1},
+        {"60 Hz with jitter", 60, {0.0172, 0.0161, 0.0169, 0.0165}, 1},
+        {"120 Hz", 120, {1.0 / 120}, 1},
+        {"144 Hz", 144, {1.0 / 144}, 1},
+        {"30 Hz", 30, {1.0 / 30}, 2},
+        {"75 Hz", 75, {1.0 / 75}, 1},
+        // A virtual display's vsync every 16 ms, and a monitor a little slow of 60: the game keeps real
+        // time (counted as one game frame each, they ran 4% fast and 0.1% slow).
+        {"62.5 Hz", 62.5, {0.016}, 1},
+        {"62.5 Hz taken for 60", 60, {0.016}, 1},
+        {"59.94 Hz", 59.94, {1.0 / 59.94}, 1},
+        {"rate not known yet", 0, {1.0 / 60}, 1},
     };
     for (const Display& d : displays) {
         SCOPED_TRACE(d.name);
+        FrameClock display(d.refreshHz);
         GameFrameClock clock;
         double shown = 0;
         int frames = 0;
@@ -31,11 +42,11 @@ TEST(GameFrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
         for (size_t i = 0; shown < 10.0 - 1e-9; ++i) {
             const double s = d.frameSeconds[i % d.frameSeconds.size()];
             shown += s;
-            const int n = clock.framesFor(s);
+            const int n = clock.framesFor(static_cast<float>(display.advance(s)));
             frames += n;
             most = n > most ? n : most;
         }
-        EXPECT_NEAR(frames, 10 * d.gameFramesPerSecond, 1);
+        EXPECT_NEAR(frames, 600, 1);
         EXPECT_EQ(most, d.mostInOneCall);
     }
 }
