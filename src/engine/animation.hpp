@@ -58,7 +58,7 @@ AnimationSystem& animationSystem(Engine& engine);
 /// entering a state, properties the layer animates elsewhere but this state does not go back to their
 /// recorded values. Turning the animator's object off and on again restarts the default states with default
 /// parameters.
-class Animator : public Component {
+class Animator final : public Component {
   public:
     /// Uses the controller at a resource path ("Animations/Player"); starts every layer's default state with
     /// default parameters. False (and an error line) when it cannot be loaded; "" leaves no controller.

@@ -12,7 +12,7 @@ class Engine;
 
 /// An orthographic 2D camera looking down -z from its object's position, turned with the object's rotation.
 /// Viewport coordinates run 0..1 from the bottom left of the view (y up); aspects are width / height.
-class Camera : public Component {
+class Camera final : public Component {
   public:
     Camera();
     ~Camera() override;

@@ -129,7 +129,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 /// Makes its object a physics body: dynamic (moved by its velocity, no gravity, never asleep, rotation left
 /// to the game), kinematic or static. Colliders on the same object ride on it. The object's transform is
 /// pushed to the body before each step when it changed, and a moving body's position comes back after it.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   public:
     BodyType bodyType() const { return type_; }
     /// Allowed at any time; touching pairs that can no longer meet report their end after the next step.
@@ -224,7 +224,7 @@ class Collider : public Component {
 
 /// A rectangle collider: `size` in world units at scale 1, centred at `offset` in the object's frame (both
 /// scaled by the object's lossy scale). Changes keep touching pairs touching where the shapes still meet.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   public:
     Vec2 size() const { return size_; }
     /// Sizes below 0.001 (or not finite) count as 0.001, sizes above 1e4 as 1e4.

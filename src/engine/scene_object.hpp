@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.hpp"
@@ -63,17 +65,27 @@ class SceneObject : public Object {
     }
     void attach(std::unique_ptr<Component> component);
 
+    /// `component` as a T, or nullptr. A final T is matched by its exact type, which costs a small part of a
+    /// dynamic_cast's walk of the class tree (these lookups run many times a frame).
+    template <class T>
+    static T* as(Component* component) {
+        if constexpr (std::is_final_v<T>) {
+            return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    }
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (auto* t = as<T>(c.get())) found.push_back(t);
         return found;
     }
     /// This object's or a descendant's component, depth first; inactive objects only when asked.
@@ -108,7 +120,7 @@ class SceneObject : public Object {
     void collect(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (auto* t = as<T>(c.get())) found.push_back(t);
         for (SceneObject* c : children_) c->collect<T>(found, includeInactive);
     }
     void detachFromParent();
