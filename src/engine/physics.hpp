@@ -102,6 +102,8 @@ class PhysicsWorld : public EngineSystem {
     void leave(StaticGroup& group, Collider& collider);
     void syncGroup(StaticGroup& group);
     void pushTransforms(bool checkLayers);
+    /// lineCast's walk of the broad phase, transforms already pushed.
+    std::optional<RaycastHit> cast(Vec2 from, Vec2 to, uint32_t layerMask);
     void pullTransforms();
     void dispatchContacts();
     void deliver(const ContactEvent& event, bool toA);
@@ -119,6 +121,21 @@ class PhysicsWorld : public EngineSystem {
     std::vector<ContactEvent> events_;
     std::array<uint32_t, Layers::kCount> matrix_;
     uint64_t syncedChanges_ = 0;  // Transform::changeCount() when every body last matched its transform
+
+    /// Counts the changes to what a line cast meets: a step, a body or fixture made, moved, reshaped or
+    /// gone.
+    void changed() { ++changes_; }
+    uint64_t changes_ = 0;
+    /// The last cast and its answer: the same cast again, with nothing changed since (the world, nor any
+    /// object's layer, destroy or parent), has the same answer (the game and its look-ahead helpers cast the
+    /// same line in a frame).
+    struct LastCast {
+        Vec2 from, to;
+        uint32_t mask = 0;
+        uint64_t changes = 0, filterChanges = 0;
+        std::optional<RaycastHit> hit;
+    };
+    std::optional<LastCast> lastCast_;
 };
 
 /// The physics world of `engine`, created on first use.

@@ -29,7 +29,10 @@ class SceneObject : public Object {
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     /// Layer number (see Layers for names).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        layer_ = layer;
+        ++filterChanges_;
+    }
     void setLayer(std::string_view layerName);
     const std::string& layerName() const;
 
@@ -111,6 +114,9 @@ class SceneObject : public Object {
     Scene& scene() const { return scene_; }
     /// True once a destroy has been requested (it completes at the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
+    /// Counts, over every scene, what changes which objects a line cast takes in: a layer set, a destroy
+    /// asked for, a new parent (its ancestors' destroys count for it).
+    static uint64_t filterChangeCount() { return filterChanges_; }
 
   private:
     friend class Scene;
@@ -144,6 +150,7 @@ class SceneObject : public Object {
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
+    static inline uint64_t filterChanges_ = 0;
 };
 
 /// Activates or deactivates the object when it still exists; an empty reference or pointer does nothing.
