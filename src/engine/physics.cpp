@@ -287,6 +287,7 @@ PhysicsWorld::StaticGroup& PhysicsWorld::groupFor(SceneObject& owner) {
     group->index = groups_.size();
     groupIndex_.emplace(key, group->index);
     groups_.push_back(std::move(group));
+    groupsChanged_ = true;
     return *groups_.back();
 }
 
@@ -304,6 +305,7 @@ void PhysicsWorld::leave(StaticGroup& group, Collider& collider) {
     group.members.pop_back();
     if (collider.loose_) std::erase(group.loose, &collider);
     collider.group_ = nullptr;
+    groupsChanged_ = true;
     if (!group.members.empty()) return;
     world_->DestroyBody(group.body);
     groupIndex_.erase(group.key);
@@ -379,8 +381,42 @@ void PhysicsWorld::pushTransforms(bool checkLayers) {
         changed();
     }
     for (Collider* c : riders_) c->syncTransform();
-    for (size_t i = 0; i < groups_.size(); ++i) syncGroup(*groups_[i]);
+    if (!groupsStill()) {
+        for (size_t i = 0; i < groups_.size(); ++i) syncGroup(*groups_[i]);
+        noteGroupRoots();
+    }
     syncedChanges_ = changes;
+}
+
+bool PhysicsWorld::groupsStill() const {
+    if (groupsChanged_) return false;
+    for (const GroupRoot& r : groupRoots_) {
+        const auto* root = static_cast<const SceneObject*>(Object::resolve(r.root));
+        if (!root || root->parent() || root->transform().version() != r.version ||
+            root->transform().changedBelow() != r.changedBelow)
+            return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::noteGroupRoots() {
+    groupRoots_.clear();
+    groupsChanged_ = false;
+    for (const auto& group : groups_) {
+        const auto* owner = static_cast<const SceneObject*>(Object::resolve(group->owner));
+        // An orphaned group and members apart from their owner are looked at on every push.
+        if (!owner || group->orphaned || !group->loose.empty()) {
+            groupsChanged_ = true;
+            return;
+        }
+        const SceneObject* root = owner;
+        while (root->parent()) root = root->parent();
+        const bool known = std::any_of(groupRoots_.begin(), groupRoots_.end(),
+                                       [&](const GroupRoot& r) { return r.root == root->handle(); });
+        if (!known)
+            groupRoots_.push_back(
+                {root->handle(), root->transform().version(), root->transform().changedBelow()});
+    }
 }
 
 void PhysicsWorld::pullTransforms() {

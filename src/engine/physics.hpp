@@ -118,6 +118,18 @@ class PhysicsWorld : public EngineSystem {
     // In creation order, so broad-phase updates come in the same order on every run and platform.
     std::vector<std::unique_ptr<StaticGroup>> groups_;
     std::unordered_map<uint64_t, size_t> groupIndex_;  // the owner's handle → index in groups_
+    /// The roots above the groups' owners as the last look at every group found them: while none of them
+    /// moved or had anything below it move, and no group came, went or has members looked at apart, no
+    /// group has anything to do.
+    struct GroupRoot {
+        Handle root;
+        unsigned version = 0;
+        uint64_t changedBelow = 0;
+    };
+    std::vector<GroupRoot> groupRoots_;
+    bool groupsChanged_ = true;
+    bool groupsStill() const;
+    void noteGroupRoots();
     std::vector<ContactEvent> events_;
     std::array<uint32_t, Layers::kCount> matrix_;
     uint64_t syncedChanges_ = 0;  // Transform::changeCount() when every body last matched its transform

@@ -663,7 +663,8 @@ struct RecastCase {
 class RecastAfterAChange : public PhysicsTest, public ::testing::WithParamInterface<RecastCase> {};
 
 TEST_P(RecastAfterAChange, SeesTheChange) {
-    SceneObject& group = engine.scene().create("Group");
+    SceneObject& level = engine.scene().create("Level");
+    SceneObject& group = engine.scene().create("Group", &level);
     SceneObject& near = tile("Near", {3, 0}, false);
     SceneObject& far = tile("Far", {6, 0}, true);
     near.setParent(&group);
@@ -696,6 +697,18 @@ INSTANTIATE_TEST_SUITE_P(
                        near.parent()->transform().setPosition({0, 5, 0});
                    },
                    nullptr},
+        RecastCase{"RootMoved",
+                   [](SceneObject& near, SceneObject&, Engine&) {
+                       near.parent()->parent()->transform().setPosition({0, 5, 0});
+                   },
+                   nullptr},
+        RecastCase{"MovedAfterAStep",
+                   [](SceneObject& near, SceneObject&, Engine& e) {
+                       e.frame(1 / 60.f);
+                       e.frame(1 / 60.f);
+                       near.transform().setPosition({3, 5, 0});
+                   },
+                   "Far"},
         RecastCase{"LayerLeavesTheMask",
                    [](SceneObject& near, SceneObject&, Engine&) { near.setLayer("Ignore Raycast"); }, "Far"},
         RecastCase{"Deactivated", [](SceneObject& near, SceneObject&, Engine&) { near.setActive(false); },
