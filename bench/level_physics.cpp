@@ -8,8 +8,8 @@
 // it: the taps come from the run's recording (a replay of the autoplayed run, fed in as a player's taps
 // land), so the frame holds the game's own work, its look-ahead included, and the recorder's. BM_LevelFrame
 // has the autoplay player (a testing tool) casting its own lines ahead to time the taps: the frame of the
-// campaign check. Both run through the finish, where the next level is built inside a frame; only entering
-// from the map and the first two seconds of each run stay out of the timing.
+// campaign check. Both time every frame from two seconds into the run to the one that books the finish;
+// entering from the map and what follows the finish (the next level is built a moment later) stay out.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
