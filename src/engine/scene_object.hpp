@@ -73,7 +73,8 @@ class SceneObject : public Object {
     template <class T>
     static T* as(Component* component) {
         if constexpr (std::is_final_v<T>) {
-            return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+            // (A slot already emptied while the object is torn down holds no component.)
+            return component && typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
         } else {
             return dynamic_cast<T*>(component);
         }
