@@ -31,6 +31,22 @@ Vec3 rateOf(const SceneObject& object, Vec3 stepMotion) {
 }
 }  // namespace
 
+void FrameCarry::note(float before, float after, uint64_t frame) {
+    if (frame != frame_) {
+        before_ = frame == frame_ + 1 ? step_ : 0;
+        start_ = before;
+        frame_ = frame;
+    }
+    step_ = after - start_;
+}
+
+float FrameCarry::carried(float now, uint64_t frame, float framesAhead) const {
+    // Only a value moving in the latest game frame, and the same way in the one before, has a pace.
+    if (frame != frame_ || step_ == 0 || before_ == 0 || (step_ > 0) != (before_ > 0)) return now;
+    const float pace = std::min(step_ / before_, 1.0f);
+    return now + step_ * pace * std::clamp(framesAhead, 0.0f, 1.0f);
+}
+
 void DrawnMotion::follow(SceneObject& object) {
     if (find(object)) return;
     Body b;
@@ -114,6 +130,88 @@ void DrawnMotion::place(double presentSeconds, float aheadSeconds) {
         b.placed = true;
         b.drawnOffset = rate * ahead + glide;
     }
+}
+
+void DrawnMotion::placeFrameMotion(uint64_t frame, float framesAhead) {
+    poses_.clear();
+    placedFrame_ = frame;
+    framesAhead_ = std::clamp(framesAhead, 0.0f, 1.0f);
+}
+
+DrawnMotion::Pose& DrawnMotion::poseFor(const SceneObject& object) {
+    for (Pose& p : poses_)
+        if (p.object == &object && alive(p.handle, p.object)) return p;
+    Pose& p = poses_.emplace_back();
+    p.handle = object.handle();
+    p.object = &object;
+    return p;
+}
+
+const DrawnMotion::Pose* DrawnMotion::poseOf(const SceneObject& object) const {
+    for (const Pose& p : poses_)
+        if (p.object == &object && alive(p.handle, p.object)) return &p;
+    return nullptr;
+}
+
+void DrawnMotion::drawLocalPosition(const SceneObject& object, Vec3 held, Vec3 drawn) {
+    if (held != drawn) poseFor(object).position = Part<Vec3>{held, drawn};
+}
+
+void DrawnMotion::drawLocalRotation(const SceneObject& object, Quat held, Quat drawn) {
+    held = held.normalized();
+    drawn = drawn.normalized();
+    if (held != drawn) poseFor(object).rotation = Part<Quat>{held, drawn};
+}
+
+void DrawnMotion::drawLocalScale(const SceneObject& object, Vec3 held, Vec3 drawn) {
+    if (held != drawn) poseFor(object).scale = Part<Vec3>{held, drawn};
+}
+
+bool DrawnMotion::posed(const SceneObject& object) const {
+    if (poses_.empty()) return false;
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (poseOf(*o)) return true;
+    return false;
+}
+
+// Each part is drawn as posed only while the game still holds what the pose replaced: whatever moved the
+// object since (a reset, a jump to another state) shows as the game has it.
+Vec3 DrawnMotion::localPosition(const SceneObject& object) const {
+    const Vec3 held = object.transform().localPosition();
+    const Pose* p = poseOf(object);
+    return p && p->position && p->position->held == held ? p->position->drawn : held;
+}
+
+Quat DrawnMotion::localRotation(const SceneObject& object) const {
+    const Quat held = object.transform().localRotation();
+    const Pose* p = poseOf(object);
+    return p && p->rotation && p->rotation->held == held ? p->rotation->drawn : held;
+}
+
+Vec3 DrawnMotion::drawnLocalScale(const SceneObject& object) const {
+    const Vec3 held = object.transform().localScale();
+    const Pose* p = poseOf(object);
+    return p && p->scale && p->scale->held == held ? p->scale->drawn : held;
+}
+
+// The same chain as Transform's, with the drawn local poses.
+Quat DrawnMotion::drawnRotation(const SceneObject& object) const {
+    if (!posed(object)) return object.transform().rotation();
+    const Quat own = localRotation(object);
+    return object.parent() ? (drawnRotation(*object.parent()) * own).normalized() : own;
+}
+
+Vec3 DrawnMotion::drawnScale(const SceneObject& object) const {
+    if (!posed(object)) return object.transform().lossyScale();
+    const Vec3 own = drawnLocalScale(object);
+    return object.parent() ? drawnScale(*object.parent()).scaled(own) : own;
+}
+
+Vec3 DrawnMotion::drawnPoint(const SceneObject& object, Vec3 local) const {
+    if (!posed(object)) return object.transform().transformPoint(local);
+    const Vec3 own = localPosition(object);
+    const Vec3 at = object.parent() ? drawnPoint(*object.parent(), own) : own;
+    return at + drawnRotation(object).rotate(local.scaled(drawnScale(object)));
 }
 
 Vec3 DrawnMotion::drawnOffset(const SceneObject& object) const {

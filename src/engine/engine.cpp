@@ -184,8 +184,12 @@ void Engine::frame(float displaySeconds) {
 void Engine::placeAndDraw() {
     // The drawn motion stands still with the paused game.
     if (!time_.paused()) {
-        const double sinceFrame = time_.frameSeconds(static_cast<float>(gameFrames_.leftover()));
+        const float leftover = static_cast<float>(gameFrames_.leftover());
+        const double sinceFrame = time_.frameSeconds(leftover);
         motion_.place(time_.time() + sinceFrame, static_cast<float>(physicsClock_ + sinceFrame));
+        // What moves once a game frame (animation, zooms) is placed by the same moment.
+        motion_.placeFrameMotion(time_.frameCount(), leftover / gameFrames_.frameSeconds());
+        forEachSystem([&](EngineSystem& s) { s.place(motion_, static_cast<float>(sinceFrame)); });
     }
     if (draw_ && !drawSuppressed_) draw_();
 }
