@@ -16,6 +16,13 @@ constexpr float kGlideSeconds = 0.04f;
 constexpr float kFrameSecondsMax = 1.0f / 60;
 // Moves this small are never taken for a teleport.
 constexpr float kStill = 1e-4f;
+// A value whose step grows more than this from one game frame to the next jumped rather than moved.
+constexpr float kMaxPaceChange = 2;
+
+// `degrees` brought within half a turn of `near`.
+float unwrapped(float degrees, float near) {
+    return near + std::remainder(degrees - near, 360.0f);
+}
 
 bool alive(Handle handle, const SceneObject* object) {
     return Object::resolve(handle) == object;
@@ -41,9 +48,12 @@ void FrameCarry::note(float before, float after, uint64_t frame) {
 }
 
 float FrameCarry::carried(float now, uint64_t frame, float framesAhead) const {
-    // Only a value moving in the latest game frame, and the same way in the one before, has a pace.
+    // Only a value moving in the latest game frame, and the same way in the one before, has a pace; an
+    // easing or speeding motion changes its step by far less than kMaxPaceChange a frame, a jump by more.
     if (frame != frame_ || step_ == 0 || before_ == 0 || (step_ > 0) != (before_ > 0)) return now;
-    const float pace = std::min(step_ / before_, 1.0f);
+    const float change = step_ / before_;
+    if (change > kMaxPaceChange) return now;
+    const float pace = std::min(change, 1.0f);
     return now + step_ * pace * std::clamp(framesAhead, 0.0f, 1.0f);
 }
 
@@ -136,6 +146,61 @@ void DrawnMotion::placeFrameMotion(uint64_t frame, float framesAhead) {
     poses_.clear();
     placedFrame_ = frame;
     framesAhead_ = std::clamp(framesAhead, 0.0f, 1.0f);
+    placeCarried();
+}
+
+void DrawnMotion::carry(const SceneObject& object) {
+    for (const Carried& c : carried_)
+        if (c.object == &object && alive(c.handle, c.object)) return;
+    Carried c;
+    c.handle = object.handle();
+    c.object = &object;
+    carried_.push_back(c);
+}
+
+void DrawnMotion::stopCarrying(const SceneObject& object) {
+    std::erase_if(carried_, [&](const Carried& c) { return c.object == &object; });
+}
+
+void DrawnMotion::endGameFrame(uint64_t frame) {
+    std::erase_if(carried_, [](const Carried& c) { return !alive(c.handle, c.object); });
+    for (Carried& c : carried_) {
+        const Transform& t = c.object->transform();
+        const Vec3 p = t.localPosition(), s = t.localScale();
+        const float turn = unwrapped(t.localRotation().eulerZ(), c.turn);
+        if (c.noted) {
+            c.x.note(c.position.x, p.x, frame);
+            c.y.note(c.position.y, p.y, frame);
+            c.z.note(c.position.z, p.z, frame);
+            c.angle.note(c.turn, turn, frame);
+            c.sx.note(c.scale.x, s.x, frame);
+            c.sy.note(c.scale.y, s.y, frame);
+            c.sz.note(c.scale.z, s.z, frame);
+        }
+        c.position = p;
+        c.turn = turn;
+        c.scale = s;
+        c.noted = true;
+    }
+}
+
+void DrawnMotion::placeCarried() {
+    const uint64_t frame = placedFrame_;
+    const float ahead = framesAhead_;
+    for (const Carried& c : carried_) {
+        if (!alive(c.handle, c.object) || !c.noted || ahead <= 0) continue;
+        const Transform& t = c.object->transform();
+        // Moved since the end of its game frame (between frames): drawn as it stands.
+        if (t.localPosition() != c.position || t.localScale() != c.scale) continue;
+        drawLocalPosition(*c.object, c.position,
+                          {c.x.carried(c.position.x, frame, ahead), c.y.carried(c.position.y, frame, ahead),
+                           c.z.carried(c.position.z, frame, ahead)});
+        const float turn = c.angle.carried(c.turn, frame, ahead);
+        if (turn != c.turn) drawLocalRotation(*c.object, t.localRotation(), Quat::fromEulerZ(turn));
+        drawLocalScale(*c.object, c.scale,
+                       {c.sx.carried(c.scale.x, frame, ahead), c.sy.carried(c.scale.y, frame, ahead),
+                        c.sz.carried(c.scale.z, frame, ahead)});
+    }
 }
 
 DrawnMotion::Pose& DrawnMotion::poseFor(const SceneObject& object) {

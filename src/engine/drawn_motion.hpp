@@ -15,8 +15,8 @@ class SceneObject;
 /// two game frames can show it on its way: the step of the latest game frame, carried on by the part of a
 /// frame the display stands past it, at the pace the steps keep (an easing zoom's shrink by the same factor,
 /// at most the last step's size, so a zoom that slows does not overshoot where it settles). A change out of
-/// standstill (a size set at once) is not carried: it shows at once, and from the next game frame on, when
-/// the steps tell a pace.
+/// standstill (a size set at once) or a step far beyond the one before (a jump) is not carried: it shows at
+/// once, and from the next game frame on, when the steps tell a pace.
 class FrameCarry {
   public:
     /// The value moves from `before` to `after` in game frame `frame` (several moves in one frame add up).
@@ -82,6 +82,15 @@ class DrawnMotion {
     void drawLocalPosition(const SceneObject& object, Vec3 held, Vec3 drawn);
     void drawLocalRotation(const SceneObject& object, Quat held, Quat drawn);
     void drawLocalScale(const SceneObject& object, Vec3 held, Vec3 drawn);
+    /// Draws `object`'s local pose (position, turn and scale), which the game moves a step in each game
+    /// frame's every-frame calls (a particle, a marker that grows), carried on to the present moment by its
+    /// last game frame's step (FrameCarry), from now on until it is destroyed or let go. Carrying twice is
+    /// carrying once.
+    void carry(const SceneObject& object);
+    void stopCarrying(const SceneObject& object);
+    /// At the end of each game frame run (Engine::frame): notes where each carried object stands.
+    void endGameFrame(uint64_t frame);
+
     /// Where a value that `carry` follows, `now` in the game, is drawn in the frame last placed.
     float drawnValue(const FrameCarry& carry, float now) const {
         return carry.carried(now, placedFrame_, framesAhead_);
@@ -131,6 +140,18 @@ class DrawnMotion {
         std::optional<Part<Quat>> rotation;
         std::optional<Part<Vec3>> scale;
     };
+    // An object carry() follows: its local pose at the end of the last game frame, and each part's step.
+    struct Carried {
+        Handle handle;
+        const SceneObject* object = nullptr;
+        Vec3 position;
+        float turn = 0;  // degrees, unwrapped: a turn across 0 / 360 goes on rather than back
+        Vec3 scale;
+        FrameCarry x, y, z, angle, sx, sy, sz;
+        bool noted = false;
+    };
+    void placeCarried();
+
     Pose& poseFor(const SceneObject& object);
     const Pose* poseOf(const SceneObject& object) const;
     /// Whether a drawn pose applies to `object` or any of its ancestors.
@@ -140,6 +161,7 @@ class DrawnMotion {
 
     std::vector<Body> bodies_;
     std::vector<Pose> poses_;
+    std::vector<Carried> carried_;
     uint64_t placedFrame_ = 0;
     float framesAhead_ = 0;
     double present_ = 0;  // the game time the last placement stood for

@@ -218,6 +218,8 @@ void Engine::gameFrame(bool drawn) {
         loadSceneNow(next);
     }
     forEachSystem([](EngineSystem& s) { s.endFrame(); });
+    // Where what the every-frame calls move stands, for drawing it carried on from this game frame.
+    motion_.endGameFrame(time_.frameCount());
     if (drawn) placeAndDraw();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();

@@ -157,13 +157,15 @@ class Engine {
     ///  6. every system's afterUpdate (animation is evaluated here);
     ///  7. timed sequences whose waits ended, in the order they were started;
     ///  8. deferred destroys, then a scene load asked for during the frame;
-    ///  9. every system's endFrame;
+    ///  9. every system's endFrame; DrawnMotion notes where the objects it carries stand (their game
+    ///     frame's step);
     /// 10. in the display frame's last game frame only (or alone, when it completes none), the placement:
     ///     every moving object is placed for drawing where it stands at the present moment, its physics
     ///     state carried on by the part of a step the physics clock holds and the part of a game frame the
     ///     display stands past the last one (DrawnMotion); what moves once a game frame is placed at that
     ///     moment too: each system's place (an animator's tracks read at the present moment: the view's
-    ///     turn, a panel's pop) and a view's zoom carried on by its last game frame's step (FrameCarry);
+    ///     turn, a panel's pop); a view's zoom and what the every-frame calls move (DrawnMotion::carry)
+    ///     carried on by its last game frame's step (FrameCarry);
     ///     then drawing (the draw hook). A game frame followed by another in the same display frame draws
     ///     only when a sequence waits for the end of the frame (a screen capture reads the picture);
     /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's

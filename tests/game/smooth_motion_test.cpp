@@ -1,7 +1,7 @@
 // Drawn motion at any display rate, read from what the renderer is handed each frame: while the runner goes
 // straight, every frame moves the picture by the same step (no frame repeats the one before), the runner
 // stays put on the screen, and the game runs at the same speed whatever the rate; while the view turns and
-// zooms, every frame turns and zooms it on as well.
+// zooms, every frame turns and zooms it on as well, and a burst of particles flies on in every frame.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/rotation_camera.hpp"
+#include "game/parts/feedback.hpp"
 #include "support/game_scene.hpp"
 
 namespace engine::test {
@@ -161,6 +162,49 @@ TEST_P(SmoothMotionTest, TheViewTurnsAndZoomsEvenly) {
         EXPECT_LE(*step, 1.5f * *(step - 1)) << "frame " << at << ": " << testing::PrintToString(zooms);
         EXPECT_LE(*(step - 1), 1.5f * *step) << "frame " << at << ": " << testing::PrintToString(zooms);
     }
+}
+
+// Particles move a step in each game frame's every-frame calls; drawn carried on from there, each flies on
+// in every shown frame, from its second game frame on (its first leaves where it stood at once).
+TEST_P(SmoothMotionTest, ABurstFliesOnInEveryFrame) {
+    const int hz = GetParam();
+    enterQuietLevel();
+    ASSERT_TRUE(PlayerController::_instance && Feedback::_instance);
+    const float frame = 1.0f / static_cast<float>(hz);
+    for (int i = 0; i < hz; ++i) engine.frame(frame);
+    // The puff a tap over bare ground gives.
+    Feedback::_instance->groundTap(PlayerController::_instance->object());
+    const Camera* camera = mainCamera(engine);
+    ASSERT_NE(camera, nullptr);
+    // Where each particle is drawn in the world: its place on the screen, less the view's own motion.
+    auto particles = [&] {
+        std::vector<std::pair<const SpriteRenderer*, Vec2>> at;
+        const Vec3 view = engine.motion().drawnPosition(camera->object());
+        const Vec2 half = camera->drawnHalfExtents(Camera::kPortraitAspect);
+        for (const SpriteDraw& draw : spriteDrawList(engine, *camera, Camera::kPortraitAspect))
+            if (draw.renderer->object().name() == "Particle")
+                at.emplace_back(draw.renderer, Vec2{view.x + (draw.centre.x - 0.5f) * 2 * half.x,
+                                                    view.y + (draw.centre.y - 0.5f) * 2 * half.y});
+        return at;
+    };
+    for (int i = 0; i < 2 * hz / 60 + 1; ++i) engine.frame(frame);
+    auto before = particles();
+    ASSERT_FALSE(before.empty()) << "no particle drawn";
+    int compared = 0;
+    for (int i = 0; i < hz / 10; ++i) {
+        engine.frame(frame);
+        const auto now = particles();
+        for (const auto& [renderer, centre] : now)
+            for (const auto& [was, then] : before)
+                if (was == renderer) {
+                    ++compared;
+                    const Vec2 step{centre.x - then.x, centre.y - then.y};
+                    EXPECT_GT(std::hypot(step.x, step.y), 1e-4f)
+                        << "frame " << i << ": a particle drawn where it was in the frame before";
+                }
+        before = now;
+    }
+    EXPECT_GT(compared, hz / 10);
 }
 
 // A busy machine shows frames late and unevenly (several game frames in one, a stall past the most a frame
