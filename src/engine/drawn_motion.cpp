@@ -165,6 +165,12 @@ void DrawnMotion::stopCarrying(const SceneObject& object) {
 void DrawnMotion::endGameFrame(uint64_t frame) {
     std::erase_if(carried_, [](const Carried& c) { return !alive(c.handle, c.object); });
     for (Carried& c : carried_) {
+        // One not shown has nothing to carry; shown again (a pooled particle sent off anew), its first
+        // game frame places it at once.
+        if (!c.object->activeInHierarchy()) {
+            c.noted = false;
+            continue;
+        }
         const Transform& t = c.object->transform();
         const Vec3 p = t.localPosition(), s = t.localScale();
         const float turn = unwrapped(t.localRotation().eulerZ(), c.turn);

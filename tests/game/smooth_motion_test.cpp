@@ -165,7 +165,7 @@ TEST_P(SmoothMotionTest, TheViewTurnsAndZoomsEvenly) {
 }
 
 // Particles move a step in each game frame's every-frame calls; drawn carried on from there, each flies on
-// in every shown frame, from its second game frame on (its first leaves where it stood at once).
+// in every shown frame once two game frames have told its pace (its first steps show at once).
 TEST_P(SmoothMotionTest, ABurstFliesOnInEveryFrame) {
     const int hz = GetParam();
     enterQuietLevel();
@@ -187,7 +187,7 @@ TEST_P(SmoothMotionTest, ABurstFliesOnInEveryFrame) {
                                                     view.y + (draw.centre.y - 0.5f) * 2 * half.y});
         return at;
     };
-    for (int i = 0; i < 2 * hz / 60 + 1; ++i) engine.frame(frame);
+    for (int i = 0; i < 3 * hz / 60 + 1; ++i) engine.frame(frame);
     auto before = particles();
     ASSERT_FALSE(before.empty()) << "no particle drawn";
     int compared = 0;
