@@ -14,7 +14,8 @@ class SceneObject;
 /// A value the game moves a step each game frame (a view's size as it zooms), so that a drawn frame between
 /// two game frames can show it on its way: the step of the latest game frame, carried on by the part of a
 /// frame the display stands past it, at the pace the steps keep (an easing zoom's shrink by the same factor,
-/// at most the last step's size, so a zoom that slows does not overshoot where it settles). A change out of
+/// at most the last step's size, so a zoom that slows does not overshoot where it settles; one that stops at
+/// full pace is drawn up to part of a step past its end until the next game frame). A change out of
 /// standstill (a size set at once) or a step far beyond the one before (a jump) is not carried: it shows at
 /// once, and from the next game frame on, when the steps tell a pace.
 class FrameCarry {
@@ -47,8 +48,8 @@ class FrameCarry {
 ///
 /// What moves once a game frame rather than in physics steps (an animator's tracks turning the view, popping
 /// a panel) is drawn at the present moment as well: its system sets the local pose each object is drawn with
-/// (drawLocal*, in the placement), and a view's size is carried on by its last game frame's step
-/// (FrameCarry).
+/// (drawLocal*, in the placement); a view's size, and the objects the game moves itself a step each game
+/// frame (carry), are carried on by their last game frame's step (FrameCarry).
 ///
 /// Only drawing reads these poses; gameplay, contacts and line casts stay on the step and the game frame.
 /// Main thread only.
