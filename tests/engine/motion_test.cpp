@@ -223,9 +223,10 @@ TEST_F(DrawnMotionTest, WhatMovesOnceAGameFrameIsCarriedOnButAJumpIsNot) {
             last = x;
         }
         // A steady move: every frame moves by a display frame's share of the step.
-        if (c.step > 0)
+        if (c.step > 0) {
             for (const float s : steps)
                 EXPECT_NEAR(s, c.step * 60 / 144, 1e-4f) << testing::PrintToString(steps);
+        }
         engine.scene().destroy(&mover);
         frames(1);
     }
