@@ -147,6 +147,7 @@ void RunRecorder::fixedStep(float /*seconds*/) {
 bool RunRecorder::runSees(const SceneObject& object) const {
     // The pause card's buttons change nothing of the run (no game time passes while it shows).
     if (engine_.time().paused() || (engine_.inFrame() && engine_.time().frameHeld())) return false;
+    if (object.getComponent<OutsideTheRun>()) return false;
     const LevelManager* levels = LevelManager::_instance.get();
     const Canvas* screens = levels ? levels->Canvas1.get() : nullptr;
     if (!screens) return false;
