@@ -54,7 +54,7 @@ RunRecorder::RunRecorder(Engine& engine) : engine_(engine), alive_(std::make_sha
     const auto observer = [alive = std::weak_ptr<RunRecorder*>(alive_)](SceneObject& object) {
         if (const auto recorder = alive.lock()) (*recorder)->noteInput(object);
     };
-    eventSystem(engine).setPressObserver(observer);
+    eventSystem(engine).addPressObserver(observer);
     eventSystem(engine).setBackObserver(observer);
 }
 
