@@ -3,8 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "autoplay/entry_view.hpp"
 #include "engine/audio.hpp"
@@ -287,22 +288,40 @@ std::optional<Fault> levelLabels(Engine& engine) {
     return std::nullopt;
 }
 
-/// Whether the scene holds the erase dialog (shown or not).
-bool hasEraseDialog(Engine& engine) {
-    for (Component* component : engine.scene().components()) {
-        auto* label = dynamic_cast<Text*>(component);
-        if (label && label->text().find("Erase all progress") != std::string::npos) return true;
-    }
+/// Whether `pressed` is the erase question's Erase, pressed while the question is open.
+bool answersErase(const SceneObject& pressed) {
+    const EraseDialog* dialog = EraseDialog::_instance.get();
+    if (!dialog || !dialog->isOpen()) return false;
+    const SceneObject* panel = dialog->panel.get();
+    bool onPanel = false;
+    for (const SceneObject* o = &pressed; o && !onPanel; o = o->parent()) onPanel = o == panel;
+    if (!onPanel) return false;
+    for (Text* label : pressed.getComponentsInChildren<Text>(true))
+        if (shownText(*label) == "Erase") return true;
     return false;
 }
 
-/// Whether a tap at `at` presses a button labelled "Erase".
-bool tapsErase(Engine& engine, Vec2 at) {
-    Button* button = UiSystem::buttonOf(ui(engine).topmostAt(at));
-    if (!button || !button->interactable) return false;
-    for (Text* label : button->object().getComponentsInChildren<Text>(true))
-        if (shownText(*label) == "Erase") return true;
-    return false;
+/// Notes each press of the erase question's Erase in the engine it is added to: the confirmed erase,
+/// whichever way the player got there (a tap on it, a drag that starts on it, the pad or the keys moving
+/// the focus onto it and pressing it).
+class EraseAnswers : public EngineSystem {
+  public:
+    explicit EraseAnswers(Engine& engine) {
+        eventSystem(engine).addPressObserver([erased = erased_](SceneObject& pressed) {
+            if (answersErase(pressed)) *erased = true;
+        });
+    }
+    /// Whether Erase was answered since the last call.
+    bool take() { return std::exchange(*erased_, false); }
+
+  private:
+    // Shared with the observer, which the event system may keep past this system.
+    std::shared_ptr<bool> erased_ = std::make_shared<bool>(false);
+};
+
+EraseAnswers& eraseAnswers(Engine& engine) {
+    if (EraseAnswers* existing = engine.system<EraseAnswers>()) return *existing;
+    return engine.addSystem(std::make_unique<EraseAnswers>(engine));
 }
 
 }  // namespace
@@ -354,23 +373,10 @@ void SoundStateCheck::begin(Engine& engine) {
 }
 
 void SoundStateCheck::beforeCommand(Engine& engine, std::string_view line) {
-    eraseAllowed_ = false;
-    std::istringstream in{std::string(line)};
-    std::string command, a, b;
-    in >> command >> a >> b;
-    if (command == "load") {
-        eraseAllowed_ = true;
-    } else if (command == "key" && Input::canonicalKey(a) == "a") {
-        eraseAllowed_ = !hasEraseDialog(engine);
-    } else if ((command == "tap" || command == "drag") && !a.empty() && !b.empty()) {
-        // A button outside a scroll view is pressed as the pointer goes down: where a tap lands, and where a
-        // drag starts.
-        char* endA = nullptr;
-        char* endB = nullptr;
-        const float x = std::strtof(a.c_str(), &endA);
-        const float y = std::strtof(b.c_str(), &endB);
-        eraseAllowed_ = *endA == '\0' && *endB == '\0' && tapsErase(engine, {x, y});
-    }
+    // An erase answered before this command was seen by the check after the last one.
+    eraseAnswers(engine).take();
+    // A script's own store is no loss either.
+    eraseAllowed_ = line.starts_with("load ");
 }
 
 std::optional<Fault> SoundStateCheck::check(Engine& engine) {
@@ -427,6 +433,8 @@ std::optional<Fault> SoundStateCheck::runStartsAtZero(Engine& engine) {
 /// Saved progress never goes backwards, except at a confirmed erase.
 std::optional<Fault> SoundStateCheck::progressForward(Engine& engine) {
     const nlohmann::json now = engine.settings().toJson();
+    // Answered in this command: the rest of it may start from nothing.
+    if (eraseAnswers(engine).take()) eraseAllowed_ = true;
     if (!eraseAllowed_) {
         for (const auto& [key, before] : best_.items()) {
             const auto it = now.find(key);

@@ -61,8 +61,8 @@ class SoundStateCheck {
 
     /// Takes the current progress as the baseline and skips the log written so far.
     void begin(Engine& engine);
-    /// Before a command runs: A (while the game has no erase dialog) and a tap on the erase dialog's Erase
-    /// button are the confirmed erase, which may take the progress back.
+    /// Before a command runs. Only the confirmed erase (the erase question's Erase pressed, however the
+    /// player reached it) and a script's `load prefs` may take the progress back within a command.
     void beforeCommand(Engine& engine, std::string_view line);
     /// After a command ran: the first broken invariant, or nothing.
     std::optional<Fault> check(Engine& engine);

@@ -1,6 +1,7 @@
 #include "board/http_server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +67,12 @@ bool serveHttp(BoardApi& api, const ServeOptions& options, const std::function<v
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_default_headers({{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
+    // SO_REUSEADDR alone (a restart takes its port back at once): httplib's default adds SO_REUSEPORT, with
+    // which a second server on the same port starts too and the clients are split between the two boards.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+    });
 
     auto handler = [&api, &options](const httplib::Request& req, httplib::Response& res) {
         ApiRequest request;

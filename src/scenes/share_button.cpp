@@ -4,6 +4,7 @@
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/parts/share_screen_shoot.hpp"
 #include "scenes/ui_build.hpp"
 
@@ -38,6 +39,8 @@ ShareScreenShoot* buildShareButton(Engine& engine) {
     ui.setClickSound(engine.scene().find("ButtonSounds"));
     Button& button = ui.button(*card, "Share", kShareRect, "IconShare", &holder, "ButtonShare", kAccent);
     share.buttonShare = button.object().getComponent<Image>();
+    // A picture is no part of the run: a replay neither keeps the press nor makes it again.
+    button.object().addComponent<OutsideTheRun>();
     // Below the card, on the panel: where the picture went.
     if (SceneObject* panel = card->parent()) {
         Image& strip = ui.image(*panel, "ShareNotice", kNoticeRect, "", {0.08f, 0.09f, 0.14f, 0.9f});

@@ -2,6 +2,7 @@
 // it opens where the player left it, start after start, wholly on the display; and the first click into it
 // while another window has the focus is a click.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <fstream>
@@ -41,7 +42,8 @@ class WindowTest : public ::testing::Test {
     }
 
     fs::path data() const { return dir.path() / "data"; }
-    /// Starts the windowed game on the display for `seconds`, with its error output kept in the data folder.
+    /// Starts the windowed game on the display for `seconds` at most, with its error output kept in the data
+    /// folder.
     /// In the sanitizer build the leak check is off for it: the X11, D-Bus and GL client libraries keep
     /// allocations to the end (the game's own code is leak-checked by the headless runs).
     pid_t startGame(double seconds) {
@@ -49,6 +51,12 @@ class WindowTest : public ::testing::Test {
         return x.spawn("exec env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
                        std::string(ARROWDASH_BINARY) + " --quit-after " + std::to_string(seconds) +
                        " --data-dir " + data().string() + " 2>" + (data() / "err.txt").string());
+    }
+    /// Ends the game as closing its window does (SDL turns SIGTERM into a quit): an orderly quit that keeps
+    /// its place. Its exit status, or -1 when it did not end.
+    int quitGame(pid_t game) {
+        ::kill(game, SIGTERM);
+        return x.wait(game, 20);
     }
     /// The game window's client area on the screen, once it has stopped moving.
     Box clientArea(const std::string& window) {
@@ -93,22 +101,26 @@ class WindowTest : public ::testing::Test {
         return false;
     }
     /// One start: where the window stood (client area and frame), after it quit and saved its place. The
-    /// window is looked at once the game shows its frames: it puts itself in place while they run.
+    /// window is looked at once the game shows its frames: it puts itself in place while they run. The game
+    /// is ended once it has been looked at (on a loaded machine a fixed time could run out first).
     std::pair<Box, Box> oneStart() {
-        const pid_t game = startGame(1.8);
+        const pid_t game = startGame(kLongestStart);
         const std::string window = x.windowNamed("arrowdash");
         EXPECT_FALSE(window.empty()) << "no game window";
         EXPECT_TRUE(firstFrameShown()) << "no frame shown";
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         const Box client = clientArea(window);
         const Box frame = withFrame(window, client);
-        EXPECT_EQ(x.wait(game, 20), 0) << "the game did not quit by itself";
+        EXPECT_EQ(quitGame(game), 0) << "the game did not quit";
         return {client, frame};
     }
     static bool onScreen(const Box& b) {
         return b.x >= 0 && b.y >= 0 && b.x + b.width <= XSession::kScreenWidth &&
                b.y + b.height <= XSession::kScreenHeight;
     }
+
+    /// How long a start may run before the game leaves by itself (the test ends it sooner).
+    static constexpr double kLongestStart = 60;
 
     TempDir dir;
     XSession x;
@@ -152,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Places, KeptPlacement,
 // level (the game logs the level it enters).
 TEST_F(WindowTest, TheFirstClickIntoAnUnfocusedWindowIsAClick) {
     if (std::system("command -v xcalc >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xcalc (x11-apps)";
-    const pid_t game = startGame(6);
+    const pid_t game = startGame(kLongestStart);
     const std::string window = x.windowNamed("arrowdash");
     ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -164,12 +176,14 @@ TEST_F(WindowTest, TheFirstClickIntoAnUnfocusedWindowIsAClick) {
     // Level 1's button: canvas (205, 610) of 1080 x 1920.
     const int cx = client.x + 205 * client.width / 1080, cy = client.y + 610 * client.height / 1920;
     x.run("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
-    EXPECT_EQ(x.wait(game, 20), 0);
-    std::ifstream in(data() / "err.txt");
-    std::string line;
     bool entered = false;
-    while (std::getline(in, line)) entered = entered || line == "1";
+    for (int i = 0; i < 500 && !entered; ++i) {
+        std::ifstream in(data() / "err.txt");
+        for (std::string line; std::getline(in, line);) entered = entered || line == "1";
+        if (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_TRUE(entered) << "the click entered no level";
+    EXPECT_EQ(quitGame(game), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
 #include "services/network.hpp"
+#include "services/screen_capture.hpp"
 
 namespace engine::test {
 namespace {
@@ -344,6 +346,22 @@ const RunCase kCases[] = {
          ASSERT_TRUE(t.until([&] { return t.cardUp(); })) << "no second fall";
      },
      [](const std::vector<Replay>& kept) { EXPECT_EQ(kept.size(), 3u); }},
+    {"share_pressed_on_the_card_then_a_retry",
+     {},
+     [](RecordedRunTest& t) {
+         t.enter(1);
+         t.fallAndWaitForTheCard(2);
+         t.tapOn(std::string(kCard) + "Share");
+         t.seconds(1);
+         t.tapOn(std::string(kCard) + "PlayAgain");
+         ASSERT_TRUE(t.until([&] { return !t.cardUp(); }, 120));
+         t.fallAndWaitForTheCard(4);
+     },
+     [](const std::vector<Replay>& kept) {
+         ASSERT_EQ(kept.size(), 2u);
+         EXPECT_TRUE(anyPress(kept, "PlayAgain"));
+         EXPECT_FALSE(anyPress(kept, "Share")) << "a picture of the screen is no part of the run";
+     }},
     {"help_panel_held_over_a_minute",
      {.maxLevel = 1, .helpSeen = false},
      [](RecordedRunTest& t) {
@@ -395,6 +413,84 @@ TEST(ReplayWatchBounds, AWatchThatStandsStillEndsWhenSkipped) {
     for (int i = 0; i < 400 && watch.state() == ReplayWatch::State::Playing; ++i) engine->frame(kFrame);
     EXPECT_EQ(watch.state(), ReplayWatch::State::Over);
     EXPECT_TRUE(watch.difference().has_value());
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+/// A fresh game whose screen captures are counted.
+std::unique_ptr<Engine> countingCaptures(int& captures) {
+    auto engine = freshGame();
+    screenCapture(*engine).setCapturer([&captures] {
+        ++captures;
+        return std::vector<uint8_t>{0x89, 'P', 'N', 'G'};
+    });
+    return engine;
+}
+
+// A replay kept before presses of the share button were left out of runs may hold one. Played again (to
+// check it, or watched) it takes no picture and the run comes out as recorded: a share is no part of it.
+TEST(ReplayShare, AShareInAnOlderReplayIsNotMadeAgain) {
+    log().setEcho(false);
+    std::vector<Replay> kept;
+    {
+        auto game = freshGame();
+        runRecorder(*game).setSink([&](const Replay& replay) { kept.push_back(replay); });
+        game->settings().setInt(progress::kHelpPanel, 1);
+        ASSERT_TRUE(game->loadSceneNow("LevelGame"));
+        game->frame(kFrame);
+        auto frameUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 60 * 60 && !done(); ++i) game->frame(kFrame);
+            return done();
+        };
+        auto pressable = [&](const std::string& path) {
+            const SceneObject* o = game->scene().findPath(path);
+            const Button* b = o ? o->getComponent<Button>() : nullptr;
+            return b && b->interactable && o->activeInHierarchy();
+        };
+        ASSERT_TRUE(levelButtonOnMap(*game, 1)->press());
+        game->frame(kFrame);
+        const std::string retry = std::string(kCard) + "PlayAgain";
+        for (int fall = 1; fall <= 2; ++fall) {
+            autoplay(*game).setLeaveOut(autoplay(*game).tilesMet() + 2);
+            autoplay(*game).setEnabled(true);
+            ASSERT_TRUE(frameUntil([&] { return pressable(retry); })) << "no card after fall " << fall;
+            autoplay(*game).setEnabled(false);
+            if (fall == 2) break;
+            ASSERT_TRUE(game->scene().findPath(retry)->getComponent<Button>()->press());
+            ASSERT_TRUE(frameUntil([&] { return !pressable(retry); }));
+        }
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    // The share as an older recorder kept it: pressed on the card just before Play again.
+    Replay older = kept.back();
+    const auto again = std::find_if(older.presses.begin(), older.presses.end(),
+                                    [](const RunPress& p) { return p.path.ends_with("PlayAgain"); });
+    ASSERT_NE(again, older.presses.end());
+    older.presses.insert(again, RunPress{again->at, std::string(kCard) + "Share", again->betweenFrames});
+    const std::string text = writeReplay(older);
+    ASSERT_TRUE(readReplay(text).replay) << "still a valid replay";
+
+    int captures = 0;
+    const ReplayVerdict verdict = verifyReplay(text, [&] { return countingCaptures(captures); });
+    EXPECT_EQ(verdict.status, ReplayVerdict::Status::Match) << verdict.difference;
+    EXPECT_EQ(captures, 0) << "checking the replay took a picture";
+
+    // Watched in the game: no picture either, and the same end.
+    auto game = countingCaptures(captures);
+    game->settings().setInt(progress::kHelpPanel, 1);
+    ASSERT_TRUE(game->loadSceneNow("LevelGame"));
+    game->frame(kFrame);
+    ReplayWatch& watch = replayWatch(*game);
+    ASSERT_TRUE(watch.watch(older));
+    for (int i = 0; i < 60 * 120 && watch.state() != ReplayWatch::State::Over; ++i) game->frame(kFrame);
+    ASSERT_EQ(watch.state(), ReplayWatch::State::Over);
+    EXPECT_EQ(watch.difference(), std::nullopt);
+    EXPECT_EQ(captures, 0) << "the watch took a picture";
+    log().setEcho(true);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // is caught by name.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
@@ -15,6 +17,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/ui_manager.hpp"
+#include "game/parts/erase_dialog.hpp"
 #include "game/parts/score_manager.hpp"
 #include "game/parts/sound.hpp"
 #include "scenes/ui_build.hpp"
@@ -190,21 +193,64 @@ TEST_F(SoundStateTest, ACoveredButtonIsAFaultOnlyOnceTheCoverStays) {
     EXPECT_EQ(checkFrames(30), std::nullopt);
 }
 
-/// A press on the erase dialog's Erase: the pointer goes down on the button's centre and is let go that far
-/// from it; the script line says so (`%X %Y` the centre, `%RX %RY` where it is let go).
-struct ErasePress {
-    const char* name;
+/// The input of one frame, given the erase dialog's Erase button's centre.
+using FrameInput = std::function<void(Input&, Vec2 erase)>;
+
+/// One command of the monkey's: its script line (`%X %Y` the Erase button's centre, `%RX %RY` where a drag
+/// from it is let go) and the input it gives the game, frame by frame.
+struct EraseCommand {
     const char* line;
-    Vec2 releaseOffset;
+    std::vector<FrameInput> frames;
 };
 
-const ErasePress kErasePresses[] = {
-    {"tap", "tap %X %Y", {0, 0}},
+/// A way a player answers Erase on the erase question, a command at a time.
+struct EraseAnswer {
+    const char* name;
+    std::vector<EraseCommand> commands;
+};
+
+/// Where a drag from Erase is let go: off the button.
+constexpr Vec2 letGo(Vec2 erase) {
+    return {erase.x - 200, erase.y + 140};
+}
+
+const EraseAnswer kEraseAnswers[] = {
+    {"tap",
+     {{"tap %X %Y",
+       {[](Input& in, Vec2 at) { in.pressPointer(at); },
+        [](Input& in, Vec2 at) { in.releasePointer(at); }}}}},
     // Buttons take the press as the pointer goes down, so a drag that starts on Erase erases too.
-    {"drag_off_the_button", "drag %X %Y %RX %RY 11", {-200, 140}},
+    {"drag_off_the_button",
+     {{"drag %X %Y %RX %RY 11",
+       {[](Input& in, Vec2 at) { in.pressPointer(at); },
+        [](Input& in, Vec2 at) { in.movePointer(letGo(at)); },
+        [](Input& in, Vec2 at) { in.releasePointer(letGo(at)); }}}}},
+    // The focus starts on Keep; the pad or the keys move it to Erase and press it there.
+    {"pad",
+     {{"gamepad press dpright", {[](Input& in, Vec2) { in.pressButton(GamepadButton::DpadRight); }}},
+      {"gamepad press a", {[](Input& in, Vec2) { in.pressButton(GamepadButton::South); }}}}},
+    {"keys",
+     {{"key right", {[](Input& in, Vec2) { in.pressKey("right"); }}},
+      {"key return", {[](Input& in, Vec2) { in.pressKey("return"); }}}}},
 };
 
-class ErasePressTest : public SoundStateTest, public ::testing::WithParamInterface<ErasePress> {};
+class ErasePressTest : public SoundStateTest, public ::testing::WithParamInterface<EraseAnswer> {
+  protected:
+    /// Runs `command` as the monkey does: the check is told its line, then each of its frames is checked.
+    void run(const EraseCommand& command, Vec2 erase) {
+        std::string line = command.line;
+        const Vec2 end = letGo(erase);
+        for (const auto& [mark, value] : {std::pair{"%RX", end.x}, std::pair{"%RY", end.y},
+                                          std::pair{"%X", erase.x}, std::pair{"%Y", erase.y}})
+            if (const size_t where = line.find(mark); where != std::string::npos)
+                line.replace(where, std::string_view(mark).size(), std::to_string(value));
+        check.beforeCommand(engine, line);
+        for (const FrameInput& give : command.frames) {
+            give(engine.input(), erase);
+            ASSERT_EQ(checkFrames(1), std::nullopt) << line;
+        }
+    }
+};
 
 TEST_P(ErasePressTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     enterQuietLevel();
@@ -216,20 +262,11 @@ TEST_P(ErasePressTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     SceneObject& erase = object("EraseCanvas/ErasePanel/Card/Erase");
     ASSERT_TRUE(erase.activeInHierarchy());
     const Rect at = RectTransform::rectOf(erase);
-    const Vec2 centre{at.x + at.w / 2, at.y + at.h / 2};
-    const Vec2 release{centre.x + GetParam().releaseOffset.x, centre.y + GetParam().releaseOffset.y};
-    std::string line = GetParam().line;
-    for (const auto& [mark, value] : {std::pair{"%RX", release.x}, std::pair{"%RY", release.y},
-                                      std::pair{"%X", centre.x}, std::pair{"%Y", centre.y}})
-        if (const size_t where = line.find(mark); where != std::string::npos)
-            line.replace(where, std::string_view(mark).size(), std::to_string(value));
-    check.beforeCommand(engine, line);
-    engine.input().pressPointer(centre);
-    ASSERT_EQ(checkFrames(1), std::nullopt);
-    engine.input().movePointer(release);
-    ASSERT_EQ(checkFrames(1), std::nullopt);
-    engine.input().releasePointer(release);
-    EXPECT_FALSE(engine.settings().hasKey(progress::kHelpPanel));
+    for (const EraseCommand& command : GetParam().commands) {
+        run(command, {at.x + at.w / 2, at.y + at.h / 2});
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_FALSE(engine.settings().hasKey(progress::kHelpPanel)) << "no erase";
     // Any other command must keep the progress.
     check.beforeCommand(engine, "frames 1");
     EXPECT_EQ(checkFrames(5), std::nullopt);
@@ -241,8 +278,34 @@ TEST_P(ErasePressTest, OnlyTheConfirmedEraseMayTakeProgressBack) {
     EXPECT_EQ(fault->details, "ValueMaxLevel went from 4 to 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundState, ErasePressTest, ::testing::ValuesIn(kErasePresses),
+INSTANTIATE_TEST_SUITE_P(SoundState, ErasePressTest, ::testing::ValuesIn(kEraseAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Keep answered with the pad, or A pressed with the question already up, is no erase: progress that goes
+// back in the same command is lost.
+TEST_F(SoundStateTest, KeepOrASecondAIsNoErase) {
+    enterQuietLevel();
+    engine.settings().setInt(progress::kValueMaxLevel, 6);
+    check.begin(engine);
+    check.beforeCommand(engine, "key a");
+    engine.input().pressKey("a");
+    ASSERT_EQ(checkFrames(1), std::nullopt);
+    check.beforeCommand(engine, "key a");
+    engine.input().pressKey("a");
+    engine.settings().setInt(progress::kValueMaxLevel, 5);
+    std::optional<Fault> fault = checkFrames(1);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->details, "ValueMaxLevel went from 6 to 5");
+    engine.settings().setInt(progress::kValueMaxLevel, 6);
+    check.beforeCommand(engine, "gamepad press a");
+    engine.input().pressButton(GamepadButton::South);
+    frames(1);
+    ASSERT_FALSE(EraseDialog::_instance->isOpen()) << "Keep was not answered";
+    engine.settings().setInt(progress::kValueMaxLevel, 4);
+    fault = check.check(engine);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->details, "ValueMaxLevel went from 6 to 4");
+}
 
 TEST_F(SoundStateTest, ALabelWiderThanItsRectIsCaught) {
     test::LabelFitCheck fit(engine);

@@ -216,6 +216,20 @@ TEST_P(BoardApiTest, RateLimitsHoldPerAddressAndPerAccount) {
 INSTANTIATE_TEST_SUITE_P(Databases, BoardApiTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
+// A second server started on a port one already serves fails to start, rather than sharing the port and
+// splitting the clients between two boards.
+TEST(BoardServers, ASecondServerOnATakenPortDoesNotStart) {
+    BoardDatabase one("sqlite", 1), other("sqlite", 1);
+    BoardProcess first({"--data-dir", one.dir().path().string(), "--workers", "1"});
+    ASSERT_TRUE(first.running());
+    BoardProcess second({"--data-dir", other.dir().path().string(), "--workers", "1"}, first.port());
+    EXPECT_FALSE(second.running()) << "two servers on port " << first.port();
+    httplib::Client c = first.client();
+    const auto r = c.Get("/v1/boards/highest");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+}
+
 TEST(BoardServers, SeveralProcessesOnOnePostgresServeOneBoard) {
     BoardDatabase db("postgres", 1);
     REQUIRE_DATABASE(db);

@@ -210,13 +210,13 @@ TEST(BoardGame, ForgedAndEditedRunsAreRefusedAndStoreNothing) {
 }
 
 TEST(BoardGame, AServerKilledDuringAnUploadLosesNothingAndBooksOnce) {
-    // A fixed port, so the game finds the server again where it was.
-    constexpr int kPort = 8392;
     BoardDatabase db("sqlite", 1);
     const std::vector<std::string> args{"--data-dir", db.dir().path().string(), "--workers", "1", "--threads",
                                         "4"};
-    auto server = std::make_unique<BoardProcess>(args, kPort);
+    // A port the system picks, taken again on the restart so the game finds the server where it was.
+    auto server = std::make_unique<BoardProcess>(args);
     ASSERT_TRUE(server->running());
+    const int port = server->port();
     TempDir game;
     auto engine = gameOn(server->url(), game.path());
     BoardGameServices& board = boardOf(*engine);
@@ -225,8 +225,8 @@ TEST(BoardGame, AServerKilledDuringAnUploadLosesNothingAndBooksOnce) {
     // The run is on its way (or being played by the worker) when the server dies.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     server->stop(SIGKILL);
-    server = std::make_unique<BoardProcess>(args, kPort);
-    ASSERT_TRUE(server->running());
+    server = std::make_unique<BoardProcess>(args, port);
+    ASSERT_TRUE(server->running()) << "port " << port << " was taken meanwhile";
     ASSERT_TRUE(frameUntil(*engine, [&] { return board.waiting() == 0; })) << "the run never got through";
     EXPECT_EQ(db.count("replays"), 1);
     const json highest = get(*server, "/v1/boards/highest");

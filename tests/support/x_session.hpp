@@ -38,8 +38,11 @@ class XSession {
             const std::string fd = std::to_string(fds[1]);
             const std::string screen =
                 std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            // No reset when the last client leaves: the first look for the window manager below would reset
+            // the server under openbox's own first connection, which then fails ("Failed to open the
+            // display"), a few starts in a hundred on a loaded machine.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -18,12 +18,17 @@ class EventSystem : public EngineSystem {
   public:
     SceneObject* selected() const { return selected_.get(); }
     void setSelected(SceneObject* object) { selected_ = object; }
-    /// Called with each pressed button's object, before its listeners run (a run recorder notes presses).
-    void setPressObserver(std::function<void(SceneObject&)> observer) {
-        pressObserver_ = std::move(observer);
+    /// Adds an observer called with each pressed button's object, before its listeners run (a run recorder
+    /// notes presses; a checker, which answer a question got). Observers stay as long as the event system.
+    void addPressObserver(std::function<void(SceneObject&)> observer) {
+        pressObservers_.push_back(std::move(observer));
     }
     void notifyPress(SceneObject& pressed) {
-        if (pressObserver_) pressObserver_(pressed);
+        // By index, on a copy: an observer may add another.
+        for (size_t i = 0; i < pressObservers_.size(); ++i) {
+            const auto observer = pressObservers_[i];
+            observer(pressed);
+        }
     }
     /// Called with the object of each BackTarget that took a Back, after its handler ran.
     void setBackObserver(std::function<void(SceneObject&)> observer) { backObserver_ = std::move(observer); }
@@ -33,7 +38,7 @@ class EventSystem : public EngineSystem {
 
   private:
     Ref<SceneObject> selected_;
-    std::function<void(SceneObject&)> pressObserver_;
+    std::vector<std::function<void(SceneObject&)>> pressObservers_;
     std::function<void(SceneObject&)> backObserver_;
 };
 

@@ -97,6 +97,8 @@ void ReplayDriver::pressDue(RunMoment now, bool betweenFrames) {
         if (press.at == now && press.betweenFrames != betweenFrames) return;
         ++nextPress_;
         SceneObject* object = engine_.scene().findPath(press.path);
+        // A press outside the run (an older recorder kept the share button's) is not made again.
+        if (object && object->getComponent<OutsideTheRun>()) continue;
         if (!playInput(object) && missed_.empty())
             missed_ = "the button '" + press.path + "' could not be pressed at step " +
                       std::to_string(press.at.step);

@@ -54,7 +54,7 @@ RunRecorder::RunRecorder(Engine& engine) : engine_(engine), alive_(std::make_sha
     const auto observer = [alive = std::weak_ptr<RunRecorder*>(alive_)](SceneObject& object) {
         if (const auto recorder = alive.lock()) (*recorder)->noteInput(object);
     };
-    eventSystem(engine).setPressObserver(observer);
+    eventSystem(engine).addPressObserver(observer);
     eventSystem(engine).setBackObserver(observer);
 }
 
@@ -147,6 +147,7 @@ void RunRecorder::fixedStep(float /*seconds*/) {
 bool RunRecorder::runSees(const SceneObject& object) const {
     // The pause card's buttons change nothing of the run (no game time passes while it shows).
     if (engine_.time().paused() || (engine_.inFrame() && engine_.time().frameHeld())) return false;
+    if (object.getComponent<OutsideTheRun>()) return false;
     const LevelManager* levels = LevelManager::_instance.get();
     const Canvas* screens = levels ? levels->Canvas1.get() : nullptr;
     if (!screens) return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/component.hpp"
 #include "engine/engine.hpp"
 #include "game/rules/replay.hpp"
 
@@ -14,16 +15,21 @@ namespace engine {
 
 class SceneObject;
 
+/// On a button whose presses are no part of the run: the share button (a picture of the screen changes
+/// nothing the run's rules see, and playing the run again must take none). The recorder leaves its presses
+/// out, and a replay that holds one from before presses nothing there.
+class OutsideTheRun : public Component {};
+
 /// Records every run as a Replay: from a level's entry on the map, each game tap and each input of the
 /// in-level screens (a button pressed or a panel answering Back: a retry, a snail, a character picked on
 /// the game-over card, the help panel closed) at its physics step, what the game saw (levels finished,
 /// diamonds, score, where it ended), and the runner's path for a ghost.
 /// Only what the run's rules see is recorded. A press on another canvas (the level map behind an entry,
-/// the erase question, an ad) changes nothing of the run. A pause is not recorded: its frames run no game
-/// time, physics or update, so they do not count and cannot change the run; the way back to the map from
-/// the pause card is recorded as the level's own Back button, which does the same.
-/// At each end of the run (a fall, the end of the game, the way back to the map after a run that was
-/// still going) the replay so far goes to the sink. The game's components call the hooks below.
+/// the erase question, an ad) or on a button outside the run changes nothing of it. A pause is not recorded:
+/// its frames run no game time, physics or update, so they do not count and cannot change the run; the way
+/// back to the map from the pause card is recorded as the level's own Back button, which does the same. At
+/// each end of the run (a fall, the end of the game, the way back to the map after a run that was still
+/// going) the replay so far goes to the sink. The game's components call the hooks below.
 class RunRecorder : public EngineSystem {
   public:
     /// The ghost's sampling: a point every this many physics steps.
