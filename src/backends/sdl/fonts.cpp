@@ -1,11 +1,9 @@
 #include "backends/sdl/fonts.hpp"
 
 #include <SDL_ttf.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/config.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 
 namespace engine::sdl {
@@ -22,17 +20,14 @@ Fonts::Fonts(const Config& config)
     : Fonts(config.string("font", kDefaultFont), config.string("fontBold", kDefaultBoldFont)) {}
 
 Fonts::~Fonts() {
-    for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+    for (Face& face : faces_)
+        for (Sized& sized : face.sizes) TTF_CloseFont(sized.font);
 }
 
 Fonts::FontBytes::FontBytes(const std::string& path) {
     // Only a regular file is read; anything else goes to SDL_ttf as it is (and fails there, with its
     // reason). Copied, not mapped: a font file cut short while the game runs cannot fault it.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (auto read = readAllBytes(path)) bytes_ = std::move(*read);
 }
 
 TTF_Font* Fonts::FontBytes::open(int pixelSize) const {
@@ -50,8 +45,36 @@ TTF_Font* Fonts::open(const std::string& path, int pixelSize) {
 
 TTF_Font* Fonts::font(int pixelSize, bool bold) {
     if (pixelSize <= 0) return nullptr;
-    const int key = pixelSize * 2 + (bold ? 1 : 0);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    Face& face = faces_[bold ? 1 : 0];
+    if (face.missing) return nullptr;
+    ++uses_;
+    Sized* oldest = nullptr;
+    for (Sized& sized : face.sizes) {
+        if (sized.size == pixelSize) {
+            sized.lastUse = uses_;
+            return sized.font;
+        }
+        if (!oldest || sized.lastUse < oldest->lastUse) oldest = &sized;
+    }
+    if (face.sizes.size() < kFontsPerWeight) {
+        TTF_Font* opened = openFace(pixelSize, bold);
+        if (!opened) {
+            face.missing = true;  // the error is logged once
+            return nullptr;
+        }
+        face.sizes.push_back({opened, pixelSize, uses_});
+        return opened;
+    }
+    // Every font of the weight is in use at another size: the one used least lately takes this size.
+    if (TTF_SetFontSize(oldest->font, pixelSize) != 0) {
+        log().error("font size " + std::to_string(pixelSize) + " cannot be set: " + TTF_GetError());
+        return nullptr;
+    }
+    *oldest = {oldest->font, pixelSize, uses_};
+    return oldest->font;
+}
+
+TTF_Font* Fonts::openFace(int pixelSize, bool bold) {
     const std::string& path = bold ? boldPath_ : regularPath_;
     TTF_Font* opened = open(path, pixelSize);
     if (!opened && bold) {
@@ -71,7 +94,6 @@ TTF_Font* Fonts::font(int pixelSize, bool bold) {
             "); text is not drawn. Install fonts-dejavu-core or set \"font\" in assets/settings.json");
         missing_ = true;
     }
-    fonts_[key] = opened;  // remember failures too, so the error is logged once
     return opened;
 }
 
