@@ -3,7 +3,6 @@
 #include <SDL_ttf.h>
 
 #include "engine/config.hpp"
-#include "engine/files.hpp"
 #include "engine/log.hpp"
 
 namespace engine::sdl {
@@ -22,25 +21,6 @@ Fonts::Fonts(const Config& config)
 Fonts::~Fonts() {
     for (Face& face : faces_)
         for (Sized& sized : face.sizes) TTF_CloseFont(sized.font);
-}
-
-Fonts::FontBytes::FontBytes(const std::string& path) {
-    // Only a regular file is read; anything else goes to SDL_ttf as it is (and fails there, with its
-    // reason). Copied, not mapped: a font file cut short while the game runs cannot fault it.
-    if (auto read = readAllBytes(path)) bytes_ = std::move(*read);
-}
-
-TTF_Font* Fonts::FontBytes::open(int pixelSize) const {
-    if (bytes_.empty()) return nullptr;
-    SDL_RWops* bytes = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    return bytes ? TTF_OpenFontRW(bytes, /*freesrc=*/1, pixelSize) : nullptr;
-}
-
-TTF_Font* Fonts::open(const std::string& path, int pixelSize) {
-    auto it = files_.find(path);
-    if (it == files_.end()) it = files_.emplace(path, std::make_unique<FontBytes>(path)).first;
-    if (TTF_Font* fromMemory = it->second->open(pixelSize)) return fromMemory;
-    return TTF_OpenFont(path.c_str(), pixelSize);
 }
 
 TTF_Font* Fonts::font(int pixelSize, bool bold) {
@@ -76,11 +56,13 @@ TTF_Font* Fonts::font(int pixelSize, bool bold) {
 
 TTF_Font* Fonts::openFace(int pixelSize, bool bold) {
     const std::string& path = bold ? boldPath_ : regularPath_;
-    TTF_Font* opened = open(path, pixelSize);
+    // Read from the file as glyphs are needed, not copied whole: only a few fonts are open at once, and a
+    // file cut short while the game runs gives read errors, not a fault.
+    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
     if (!opened && bold) {
         const std::string why = TTF_GetError();
         // No bold face: embolden the regular one, and say so once.
-        opened = open(regularPath_, pixelSize);
+        opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);
         if (opened) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
         if (opened && !boldMissing_)
             log().error("bold font '" + path + "' cannot be opened (" + why +

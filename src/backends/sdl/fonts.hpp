@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,20 +40,6 @@ class Fonts : public TextMeasure {
     FontMetrics metrics(int pixelSize, bool bold) override;
 
   private:
-    /// A font file read into memory once for every size opened from it, so opening a size reads memory
-    /// rather than making a seek and a read for each of the file's tables.
-    class FontBytes {
-      public:
-        explicit FontBytes(const std::string& path);
-        /// The font at `pixelSize` from the bytes read; nullptr when the file could not be read.
-        TTF_Font* open(int pixelSize) const;
-
-      private:
-        std::string bytes_;
-    };
-    /// Opens `path` at `pixelSize`, from its bytes in memory where they could be read, else as SDL_ttf
-    /// reads a file.
-    TTF_Font* open(const std::string& path, int pixelSize);
     /// Opens the weight's font file, the regular one emboldened where there is no bold one; logs failures.
     TTF_Font* openFace(int pixelSize, bool bold);
 
@@ -73,8 +57,7 @@ class Fonts : public TextMeasure {
     };
 
     std::string regularPath_, boldPath_;
-    std::map<std::string, std::unique_ptr<FontBytes>> files_;  // by path
-    Face faces_[2];                                            // regular, bold
+    Face faces_[2];  // regular, bold
     uint64_t uses_ = 0;
     bool missing_ = false;
     bool boldMissing_ = false;  // the bold face could not be opened; said once

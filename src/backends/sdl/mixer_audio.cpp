@@ -165,7 +165,10 @@ bool MixerAudio::load(const AudioClip& clip) {
 }
 
 void MixerAudio::prepare(const AudioClip& clip) {
-    if (!chunks_.contains(clip.file.string())) queued_.push_back(&clip);
+    // A WAV's samples are read as they are in a twentieth of a millisecond: it waits for its first play, and
+    // a sound never played takes no memory. Ogg Vorbis (the browser's content) takes a decoder's work, so
+    // it is decoded ahead, one a frame.
+    if (clip.file.extension() == ".ogg" && !chunks_.contains(clip.file.string())) queued_.push_back(&clip);
 }
 
 void MixerAudio::advance(float) {

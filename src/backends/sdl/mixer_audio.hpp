@@ -33,7 +33,8 @@ class MixerAudio : public AudioBackend {
 
     /// Loads the clip's samples; false, with an error line once per clip, when SDL_mixer cannot read them.
     bool load(const AudioClip& clip) override;
-    /// Queues the clip: one queued clip is decoded each frame, so a start does not wait for every sound.
+    /// A WAV is read when first played; an Ogg Vorbis clip is queued, and one queued clip is decoded each
+    /// frame, so a start does not wait for every sound.
     void prepare(const AudioClip& clip) override;
     void advance(float realSeconds) override;
 
