@@ -7,13 +7,11 @@
 #include <cmath>
 #include <future>
 #include <string>
-#include <type_traits>
-
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
 
 #include "engine/log.hpp"
+#ifndef __EMSCRIPTEN__
+#include "engine/shared_library.hpp"
+#endif
 
 namespace engine {
 
@@ -49,28 +47,19 @@ Mixer loadMixer() {
          &Mix_HaltChannel, &Mix_Volume,     &Mix_Playing,
          &Mix_Pause,       &Mix_Resume,     {}};
 #else
-    constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
-    void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        m.problem = std::string("cannot open ") + kLibrary + ": " + (why ? why : "unknown reason");
-        return m;
-    }
-    auto bind = [&](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(dlsym(handle, name));
-        if (!function && m.problem.empty()) m.problem = std::string(kLibrary) + " has no " + name;
-    };
-    bind(m.openAudio, "Mix_OpenAudio");
-    bind(m.closeAudio, "Mix_CloseAudio");
-    bind(m.allocateChannels, "Mix_AllocateChannels");
-    bind(m.loadWavRw, "Mix_LoadWAV_RW");
-    bind(m.freeChunk, "Mix_FreeChunk");
-    bind(m.playChannelTimed, "Mix_PlayChannelTimed");
-    bind(m.haltChannel, "Mix_HaltChannel");
-    bind(m.volume, "Mix_Volume");
-    bind(m.playing, "Mix_Playing");
-    bind(m.pause, "Mix_Pause");
-    bind(m.resume, "Mix_Resume");
+    SharedLibrary library("libSDL2_mixer-2.0.so.0");
+    library.bind(m.openAudio, "Mix_OpenAudio");
+    library.bind(m.closeAudio, "Mix_CloseAudio");
+    library.bind(m.allocateChannels, "Mix_AllocateChannels");
+    library.bind(m.loadWavRw, "Mix_LoadWAV_RW");
+    library.bind(m.freeChunk, "Mix_FreeChunk");
+    library.bind(m.playChannelTimed, "Mix_PlayChannelTimed");
+    library.bind(m.haltChannel, "Mix_HaltChannel");
+    library.bind(m.volume, "Mix_Volume");
+    library.bind(m.playing, "Mix_Playing");
+    library.bind(m.pause, "Mix_Pause");
+    library.bind(m.resume, "Mix_Resume");
+    m.problem = library.problem();
 #endif
     return m;
 }
