@@ -29,8 +29,8 @@ namespace engine {
 
 namespace {
 
-// SDL and its satellite libraries, opened for the life of the windowed game. Game controllers start once the
-// first frame is shown (startGamepads): looking for them is not needed to draw it.
+// SDL and its satellite libraries, opened for the life of the windowed game. Game controllers and the sound
+// device start once the first frame is shown (startGamepads, openDeviceAudio): neither is needed to draw it.
 struct SdlSession {
     bool ok = false;
     SdlSession() {
@@ -132,7 +132,6 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
     Parts& p = *parts_;
     if (!p.sdl.ok) return;
     Engine& engine = p.engine;
-    openDeviceAudio(engine);
     p.placementFile = placementFile(engine);
     if (!p.window.open("arrowdash", openingPlacement(p.placementFile))) return;
     p.renderer.emplace(p.window.renderer(), engine.config());
@@ -185,6 +184,9 @@ bool WindowedGame::step(float seconds) {
     if (!presented_) {
         presented_ = true;
         log().info("window: first frame presented");
+        // The sound device (and the headers of every sound, read for its format) waits for the first
+        // frame: opening it may take a sound server's round trips, and nothing sounds before then.
+        openDeviceAudio(p.engine);
         SdlSession::startGamepads();
     }
     return true;
