@@ -30,11 +30,11 @@ namespace engine {
 namespace {
 
 // SDL and its satellite libraries, opened for the life of the windowed game. Game controllers and the sound
-// device start once the first frame is shown (startGamepads, openDeviceAudio): neither is needed to draw it.
+// device start once the first frame is shown (startGamepads, WindowedGame::startAudio): neither is needed to
+// draw it.
 struct SdlSession {
     bool ok = false;
     SdlSession() {
-        preloadMixerLibrary();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             log().error(std::string("cannot start SDL: ") + SDL_GetError());
             return;
@@ -184,12 +184,21 @@ bool WindowedGame::step(float seconds) {
     if (!presented_) {
         presented_ = true;
         log().info("window: first frame presented");
-        // The sound device (and the headers of every sound, read for its format) waits for the first
-        // frame: opening it may take a sound server's round trips, and nothing sounds before then.
-        openDeviceAudio(p.engine);
         SdlSession::startGamepads();
     }
+    startAudio();
     return true;
+}
+
+// The sound device (and the headers of every sound, read for its format) waits for the first frame: its
+// library and the dozens of codec libraries that brings are loaded on a thread of their own from then on,
+// and the device, which may take a sound server's round trips, opens in the first frame after they are in.
+void WindowedGame::startAudio() {
+    if (audioOpen_) return;
+    preloadMixerLibrary();
+    if (!mixerLibraryReady()) return;
+    openDeviceAudio(parts_->engine);
+    audioOpen_ = true;
 }
 
 double WindowedGame::presentedAt() const {

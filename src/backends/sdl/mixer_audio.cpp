@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <string>
@@ -21,9 +22,9 @@ namespace {
 bool deviceOpen = false;
 
 // The SDL_mixer calls the back end makes. On the desktop the library is opened at run time, on a thread of
-// its own that starts with the game (preloadMixerLibrary), rather than linked: loading it and the dozens of
-// codec libraries it brings then happens while the main thread starts SDL and opens the window, not before
-// the program's first line. The browser's build links it.
+// its own (preloadMixerLibrary), rather than linked: loading it and the dozens of codec libraries it brings
+// then happens while the main thread goes on drawing, not before the program's first line. The browser's
+// build links it.
 struct Mixer {
     decltype(&Mix_OpenAudio) openAudio = nullptr;
     decltype(&Mix_CloseAudio) closeAudio = nullptr;
@@ -99,6 +100,11 @@ void preloadMixerLibrary() {
 #else
     if (!load.valid()) load = std::async(std::launch::async, loadMixer).share();
 #endif
+}
+
+bool mixerLibraryReady() {
+    const std::shared_future<Mixer>& load = mixerLoad();
+    return !load.valid() || load.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 MixerFormat mixerFormatFor(const std::optional<WavFormat>& widest) {
