@@ -29,12 +29,12 @@ namespace engine {
 
 namespace {
 
-// SDL and its satellite libraries, opened for the life of the windowed game. Game controllers start once the
-// first frame is shown (startGamepads): looking for them is not needed to draw it.
+// SDL and its satellite libraries, opened for the life of the windowed game. Game controllers and the sound
+// device start once the first frame is shown (startGamepads, WindowedGame::startAudio): neither is needed to
+// draw it.
 struct SdlSession {
     bool ok = false;
     SdlSession() {
-        preloadMixerLibrary();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             log().error(std::string("cannot start SDL: ") + SDL_GetError());
             return;
@@ -132,7 +132,6 @@ WindowedGame::WindowedGame(const AppOptions& options) : parts_(std::make_unique<
     Parts& p = *parts_;
     if (!p.sdl.ok) return;
     Engine& engine = p.engine;
-    openDeviceAudio(engine);
     p.placementFile = placementFile(engine);
     if (!p.window.open("arrowdash", openingPlacement(p.placementFile))) return;
     p.renderer.emplace(p.window.renderer(), engine.config());
@@ -187,7 +186,19 @@ bool WindowedGame::step(float seconds) {
         log().info("window: first frame presented");
         SdlSession::startGamepads();
     }
+    startAudio();
     return true;
+}
+
+// The sound device (and the headers of every sound, read for its format) waits for the first frame: its
+// library and the dozens of codec libraries that brings are loaded on a thread of their own from then on,
+// and the device, which may take a sound server's round trips, opens in the first frame after they are in.
+void WindowedGame::startAudio() {
+    if (audioOpen_) return;
+    preloadMixerLibrary();
+    if (!mixerLibraryReady()) return;
+    openDeviceAudio(parts_->engine);
+    audioOpen_ = true;
 }
 
 double WindowedGame::presentedAt() const {

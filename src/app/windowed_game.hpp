@@ -37,11 +37,14 @@ class WindowedGame {
 
   private:
     void noteFrame(double measured);
+    /// Once the first frame is shown: starts loading the sound library, and opens the device once it is in.
+    void startAudio();
 
     struct Parts;
     std::unique_ptr<Parts> parts_;
     bool ok_ = false;
     bool presented_ = false;
+    bool audioOpen_ = false;  // the device, or the word that the game plays silently
 };
 
 }  // namespace engine

@@ -221,6 +221,13 @@ const AudioClip* AudioLibrary::find(std::string_view name) {
     return result;
 }
 
+std::vector<const AudioClip*> AudioLibrary::found() const {
+    std::vector<const AudioClip*> clips;
+    for (const auto& [name, clip] : clips_)
+        if (clip) clips.push_back(clip.get());
+    return clips;
+}
+
 std::optional<WavFormat> AudioLibrary::widestFormat() const {
     std::optional<WavFormat> widest;
     std::error_code ec;
@@ -344,6 +351,7 @@ void AudioSystem::replaceBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) return;
     backend_ = std::move(backend);
     if (paused_ || suspended_) backend_->pauseAll();
+    for (const AudioClip* found : library_.found()) backend_->prepare(*found);
 }
 
 void AudioSystem::setPaused(bool paused) {

@@ -55,6 +55,8 @@ class AudioLibrary {
     /// The clip named `name`, or nullptr with an error line (once per name) when it is missing or unreadable.
     const AudioClip* find(std::string_view name);
     const std::filesystem::path& folder() const { return folder_; }
+    /// The clips found so far, by name.
+    std::vector<const AudioClip*> found() const;
     /// The highest rate and the most channels among the folder's sounds (each header read once a process),
     /// or nothing when none reads: a device opened so plays their samples as they are, without widening
     /// every decoded sound to a richer format.
@@ -175,7 +177,9 @@ class AudioSystem : public EngineSystem {
     AudioBackend& backend() { return *backend_; }
     /// The back end as the silent one, or nullptr when a device plays.
     SilentAudio* silent() { return dynamic_cast<SilentAudio*>(backend_.get()); }
-    /// Swaps the back end; what the old one played stops, the pause carries over.
+    /// Swaps the back end; what the old one played stops, the pause carries over, and the clips found so
+    /// far are prepared in the new one (a device opened once the first frame is shown prepares what the
+    /// scene asked for before).
     void replaceBackend(std::unique_ptr<AudioBackend> backend);
 
     /// Pauses or resumes every sound (see AudioBackend for what happens to plays while paused).

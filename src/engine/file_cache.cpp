@@ -1,9 +1,8 @@
 #include "engine/file_cache.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/files.hpp"
 
 namespace engine {
 
@@ -11,13 +10,12 @@ namespace {
 
 std::optional<std::shared_ptr<const nlohmann::json>> readJson(const std::filesystem::path& file,
                                                               std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = readAllBytes(file);
+    if (!text) {
         why = "cannot be read";
         return std::nullopt;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(*text, nullptr, false));
 }
 
 }  // namespace

@@ -94,6 +94,28 @@ std::string formatLocalTime(std::chrono::system_clock::time_point when, std::str
     return out;
 }
 
+std::optional<std::string> readAllBytes(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace(static_cast<size_t>(info.st_size), '\0');
+        size_t got = 0;
+        ssize_t n = 0;
+        while (got < bytes->size() &&
+               ((n = ::read(fd, bytes->data() + got, bytes->size() - got)) > 0 || (n < 0 && errno == EINTR)))
+            if (n > 0) got += static_cast<size_t>(n);
+        // A file cut short meanwhile is read as far as it goes; a failing read gives nothing.
+        if (n < 0)
+            bytes.reset();
+        else
+            bytes->resize(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 bool writeAllBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes, std::string* why) {
     auto failed = [&](const char* step, int error) {
         const std::string reason = std::strerror(error);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ class FolderLock {
 /// `when` in local time by `pattern`: yyyy, MM, dd, HH (00-23), mm and ss are replaced, other characters
 /// kept.
 std::string formatLocalTime(std::chrono::system_clock::time_point when, std::string_view pattern);
+/// The bytes of the regular file `file`, read at once into a buffer of its size (not grown piece by piece);
+/// a file cut short meanwhile gives what it still holds. Nothing when it is not a regular file or a read
+/// fails.
+std::optional<std::string> readAllBytes(const std::filesystem::path& file);
 /// Writes `bytes` to `file`, replacing it; false with an error line naming the file and the reason (also in
 /// `why` when given). A regular file that could not be written whole is removed, not left half written.
 bool writeAllBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,

@@ -396,6 +396,29 @@ TEST_F(AudioTest, InstalledBackEndIsUsedAndPauseCarriesOver) {
     EXPECT_TRUE(audio(*engine_).paused());
 }
 
+// A back end that notes which clips it was told may be played.
+class PreparingAudio : public SilentAudio {
+  public:
+    explicit PreparingAudio(std::vector<std::string>& prepared) : prepared_(prepared) {}
+    void prepare(const AudioClip& clip) override { prepared_.push_back(clip.name); }
+
+  private:
+    std::vector<std::string>& prepared_;
+};
+
+// The device opens once the first frame is shown: the clips the scene found before are prepared in it, the
+// missing ones not.
+TEST_F(AudioTest, AReplacedBackEndPreparesTheClipsFoundBefore) {
+    ASSERT_NE(clip("Half"), nullptr);
+    EXPECT_EQ(clip("Missing"), nullptr);
+    ASSERT_NE(clip("Quarter"), nullptr);
+    std::vector<std::string> prepared;
+    audio(*engine_).replaceBackend(std::make_unique<PreparingAudio>(prepared));
+    EXPECT_EQ(prepared, (std::vector<std::string>{"Half", "Quarter"}));
+    clip("Half");
+    EXPECT_EQ(prepared.back(), "Half") << "a clip asked for later is prepared as before";
+}
+
 // ---- Templates ----
 
 TEST_F(AudioTest, TemplateFieldsAndTheirErrors) {

@@ -78,5 +78,33 @@ TEST_F(WriteAllBytes, AFullDiskIsAFailureWithItsReason) {
     EXPECT_TRUE(fs::exists("/dev/full")) << "a device is never removed";
 }
 
+TEST(ReadAllBytes, GivesARegularFileWholeAndNothingForWhatIsNotOne) {
+    TempDir dir;
+    const std::string binary("\x89PNG\0\r\n\xff", 8);
+    std::ofstream(dir.path() / "picture.png", std::ios::binary) << binary;
+    std::ofstream(dir.path() / "empty.json");
+    // Larger than any one read of a pipe or a buffered stream.
+    const std::string large(3 << 20, 'x');
+    std::ofstream(dir.path() / "large.ttf", std::ios::binary) << large;
+    fs::create_directory(dir.path() / "folder");
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"bytes as they are, zeros included", dir.path() / "picture.png", binary},
+        {"an empty file is empty, not missing", dir.path() / "empty.json", std::string()},
+        {"a large file whole", dir.path() / "large.ttf", large},
+        {"a missing file", dir.path() / "missing.ttf", std::nullopt},
+        {"a folder", dir.path() / "folder", std::nullopt},
+        {"a device", "/dev/zero", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readAllBytes(c.file), c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

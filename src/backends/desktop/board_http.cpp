@@ -1,11 +1,9 @@
 #include "backends/desktop/board_http.hpp"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
-
-#include <type_traits>
 
 #include "engine/log.hpp"
+#include "engine/shared_library.hpp"
 
 namespace engine {
 
@@ -45,34 +43,23 @@ struct Curl {
     std::string problem;  // why it cannot be used; empty when it can
 };
 
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-
 // Opened once a process (from whichever thread asks first) and kept open.
 const Curl& curl() {
     static const Curl library = [] {
         Curl c;
-        void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            c.problem = std::string("cannot open ") + kCurlLibrary + ": " + (why ? why : "unknown reason");
-            return c;
-        }
-        bool all = true;
-        auto bind = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            if (!function && all) c.problem = std::string(kCurlLibrary) + " has no " + name;
-            all = all && function;
-        };
-        bind(c.globalInit, "curl_global_init");
-        bind(c.easyInit, "curl_easy_init");
-        bind(c.easyCleanup, "curl_easy_cleanup");
-        bind(c.easyReset, "curl_easy_reset");
-        bind(c.easySetopt, "curl_easy_setopt");
-        bind(c.easyPerform, "curl_easy_perform");
-        bind(c.easyGetinfo, "curl_easy_getinfo");
-        bind(c.slistAppend, "curl_slist_append");
-        bind(c.slistFreeAll, "curl_slist_free_all");
-        if (all && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.problem = "libcurl does not start";
+        SharedLibrary opened("libcurl.so.4");
+        opened.bind(c.globalInit, "curl_global_init");
+        opened.bind(c.easyInit, "curl_easy_init");
+        opened.bind(c.easyCleanup, "curl_easy_cleanup");
+        opened.bind(c.easyReset, "curl_easy_reset");
+        opened.bind(c.easySetopt, "curl_easy_setopt");
+        opened.bind(c.easyPerform, "curl_easy_perform");
+        opened.bind(c.easyGetinfo, "curl_easy_getinfo");
+        opened.bind(c.slistAppend, "curl_slist_append");
+        opened.bind(c.slistFreeAll, "curl_slist_free_all");
+        c.problem = opened.problem();
+        if (c.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            c.problem = "libcurl does not start";
         return c;
     }();
     return library;

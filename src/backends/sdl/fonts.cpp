@@ -1,9 +1,6 @@
 #include "backends/sdl/fonts.hpp"
 
 #include <SDL_ttf.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/config.hpp"
 #include "engine/log.hpp"
@@ -22,42 +19,50 @@ Fonts::Fonts(const Config& config)
     : Fonts(config.string("font", kDefaultFont), config.string("fontBold", kDefaultBoldFont)) {}
 
 Fonts::~Fonts() {
-    for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-}
-
-Fonts::FontBytes::FontBytes(const std::string& path) {
-    // Only a regular file is read; anything else goes to SDL_ttf as it is (and fails there, with its
-    // reason). Copied, not mapped: a font file cut short while the game runs cannot fault it.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (in) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TTF_Font* Fonts::FontBytes::open(int pixelSize) const {
-    if (bytes_.empty()) return nullptr;
-    SDL_RWops* bytes = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    return bytes ? TTF_OpenFontRW(bytes, /*freesrc=*/1, pixelSize) : nullptr;
-}
-
-TTF_Font* Fonts::open(const std::string& path, int pixelSize) {
-    auto it = files_.find(path);
-    if (it == files_.end()) it = files_.emplace(path, std::make_unique<FontBytes>(path)).first;
-    if (TTF_Font* fromMemory = it->second->open(pixelSize)) return fromMemory;
-    return TTF_OpenFont(path.c_str(), pixelSize);
+    for (Face& face : faces_)
+        for (Sized& sized : face.sizes) TTF_CloseFont(sized.font);
 }
 
 TTF_Font* Fonts::font(int pixelSize, bool bold) {
     if (pixelSize <= 0) return nullptr;
-    const int key = pixelSize * 2 + (bold ? 1 : 0);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    Face& face = faces_[bold ? 1 : 0];
+    if (face.missing) return nullptr;
+    ++uses_;
+    Sized* oldest = nullptr;
+    for (Sized& sized : face.sizes) {
+        if (sized.size == pixelSize) {
+            sized.lastUse = uses_;
+            return sized.font;
+        }
+        if (!oldest || sized.lastUse < oldest->lastUse) oldest = &sized;
+    }
+    if (face.sizes.size() < kFontsPerWeight) {
+        TTF_Font* opened = openFace(pixelSize, bold);
+        if (!opened) {
+            face.missing = true;  // the error is logged once
+            return nullptr;
+        }
+        face.sizes.push_back({opened, pixelSize, uses_});
+        return opened;
+    }
+    // Every font of the weight is in use at another size: the one used least lately takes this size.
+    if (TTF_SetFontSize(oldest->font, pixelSize) != 0) {
+        log().error("font size " + std::to_string(pixelSize) + " cannot be set: " + TTF_GetError());
+        return nullptr;
+    }
+    *oldest = {oldest->font, pixelSize, uses_};
+    return oldest->font;
+}
+
+TTF_Font* Fonts::openFace(int pixelSize, bool bold) {
     const std::string& path = bold ? boldPath_ : regularPath_;
-    TTF_Font* opened = open(path, pixelSize);
+    // Read from the file as glyphs are needed, not copied whole: only a few fonts are open at once, and a
+    // file cut short while the game runs gives read errors, not a fault.
+    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
     if (!opened && bold) {
         const std::string why = TTF_GetError();
         // No bold face: embolden the regular one, and say so once.
-        opened = open(regularPath_, pixelSize);
+        opened = TTF_OpenFont(regularPath_.c_str(), pixelSize);
         if (opened) TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
         if (opened && !boldMissing_)
             log().error("bold font '" + path + "' cannot be opened (" + why +
@@ -71,7 +76,6 @@ TTF_Font* Fonts::font(int pixelSize, bool bold) {
             "); text is not drawn. Install fonts-dejavu-core or set \"font\" in assets/settings.json");
         missing_ = true;
     }
-    fonts_[key] = opened;  // remember failures too, so the error is logged once
     return opened;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <map>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +15,11 @@ class Config;
 
 namespace engine::sdl {
 
-/// The label fonts opened with SDL_ttf: one opened font per pixel size and weight (changing a font's size
-/// clears its glyph cache), and the measure that text layout uses. Needs TTF_Init before the first call and
-/// no renderer, so checks can measure without drawing. A font that cannot be opened is logged once and
+/// The label fonts opened with SDL_ttf, and the measure that text layout uses. A few fonts are kept open per
+/// weight, each at one pixel size; a size none of them has takes the one used least lately (changing a
+/// font's size clears its glyph cache). A font per size would parse the file and copy its shaping tables
+/// again for each of the many sizes that fitting labels tries. Needs TTF_Init before the first call and no
+/// renderer, so checks can measure without drawing. A font that cannot be opened is logged once and
 /// measures as zero. Owns its fonts. Main thread only.
 class Fonts : public TextMeasure {
   public:
@@ -29,7 +30,8 @@ class Fonts : public TextMeasure {
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    /// The font at `pixelSize`, opened on first use; nullptr when it cannot be opened.
+    /// The font of that weight at `pixelSize`; nullptr when it cannot be opened. Valid until the next call,
+    /// which may set the same font to another size.
     TTF_Font* font(int pixelSize, bool bold);
     /// True when the fonts could be opened (or nothing was asked for yet).
     bool available() const { return !missing_; }
@@ -38,24 +40,25 @@ class Fonts : public TextMeasure {
     FontMetrics metrics(int pixelSize, bool bold) override;
 
   private:
-    /// A font file read into memory once for every size opened from it, so opening a size reads memory
-    /// rather than making a seek and a read for each of the file's tables.
-    class FontBytes {
-      public:
-        explicit FontBytes(const std::string& path);
-        /// The font at `pixelSize` from the bytes read; nullptr when the file could not be read.
-        TTF_Font* open(int pixelSize) const;
+    /// Opens the weight's font file, the regular one emboldened where there is no bold one; logs failures.
+    TTF_Font* openFace(int pixelSize, bool bold);
 
-      private:
-        std::vector<char> bytes_;
+    /// Open fonts per weight: the sizes on screen at once (a label and its smaller runs, the counters)
+    /// stay open, so a label that changes is measured without clearing a glyph cache.
+    static constexpr size_t kFontsPerWeight = 4;
+    struct Sized {
+        TTF_Font* font;
+        int size;
+        uint64_t lastUse;
     };
-    /// Opens `path` at `pixelSize`, from its bytes in memory where they could be read, else as SDL_ttf
-    /// reads a file.
-    TTF_Font* open(const std::string& path, int pixelSize);
+    struct Face {
+        std::vector<Sized> sizes;
+        bool missing = false;  // cannot be opened: not tried again
+    };
 
     std::string regularPath_, boldPath_;
-    std::map<std::string, std::unique_ptr<FontBytes>> files_;  // by path
-    std::map<int, TTF_Font*> fonts_;                           // key: size * 2 + bold
+    Face faces_[2];  // regular, bold
+    uint64_t uses_ = 0;
     bool missing_ = false;
     bool boldMissing_ = false;  // the bold face could not be opened; said once
 };

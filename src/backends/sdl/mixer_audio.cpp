@@ -4,16 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <string>
-#include <type_traits>
-
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
 
 #include "engine/log.hpp"
+#ifndef __EMSCRIPTEN__
+#include "engine/shared_library.hpp"
+#endif
 
 namespace engine {
 
@@ -23,9 +22,9 @@ namespace {
 bool deviceOpen = false;
 
 // The SDL_mixer calls the back end makes. On the desktop the library is opened at run time, on a thread of
-// its own that starts with the game (preloadMixerLibrary), rather than linked: loading it and the dozens of
-// codec libraries it brings then happens while the main thread starts SDL and opens the window, not before
-// the program's first line. The browser's build links it.
+// its own (preloadMixerLibrary), rather than linked: loading it and the dozens of codec libraries it brings
+// then happens while the main thread goes on drawing, not before the program's first line. The browser's
+// build links it.
 struct Mixer {
     decltype(&Mix_OpenAudio) openAudio = nullptr;
     decltype(&Mix_CloseAudio) closeAudio = nullptr;
@@ -49,28 +48,19 @@ Mixer loadMixer() {
          &Mix_HaltChannel, &Mix_Volume,     &Mix_Playing,
          &Mix_Pause,       &Mix_Resume,     {}};
 #else
-    constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
-    void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        m.problem = std::string("cannot open ") + kLibrary + ": " + (why ? why : "unknown reason");
-        return m;
-    }
-    auto bind = [&](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(dlsym(handle, name));
-        if (!function && m.problem.empty()) m.problem = std::string(kLibrary) + " has no " + name;
-    };
-    bind(m.openAudio, "Mix_OpenAudio");
-    bind(m.closeAudio, "Mix_CloseAudio");
-    bind(m.allocateChannels, "Mix_AllocateChannels");
-    bind(m.loadWavRw, "Mix_LoadWAV_RW");
-    bind(m.freeChunk, "Mix_FreeChunk");
-    bind(m.playChannelTimed, "Mix_PlayChannelTimed");
-    bind(m.haltChannel, "Mix_HaltChannel");
-    bind(m.volume, "Mix_Volume");
-    bind(m.playing, "Mix_Playing");
-    bind(m.pause, "Mix_Pause");
-    bind(m.resume, "Mix_Resume");
+    SharedLibrary library("libSDL2_mixer-2.0.so.0");
+    library.bind(m.openAudio, "Mix_OpenAudio");
+    library.bind(m.closeAudio, "Mix_CloseAudio");
+    library.bind(m.allocateChannels, "Mix_AllocateChannels");
+    library.bind(m.loadWavRw, "Mix_LoadWAV_RW");
+    library.bind(m.freeChunk, "Mix_FreeChunk");
+    library.bind(m.playChannelTimed, "Mix_PlayChannelTimed");
+    library.bind(m.haltChannel, "Mix_HaltChannel");
+    library.bind(m.volume, "Mix_Volume");
+    library.bind(m.playing, "Mix_Playing");
+    library.bind(m.pause, "Mix_Pause");
+    library.bind(m.resume, "Mix_Resume");
+    m.problem = library.problem();
 #endif
     return m;
 }
@@ -110,6 +100,11 @@ void preloadMixerLibrary() {
 #else
     if (!load.valid()) load = std::async(std::launch::async, loadMixer).share();
 #endif
+}
+
+bool mixerLibraryReady() {
+    const std::shared_future<Mixer>& load = mixerLoad();
+    return !load.valid() || load.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 MixerFormat mixerFormatFor(const std::optional<WavFormat>& widest) {
@@ -165,7 +160,10 @@ bool MixerAudio::load(const AudioClip& clip) {
 }
 
 void MixerAudio::prepare(const AudioClip& clip) {
-    if (!chunks_.contains(clip.file.string())) queued_.push_back(&clip);
+    // A WAV's samples are read as they are in a twentieth of a millisecond: it waits for its first play, and
+    // a sound never played takes no memory. Ogg Vorbis (the browser's content) takes a decoder's work, so
+    // it is decoded ahead, one a frame.
+    if (clip.file.extension() == ".ogg" && !chunks_.contains(clip.file.string())) queued_.push_back(&clip);
 }
 
 void MixerAudio::advance(float) {

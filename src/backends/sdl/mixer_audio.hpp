@@ -33,7 +33,8 @@ class MixerAudio : public AudioBackend {
 
     /// Loads the clip's samples; false, with an error line once per clip, when SDL_mixer cannot read them.
     bool load(const AudioClip& clip) override;
-    /// Queues the clip: one queued clip is decoded each frame, so a start does not wait for every sound.
+    /// A WAV is read when first played; an Ogg Vorbis clip is queued, and one queued clip is decoded each
+    /// frame, so a start does not wait for every sound.
     void prepare(const AudioClip& clip) override;
     void advance(float realSeconds) override;
 
@@ -57,9 +58,12 @@ class MixerAudio : public AudioBackend {
 };
 
 /// Starts opening the SDL2_mixer library on a thread of its own (on the desktop, where it is opened at run
-/// time), so it is ready by the time the sound device is opened; without it, the first opening loads it.
-/// Touches no SDL state. Main thread only.
+/// time), so the frames go on while it and its codec libraries load; without it, the first opening loads
+/// it. Touches no SDL state. Main thread only.
 void preloadMixerLibrary();
+/// True once the library is loaded (or failed to load), so opening the device does not wait for it; false
+/// while the thread of preloadMixerLibrary is still at work. Main thread only.
+bool mixerLibraryReady();
 
 /// Opens the sound device through SDL2_mixer, mixing at `format`; nullptr, with an error line, when there is
 /// none (or one is already open).

@@ -113,21 +113,36 @@ TEST_F(MixerAudioTest, UnreadableSamplesAreLoggedNotPlayed) {
     EXPECT_EQ(log().count(LogLevel::Error), 1u) << "the failure is told once";
 }
 
-// Sounds said to be playable are decoded one a frame, not all at the start; one played before its turn is
-// decoded then, and a broken one is told when its turn comes.
-TEST_F(MixerAudioTest, PreparedSoundsAreDecodedOneAFrameOrWhenPlayed) {
+// A WAV said to be playable is read when it is first played, so a sound never played takes no memory; Ogg
+// Vorbis clips are decoded one a frame, not all at the start: one played before its turn is decoded then,
+// and a broken one is told when its turn comes.
+TEST_F(MixerAudioTest, WavsAreReadWhenFirstPlayedAndOggsDecodedOneAFrame) {
     useDriver("dummy");
     auto mixer = openMixerAudio();
     ASSERT_NE(mixer, nullptr);
     test::writeFile(assets_ / "sounds" / "Broken.wav", "RIFF and then nothing a mixer could use");
-    const AudioClip broken{"Broken", assets_ / "sounds" / "Broken.wav", 1, {}};
+    const AudioClip brokenWav{"Broken", assets_ / "sounds" / "Broken.wav", 1, {}};
     mixer->prepare(clip_);
-    mixer->prepare(broken);
-    EXPECT_EQ(log().count(LogLevel::Error), 0u) << "nothing is decoded yet";
+    mixer->prepare(brokenWav);
+    for (int frame = 0; frame < 3; ++frame) mixer->advance(1 / 60.f);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u) << "no WAV is read before it is played";
     mixer->play(0, clip_, 1, "Player/Voice");
-    EXPECT_EQ(Mix_Playing(0), 1) << "a play does not wait for its turn";
+    EXPECT_EQ(Mix_Playing(0), 1);
+    mixer->play(1, brokenWav, 1, "Player/Voice");
+    EXPECT_TRUE(log().contains("sound 'Broken'")) << "a broken WAV is told when played";
+
+    log().clear();
+    const fs::path tone = fs::path(ARROWDASH_TEST_FIXTURES) / "ogg" / "Tone.ogg";
+    test::writeFile(assets_ / "sounds" / "Broken.ogg", "OggS and then nothing a decoder could use");
+    const AudioClip good{"Tone", tone, 0.75f, {}};
+    const AudioClip brokenOgg{"BrokenOgg", assets_ / "sounds" / "Broken.ogg", 1, {}};
+    mixer->prepare(good);
+    mixer->prepare(brokenOgg);
+    EXPECT_EQ(log().count(LogLevel::Error), 0u) << "nothing is decoded yet";
+    mixer->play(2, good, 1, "Player/Voice");
+    EXPECT_EQ(Mix_Playing(2), 1) << "a play does not wait for its turn";
     mixer->advance(1 / 60.f);  // the played one is skipped: the broken one's turn
-    EXPECT_TRUE(log().contains("sound 'Broken'"));
+    EXPECT_TRUE(log().contains("sound 'BrokenOgg'"));
     mixer->advance(1 / 60.f);
     EXPECT_EQ(log().count(LogLevel::Error), 1u);
 }
