@@ -231,6 +231,9 @@ test('animation frames at 60, 90, 120 and 144 Hz each move the picture evenly, a
       }, [1000 / hz, n]);
       // The game's own frame count: the page has animation-frame callbacks of its own (its Back entry).
       // The game runs 60 frames a second of its own, whatever the rate of the animation frames.
+      // The first of the test's frames also holds the time since the browser's last one (long on a busy
+      // machine): counted from after it.
+      await frame(1);
       const before = await b.inspect(page, 'state');
       await frame(32); // the page learns the rate
       const after = await b.inspect(page, 'state');
