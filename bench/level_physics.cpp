@@ -1,26 +1,37 @@
-// A headless frame of the real game on a real level (levels 1, 72 and 144 entered from the map and played by
-// the autoplay player), beside Box2D alone stepping the same bodies: the level's colliders as they stand two
-// seconds into the run, the character's collider moved along the path it took in the game, the same fixed
-// steps at 60 frames a second, the same filter and buffered contacts. Once with a static body per collider
-// (how a scene of separate objects is usually put into Box2D), once with every static collider as a fixture of
-// one body: the floor of what stepping the level can cost.
+// A headless frame of the real game on a real level (levels 1, 72 and 144 entered from the map), beside Box2D
+// alone stepping the same bodies: the level's colliders as they stand two seconds into the run, the
+// character's collider moved along the path it took in the game, the same fixed steps at 60 frames a second,
+// the same filter and buffered contacts. Once with a static body per collider (how a scene of separate
+// objects is usually put into Box2D), once with every static collider as a fixture of one body: the floor of
+// what stepping the level can cost.
+// The game's frame is measured twice over the same run. BM_LevelFrameReplayed is the game as a player meets
+// it: the taps come from the run's recording (a replay of the autoplayed run, fed in as a player's taps
+// land), so the frame holds the game's own work, its look-ahead included, and the recorder's. BM_LevelFrame
+// has the autoplay player (a testing tool) casting its own lines ahead to time the taps: the frame of the
+// campaign check. Both time every frame from two seconds into the run to the one that books the finish;
+// entering from the map and what follows the finish (the next level is built a moment later) stay out.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "autoplay/autoplay.hpp"
 #include "autoplay/campaign_check.hpp"
+#include "autoplay/replay_player.hpp"
 #include "backends/desktop/desktop_services.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
 #include "engine/scene_object.hpp"
 #include "game/flow/player_controller.hpp"
+#include "game/flow/run_recorder.hpp"
 #include "game/flow/ui_manager.hpp"
 #include "game/rules/progress.hpp"
 #include "scenes/scenes.hpp"
@@ -34,32 +45,37 @@ constexpr float kFrame = 1.0f / 60;
 constexpr int kWarmupFrames = 120;
 constexpr int kPathFrames = 1800;
 
+bool gameOverShown() {
+    UIManager* screens = UIManager::_instance.get();
+    return screens && screens->GameOverShownPanel && screens->GameOverShownPanel->activeInHierarchy();
+}
+
+/// True while `level` is still under way in `engine` (not finished, no game over).
+bool underWay(Engine& engine, int level) {
+    return !gameOverShown() && engine.settings().getInt(progress::kValuePlayLevel) == level - 1 &&
+           PlayerController::_instance.get();
+}
+
+Engine::Options inMemory() {
+    Engine::Options o;
+    o.dataDir.clear();
+    return o;
+}
+
 /// The game with `level` entered from the map and the autoplay player taking the taps.
 struct PlayedLevel {
-    explicit PlayedLevel(int level) : level(level), engine(options()) {
+    explicit PlayedLevel(int level) : level(level), engine(inMemory()) {
         log().setEcho(false);
         installDesktopServices(engine);
         registerGame(engine);
         enter();
-    }
-    static Engine::Options options() {
-        Engine::Options o;
-        o.dataDir.clear();
-        return o;
     }
     void enter() {
         enterLevelFromMap(engine, level);
         autoplay(engine).setEnabled(true);
         for (int i = 0; i < kWarmupFrames; ++i) engine.frame(kFrame);
     }
-    /// True while the level is still under way (not finished, no game over).
-    bool running() {
-        UIManager* screens = UIManager::_instance.get();
-        const bool over =
-            screens && screens->GameOverShownPanel && screens->GameOverShownPanel->activeInHierarchy();
-        return !over && engine.settings().getInt(progress::kValuePlayLevel) == level - 1 &&
-               PlayerController::_instance.get();
-    }
+    bool running() { return underWay(engine, level); }
     int level;
     Engine engine;
 };
@@ -134,6 +150,39 @@ const LevelSnapshot& snapshotOf(int level) {
     return it->second;
 }
 
+/// The autoplayed run of `level` as the game recorded it, up to the level's finish.
+const Replay& recordingOf(int level) {
+    static std::map<int, Replay> recordings;
+    auto it = recordings.find(level);
+    if (it != recordings.end()) return it->second;
+    PlayedLevel game(level);
+    while (game.running()) game.engine.frame(kFrame);
+    return recordings.emplace(level, runRecorder(game.engine).replay()).first->second;
+}
+
+/// The same run of `level` played again from its recording, in a fresh engine each time it starts.
+struct ReplayedLevel {
+    explicit ReplayedLevel(int level) : level(level), recording(recordingOf(level)) { start(); }
+    void start() {
+        engine.reset();  // one game at a time: its screens are the ones the checks look at
+        engine = std::make_unique<Engine>(inMemory());
+        log().setEcho(false);
+        installDesktopServices(*engine);
+        registerGame(*engine);
+        runRecorder(*engine).knownContent(recording.content);
+        uint64_t frames = 0;
+        if (const auto why = startReplay(*engine, recording, kFrame, frames)) {
+            std::fprintf(stderr, "level %d: %s\n", level, why->c_str());
+            std::abort();
+        }
+        for (int i = 0; i < kWarmupFrames; ++i) engine->frame(kFrame);
+    }
+    bool running() { return underWay(*engine, level); }
+    int level;
+    const Replay& recording;
+    std::unique_ptr<Engine> engine;
+};
+
 // ---- Through the game ----
 
 void BM_LevelFrame(benchmark::State& state) {
@@ -151,6 +200,22 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["colliders"] = static_cast<double>(physics(game.engine).colliderCount());
 }
 BENCHMARK(BM_LevelFrame)->Arg(1)->Arg(72)->Arg(144)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameReplayed(benchmark::State& state) {
+    ReplayedLevel game(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        game.engine->frame(kFrame);
+        if (!game.running()) {
+            state.PauseTiming();
+            // The autoplayed run finished the level: so must its replay.
+            if (gameOverShown()) state.SkipWithError("the replay fell where the recorded run went on");
+            game.start();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["colliders"] = static_cast<double>(physics(*game.engine).colliderCount());
+}
+BENCHMARK(BM_LevelFrameReplayed)->Arg(1)->Arg(72)->Arg(144)->Unit(benchmark::kMicrosecond);
 
 // ---- Box2D alone ----
 
@@ -182,7 +247,8 @@ b2FixtureDef fixtureDef(const RawBox& box, b2PolygonShape& shape) {
     def.isSensor = box.sensor;
     def.density = 1;
     def.friction = 0;
-    def.userData.pointer = static_cast<uintptr_t>(box.layer < 0 || box.layer >= Layers::kCount ? 0 : box.layer);
+    def.userData.pointer =
+        static_cast<uintptr_t>(box.layer < 0 || box.layer >= Layers::kCount ? 0 : box.layer);
     return def;
 }
 
@@ -259,6 +325,12 @@ void BM_LevelBox2dOneBody(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelBox2dOneBody)->Arg(1)->Arg(72)->Arg(144)->Unit(benchmark::kMicrosecond);
 
+ARROWDASH_YARDSTICK("BM_LevelFrameReplayed/1", "BM_LevelBox2d/1");
+ARROWDASH_YARDSTICK("BM_LevelFrameReplayed/72", "BM_LevelBox2d/72");
+ARROWDASH_YARDSTICK("BM_LevelFrameReplayed/144", "BM_LevelBox2d/144");
+ARROWDASH_YARDSTICK("BM_LevelFrameReplayed/1", "BM_LevelBox2dOneBody/1");
+ARROWDASH_YARDSTICK("BM_LevelFrameReplayed/72", "BM_LevelBox2dOneBody/72");
+ARROWDASH_YARDSTICK("BM_LevelFrameReplayed/144", "BM_LevelBox2dOneBody/144");
 ARROWDASH_YARDSTICK("BM_LevelFrame/1", "BM_LevelBox2d/1");
 ARROWDASH_YARDSTICK("BM_LevelFrame/72", "BM_LevelBox2d/72");
 ARROWDASH_YARDSTICK("BM_LevelFrame/144", "BM_LevelBox2d/144");

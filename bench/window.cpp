@@ -8,7 +8,10 @@
 //                   once the look-ahead line meets an arrow tile that turns the runner: the time from the
 //                   event to the first presented frame that draws the runner turned (its picture's angle),
 //                   and to the one that draws its path bent (drawn where it stands at the present moment,
-//                   carried on from the physics state at its new velocity: the same frame).
+//                   carried on from the physics state at its new velocity: the same frame). A turn made in
+//                   a game frame whose physics state stands at the very moment drawn (a step just ended, the
+//                   display right on a game frame) draws the runner at the corner itself: the new way can
+//                   show only from the next frame. The table counts those taps apart ("at the corner").
 // The table after the run gives the median and the worst beside the bound of one frame plus one physics step,
 // and how many taps were over it.
 // ARROWDASH_DISPLAY_HZ=N names the display's rate where the display does not (with SDL_RENDER_VSYNC=0 it is
@@ -93,7 +96,7 @@ class WindowRun {
 
     /// Plays until an arrow tile that turns the runner is in sight, sends a tap at a random moment within
     /// the next frame, and plays until the turn is drawn and then the path. False when that failed.
-    bool tapOnce(double& toTurn, double& toPath) {
+    bool tapOnce(double& toTurn, double& toPath, bool& atCorner) {
         Engine& engine = game_->engine();
         for (int frames = 0; frames < 20 * 60; ++frames) {
             if (!frame()) return false;
@@ -115,7 +118,7 @@ class WindowRun {
             const Vec2 v = player->_rb ? player->_rb->velocity() : Vec2{};
             if (v.x * heading.x + v.y * heading.y > 0) continue;  // already going that way
             lastTile_ = &tile->object();
-            return measure(engine, *player, heading, toTurn, toPath);
+            return measure(engine, *player, heading, toTurn, toPath, atCorner);
         }
         return false;
     }
@@ -197,7 +200,8 @@ class WindowRun {
         return nullptr;
     }
 
-    bool measure(Engine& engine, PlayerController& player, Vec2 heading, double& toTurn, double& toPath) {
+    bool measure(Engine& engine, PlayerController& player, Vec2 heading, double& toTurn, double& toPath,
+                 bool& atCorner) {
         const SpriteDraw* before = drawnRunner(engine, player);
         if (!before) return false;
         const float angleBefore = before->rotation;
@@ -211,15 +215,19 @@ class WindowRun {
             if (!sent_.load()) continue;
             if (presented - sentAt_ > kGiveUpSeconds) return false;
             const SpriteDraw* now = drawnRunner(engine, player);
+            const float enough = 0.2f * player.SpeedUp * static_cast<float>(frameSeconds());
             if (toTurn < 0 && now && std::abs(now->rotation - angleBefore) > 45 &&
-                std::abs(now->rotation - angleBefore) < 315)
+                std::abs(now->rotation - angleBefore) < 315) {
                 toTurn = presented - sentAt_;
+                // How far past the physics state the turned runner is drawn on its new way.
+                const Vec3 ahead = engine.motion().drawnOffset(player.object());
+                atCorner = ahead.x * heading.x + ahead.y * heading.y <= enough;
+            }
             const Vec3 at = engine.motion().drawnPosition(player.object());
             const Vec3 moved = at - last;
             last = at;
             const float along = moved.x * heading.x + moved.y * heading.y;
-            if (toTurn >= 0 && along > 0.2f * player.SpeedUp * static_cast<float>(frameSeconds()))
-                toPath = presented - sentAt_;
+            if (toTurn >= 0 && along > enough) toPath = presented - sentAt_;
         }
         return true;
     }
@@ -236,6 +244,7 @@ class WindowRun {
 
 struct Figures {
     std::vector<double> turn, path;
+    std::vector<bool> atCorner;     // per tap: the turn's frame drew the runner at the corner
     std::vector<double> intervals;  // between presents
     std::vector<double> steps;      // of the drawn camera, world units
     double frame = 0;
@@ -279,12 +288,14 @@ void BM_TapToTurnDrawn(benchmark::State& state) {
     f.frame = run.frameSeconds();
     for (auto _ : state) {
         double turn = 0, path = 0;
-        if (!run.tapOnce(turn, path)) {
+        bool atCorner = false;
+        if (!run.tapOnce(turn, path, atCorner)) {
             state.SkipWithError("a tap did not turn the runner");
             return;
         }
         f.turn.push_back(turn);
         f.path.push_back(path);
+        f.atCorner.push_back(atCorner);
         state.SetIterationTime(turn);
     }
     state.counters["frame_ms"] = f.frame * 1e3;
@@ -329,6 +340,12 @@ struct Summary {
                     (f.frame + Time::kFixedStep) * 1e3);
         line("tap to the turn drawn", f.turn);
         line("tap to the path drawn turned", f.path);
+        // The taps whose turn was drawn at the corner, and the others: where the path's extra frame comes
+        // from.
+        std::vector<double> corner, past;
+        for (size_t i = 0; i < f.path.size(); ++i) (f.atCorner[i] ? corner : past).push_back(f.path[i]);
+        if (!corner.empty()) line("  of them turned at the corner", corner);
+        if (!past.empty()) line("  of them turned past the corner", past);
     }
 } summary;
 

@@ -122,6 +122,33 @@ uint32_t replayStepBound(Engine& engine, const Replay& replay) {
     return static_cast<uint32_t>(std::min<double>(steps, kMaxReplaySteps));
 }
 
+std::optional<std::string> startReplay(Engine& engine, const Replay& replay, float frame, uint64_t& frames) {
+    RunRecorder& recorder = runRecorder(engine);
+    applyStart(engine.settings(), replay);
+    engine.loadSceneNow("LevelGame");
+    // The map's first game frame starts it (a fast display's first frame may complete none).
+    for (const uint64_t built = engine.time().frameCount(); engine.time().frameCount() == built;)
+        engine.frame(frame);
+    Button* entry = levelButtonOnMap(engine, replay.level);
+    ReplayDriver& driver = replayDriver(engine);
+    recorder.setNextSeed(replay.seed);
+    recorder.setPlayingBack(true);
+    if (!entry) return "level " + std::to_string(replay.level) + " cannot be entered from the map";
+    if (replay.entryBetweenFrames) {
+        driver.start(replay, nullptr);
+        if (entry->press()) driver.markEntered();
+    } else {
+        driver.start(replay, entry);
+        // The button is pressed in the next game frame.
+        for (const uint64_t before = engine.time().frameCount(); engine.time().frameCount() == before;) {
+            engine.frame(frame);
+            ++frames;
+        }
+    }
+    if (!driver.entered()) return "the button of level " + std::to_string(replay.level) + " is locked";
+    return std::nullopt;
+}
+
 ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine, int displayHz) {
     displayHz = std::max(displayHz, 1);
     const float frame = 1.0f / static_cast<float>(displayHz);
@@ -138,36 +165,12 @@ ReplayVerdict playReplay(const Replay& replay, const EngineMaker& makeEngine, in
 
     ReplayVerdict verdict;
     verdict.recorded = replay.outcome;
-    applyStart(engine->settings(), replay);
-    engine->loadSceneNow("LevelGame");
-    // The map's first game frame starts it (a fast display's first frame may complete none).
-    for (const uint64_t built = engine->time().frameCount(); engine->time().frameCount() == built;)
-        engine->frame(frame);
-    Button* entry = levelButtonOnMap(*engine, replay.level);
+    if (auto why = startReplay(*engine, replay, frame, verdict.frames)) {
+        verdict.status = ReplayVerdict::Status::Differs;
+        verdict.difference = std::move(*why);
+        return verdict;
+    }
     ReplayDriver& driver = replayDriver(*engine);
-    recorder.setNextSeed(replay.seed);
-    recorder.setPlayingBack(true);
-    if (!entry) {
-        verdict.status = ReplayVerdict::Status::Differs;
-        verdict.difference = "level " + std::to_string(replay.level) + " cannot be entered from the map";
-        return verdict;
-    }
-    if (replay.entryBetweenFrames) {
-        driver.start(replay, nullptr);
-        if (entry->press()) driver.markEntered();
-    } else {
-        driver.start(replay, entry);
-        // The button is pressed in the next game frame.
-        for (const uint64_t before = engine->time().frameCount(); engine->time().frameCount() == before;) {
-            engine->frame(frame);
-            ++verdict.frames;
-        }
-    }
-    if (!driver.entered()) {
-        verdict.status = ReplayVerdict::Status::Differs;
-        verdict.difference = "the button of level " + std::to_string(replay.level) + " is locked";
-        return verdict;
-    }
     const uint32_t stopAt = std::min(bound, lastEventStep(replay) + 10 * kStepsPerSecond);
     // Game time may stand still (the help panel holds it): the frames are bounded too, by the steps and the
     // frames the replay's events say were held, at the display's rate.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,12 @@ struct ReplayVerdict {
 /// first and each press) may cross every level it reaches at a snail's pace with room to spare, and sit a
 /// minute on a card. A replay whose taps, presses or end lie beyond it is refused.
 uint32_t replayStepBound(Engine& engine, const Replay& replay);
+
+/// Sets `engine` (fresh, the game registered, its store in memory) up as `replay` was recorded and enters
+/// its level from the map, the replay's driver feeding its taps and presses from then on; the display's
+/// frames come `frame` seconds apart, and `frames` counts those it took. Nothing when the run is under
+/// way, else why not (the level cannot be entered, or its button is locked).
+std::optional<std::string> startReplay(Engine& engine, const Replay& replay, float frame, uint64_t& frames);
 
 /// Plays `replay` again headless in a fresh engine from `makeEngine` (its store in memory: nothing is saved
 /// anywhere) exactly as it was recorded: the same progress at the start, the level entered from the map, the

@@ -60,6 +60,12 @@ void AnimationSystem::afterUpdate() {
     std::erase(animators_, nullptr);
 }
 
+void AnimationSystem::place(DrawnMotion& motion, float sinceFrame) {
+    if (sinceFrame <= 0) return;
+    for (const Animator* animator : animators_)
+        if (animator && animator->isActiveAndEnabled()) animator->place(motion, sinceFrame);
+}
+
 AnimationSystem& animationSystem(Engine& engine) {
     if (auto* existing = engine.system<AnimationSystem>()) return *existing;
     return engine.addSystem(std::make_unique<AnimationSystem>(engine));
@@ -319,13 +325,47 @@ void Animator::applyPose(size_t layer) {
         for (const auto& [target, property] : data.animated)
             if (!state.animates(target, property)) write(target, property, nullptr, 0);
     }
-    double local = p.time;
-    if (state.loop && state.length > 0)
-        local = std::fmod(local, static_cast<double>(state.length));
-    else
-        local = std::min(local, static_cast<double>(state.length));
-    for (const AnimTrack& track : state.tracks)
-        write(track.target, track.property, &track, static_cast<float>(local));
+    const float local = static_cast<float>(trackTime(state, p.time));
+    for (const AnimTrack& track : state.tracks) write(track.target, track.property, &track, local);
+}
+
+double Animator::trackTime(const AnimState& state, double time) {
+    if (state.loop && state.length > 0) return std::fmod(time, static_cast<double>(state.length));
+    return std::min(time, static_cast<double>(state.length));
+}
+
+void Animator::place(DrawnMotion& motion, float gameSeconds) const {
+    if (!controller_) return;
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const LayerPlayback& p = layers_[i];
+        if (p.state < 0) continue;
+        const AnimState& state = controller_->layers()[i].states[static_cast<size_t>(p.state)];
+        const float now = static_cast<float>(trackTime(state, p.time));
+        const float drawn = static_cast<float>(
+            trackTime(state, p.time + static_cast<double>(gameSeconds) * speed_ * state.speed));
+        if (drawn == now) continue;
+        for (const AnimTrack& track : state.tracks) {
+            // Only objects this animator has posed; a track's target it never reached has nothing to draw.
+            const SceneObject* o = bound_[static_cast<size_t>(track.target)]->object.get();
+            if (!o) continue;
+            const Binding& b = *bound_[static_cast<size_t>(track.target)];
+            switch (track.property) {
+                case AnimProperty::Scale:
+                    motion.drawLocalScale(*o, track.valueAt(now), track.valueAt(drawn));
+                    break;
+                case AnimProperty::Rotation:
+                    motion.drawLocalRotation(*o, Quat::fromEulerZ(track.valueAt(now).x),
+                                             Quat::fromEulerZ(track.valueAt(drawn).x));
+                    break;
+                case AnimProperty::Offset:
+                    motion.drawLocalPosition(*o, b.position + track.valueAt(now),
+                                             b.position + track.valueAt(drawn));
+                    break;
+                case AnimProperty::Sprite:
+                    break;  // a picture changes at its key, in a game frame
+            }
+        }
+    }
 }
 
 SceneObject* Animator::bind(int target) {

@@ -32,6 +32,8 @@ class AnimationSystem : public EngineSystem {
     const AnimatorController* controller(std::string_view path);
 
     void afterUpdate() override;
+    /// Every active animator's tracks drawn as they stand at the present moment.
+    void place(DrawnMotion& motion, float sinceFrame) override;
 
     // Used by Animator.
     void add(Animator* animator) { animators_.push_back(animator); }
@@ -58,7 +60,7 @@ AnimationSystem& animationSystem(Engine& engine);
 /// entering a state, properties the layer animates elsewhere but this state does not go back to their
 /// recorded values. Turning the animator's object off and on again restarts the default states with default
 /// parameters.
-class Animator : public Component {
+class Animator final : public Component {
   public:
     /// Uses the controller at a resource path ("Animations/Player"); starts every layer's default state with
     /// default parameters. False (and an error line) when it cannot be loaded; "" leaves no controller.
@@ -92,6 +94,10 @@ class Animator : public Component {
 
     /// One frame of `gameSeconds`; called by the AnimationSystem, not by game code.
     void evaluate(float gameSeconds);
+    /// The drawn pose `gameSeconds` past this frame's: each layer's tracks read that much further on in the
+    /// current state (events, transitions and sprite keys wait for the next frame), on the objects that
+    /// still stand as this frame posed them. Called by the AnimationSystem; only drawing reads it.
+    void place(DrawnMotion& motion, float gameSeconds) const;
 
     void awake() override;
     void onEnable() override;
@@ -122,6 +128,8 @@ class Animator : public Component {
     bool fireEvents(size_t layer, const AnimState& state, double from, double to, bool includeFrom);
     bool transitionFires(const AnimTransition& t, size_t layer) const;
     void applyPose(size_t layer);
+    /// Where in its tracks a state stands `time` seconds after entry (a loop wraps, the end holds).
+    static double trackTime(const AnimState& state, double time);
     SceneObject* bind(int target);
     void write(int target, AnimProperty property, const AnimTrack* track, float seconds);
     int parameter(std::string_view name, AnimParameter::Kind kind) const;

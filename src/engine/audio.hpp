@@ -216,7 +216,7 @@ void installAudioBackend(Engine& engine, std::unique_ptr<AudioBackend> backend);
 
 /// Plays clips on its own voice. A new sound on a source cuts the one before; disabling or destroying the
 /// source stops its sound.
-class AudioSource : public Component {
+class AudioSource final : public Component {
   public:
     /// The clip `play` plays; owned by the AudioLibrary.
     const AudioClip* clip = nullptr;

@@ -39,11 +39,19 @@ void Camera::setSize(float halfHeight) {
                     std::to_string(halfHeight));
         return;
     }
+    sizeCarry_.note(size_, halfHeight, engine().time().frameCount());
     size_ = halfHeight;
 }
 
 Vec2 Camera::halfExtents(float aspect) const {
     return {size_ * usableAspect(aspect), size_};
+}
+
+Vec2 Camera::drawnHalfExtents(float aspect) const {
+    const float drawn = engine().motion().drawnValue(sizeCarry_, size_);
+    // A zoom's carry is a part of one game frame's step, so it never reaches a size of 0 or below.
+    const float size = drawn > 0 ? drawn : size_;
+    return {size * usableAspect(aspect), size};
 }
 
 Vec2 Camera::worldToViewport(Vec3 world, float aspect) const {

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.hpp"
+#include "engine/drawn_motion.hpp"
 #include "engine/vec.hpp"
 
 namespace engine {
@@ -12,7 +13,7 @@ class Engine;
 
 /// An orthographic 2D camera looking down -z from its object's position, turned with the object's rotation.
 /// Viewport coordinates run 0..1 from the bottom left of the view (y up); aspects are width / height.
-class Camera : public Component {
+class Camera final : public Component {
   public:
     Camera();
     ~Camera() override;
@@ -35,6 +36,9 @@ class Camera : public Component {
 
     /// Half the view's width and height in world units for a viewport of `aspect`.
     Vec2 halfExtents(float aspect = kPortraitAspect) const;
+    /// The same for the frame being drawn: a zoom under way is drawn carried on to the present moment
+    /// (DrawnMotion). Only drawing reads it.
+    Vec2 drawnHalfExtents(float aspect = kPortraitAspect) const;
     /// A world point to viewport coordinates (the view's centre is (0.5, 0.5); z is ignored).
     Vec2 worldToViewport(Vec3 world, float aspect = kPortraitAspect) const;
     /// Viewport coordinates to the world point on the plane z = 0.
@@ -44,6 +48,7 @@ class Camera : public Component {
 
   private:
     float size_ = 5;
+    FrameCarry sizeCarry_;
     Color background_{0, 0, 0, 1};
     bool isMain_ = false;
 };

@@ -16,6 +16,13 @@ constexpr float kGlideSeconds = 0.04f;
 constexpr float kFrameSecondsMax = 1.0f / 60;
 // Moves this small are never taken for a teleport.
 constexpr float kStill = 1e-4f;
+// A value whose step grows more than this from one game frame to the next jumped rather than moved.
+constexpr float kMaxPaceChange = 2;
+
+// `degrees` brought within half a turn of `near`.
+float unwrapped(float degrees, float near) {
+    return near + std::remainder(degrees - near, 360.0f);
+}
 
 bool alive(Handle handle, const SceneObject* object) {
     return Object::resolve(handle) == object;
@@ -30,6 +37,25 @@ Vec3 rateOf(const SceneObject& object, Vec3 stepMotion) {
     return stepMotion * (1 / Time::kFixedStep);
 }
 }  // namespace
+
+void FrameCarry::note(float before, float after, uint64_t frame) {
+    if (frame != frame_) {
+        before_ = frame == frame_ + 1 ? step_ : 0;
+        start_ = before;
+        frame_ = frame;
+    }
+    step_ = after - start_;
+}
+
+float FrameCarry::carried(float now, uint64_t frame, float framesAhead) const {
+    // Only a value moving in the latest game frame, and the same way in the one before, has a pace; an
+    // easing or speeding motion changes its step by far less than kMaxPaceChange a frame, a jump by more.
+    if (frame != frame_ || step_ == 0 || before_ == 0 || (step_ > 0) != (before_ > 0)) return now;
+    const float change = step_ / before_;
+    if (change > kMaxPaceChange) return now;
+    const float pace = std::min(change, 1.0f);
+    return now + step_ * pace * std::clamp(framesAhead, 0.0f, 1.0f);
+}
 
 void DrawnMotion::follow(SceneObject& object) {
     if (find(object)) return;
@@ -114,6 +140,149 @@ void DrawnMotion::place(double presentSeconds, float aheadSeconds) {
         b.placed = true;
         b.drawnOffset = rate * ahead + glide;
     }
+}
+
+void DrawnMotion::placeFrameMotion(uint64_t frame, float framesAhead) {
+    poses_.clear();
+    placedFrame_ = frame;
+    framesAhead_ = std::clamp(framesAhead, 0.0f, 1.0f);
+    placeCarried();
+}
+
+void DrawnMotion::carry(const SceneObject& object) {
+    for (const Carried& c : carried_)
+        if (c.object == &object && alive(c.handle, c.object)) return;
+    Carried c;
+    c.handle = object.handle();
+    c.object = &object;
+    carried_.push_back(c);
+}
+
+void DrawnMotion::stopCarrying(const SceneObject& object) {
+    std::erase_if(carried_, [&](const Carried& c) { return c.object == &object; });
+}
+
+void DrawnMotion::endGameFrame(uint64_t frame) {
+    std::erase_if(carried_, [](const Carried& c) { return !alive(c.handle, c.object); });
+    for (Carried& c : carried_) {
+        // One not shown has nothing to carry; shown again (a pooled particle sent off anew), its first
+        // game frame places it at once.
+        if (!c.object->activeInHierarchy()) {
+            c.noted = false;
+            continue;
+        }
+        const Transform& t = c.object->transform();
+        const Vec3 p = t.localPosition(), s = t.localScale();
+        const float turn = unwrapped(t.localRotation().eulerZ(), c.turn);
+        if (c.noted) {
+            c.x.note(c.position.x, p.x, frame);
+            c.y.note(c.position.y, p.y, frame);
+            c.z.note(c.position.z, p.z, frame);
+            c.angle.note(c.turn, turn, frame);
+            c.sx.note(c.scale.x, s.x, frame);
+            c.sy.note(c.scale.y, s.y, frame);
+            c.sz.note(c.scale.z, s.z, frame);
+        }
+        c.position = p;
+        c.turn = turn;
+        c.scale = s;
+        c.noted = true;
+    }
+}
+
+void DrawnMotion::placeCarried() {
+    const uint64_t frame = placedFrame_;
+    const float ahead = framesAhead_;
+    for (const Carried& c : carried_) {
+        if (!alive(c.handle, c.object) || !c.noted || ahead <= 0) continue;
+        const Transform& t = c.object->transform();
+        // Moved since the end of its game frame (between frames): drawn as it stands.
+        if (t.localPosition() != c.position || t.localScale() != c.scale) continue;
+        drawLocalPosition(*c.object, c.position,
+                          {c.x.carried(c.position.x, frame, ahead), c.y.carried(c.position.y, frame, ahead),
+                           c.z.carried(c.position.z, frame, ahead)});
+        const float turn = c.angle.carried(c.turn, frame, ahead);
+        if (turn != c.turn) drawLocalRotation(*c.object, t.localRotation(), Quat::fromEulerZ(turn));
+        drawLocalScale(*c.object, c.scale,
+                       {c.sx.carried(c.scale.x, frame, ahead), c.sy.carried(c.scale.y, frame, ahead),
+                        c.sz.carried(c.scale.z, frame, ahead)});
+    }
+}
+
+DrawnMotion::Pose& DrawnMotion::poseFor(const SceneObject& object) {
+    for (Pose& p : poses_)
+        if (p.object == &object && alive(p.handle, p.object)) return p;
+    Pose& p = poses_.emplace_back();
+    p.handle = object.handle();
+    p.object = &object;
+    return p;
+}
+
+const DrawnMotion::Pose* DrawnMotion::poseOf(const SceneObject& object) const {
+    for (const Pose& p : poses_)
+        if (p.object == &object && alive(p.handle, p.object)) return &p;
+    return nullptr;
+}
+
+void DrawnMotion::drawLocalPosition(const SceneObject& object, Vec3 held, Vec3 drawn) {
+    if (held != drawn) poseFor(object).position = Part<Vec3>{held, drawn};
+}
+
+void DrawnMotion::drawLocalRotation(const SceneObject& object, Quat held, Quat drawn) {
+    held = held.normalized();
+    drawn = drawn.normalized();
+    if (held != drawn) poseFor(object).rotation = Part<Quat>{held, drawn};
+}
+
+void DrawnMotion::drawLocalScale(const SceneObject& object, Vec3 held, Vec3 drawn) {
+    if (held != drawn) poseFor(object).scale = Part<Vec3>{held, drawn};
+}
+
+bool DrawnMotion::posed(const SceneObject& object) const {
+    if (poses_.empty()) return false;
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (poseOf(*o)) return true;
+    return false;
+}
+
+// Each part is drawn as posed only while the game still holds what the pose replaced: whatever moved the
+// object since (a reset, a jump to another state) shows as the game has it.
+Vec3 DrawnMotion::localPosition(const SceneObject& object) const {
+    const Vec3 held = object.transform().localPosition();
+    const Pose* p = poseOf(object);
+    return p && p->position && p->position->held == held ? p->position->drawn : held;
+}
+
+Quat DrawnMotion::localRotation(const SceneObject& object) const {
+    const Quat held = object.transform().localRotation();
+    const Pose* p = poseOf(object);
+    return p && p->rotation && p->rotation->held == held ? p->rotation->drawn : held;
+}
+
+Vec3 DrawnMotion::drawnLocalScale(const SceneObject& object) const {
+    const Vec3 held = object.transform().localScale();
+    const Pose* p = poseOf(object);
+    return p && p->scale && p->scale->held == held ? p->scale->drawn : held;
+}
+
+// The same chain as Transform's, with the drawn local poses.
+Quat DrawnMotion::drawnRotation(const SceneObject& object) const {
+    if (!posed(object)) return object.transform().rotation();
+    const Quat own = localRotation(object);
+    return object.parent() ? (drawnRotation(*object.parent()) * own).normalized() : own;
+}
+
+Vec3 DrawnMotion::drawnScale(const SceneObject& object) const {
+    if (!posed(object)) return object.transform().lossyScale();
+    const Vec3 own = drawnLocalScale(object);
+    return object.parent() ? drawnScale(*object.parent()).scaled(own) : own;
+}
+
+Vec3 DrawnMotion::drawnPoint(const SceneObject& object, Vec3 local) const {
+    if (!posed(object)) return object.transform().transformPoint(local);
+    const Vec3 own = localPosition(object);
+    const Vec3 at = object.parent() ? drawnPoint(*object.parent(), own) : own;
+    return at + drawnRotation(object).rotate(local.scaled(drawnScale(object)));
 }
 
 Vec3 DrawnMotion::drawnOffset(const SceneObject& object) const {

@@ -184,8 +184,12 @@ void Engine::frame(float displaySeconds) {
 void Engine::placeAndDraw() {
     // The drawn motion stands still with the paused game.
     if (!time_.paused()) {
-        const double sinceFrame = time_.frameSeconds(static_cast<float>(gameFrames_.leftover()));
+        const float leftover = static_cast<float>(gameFrames_.leftover());
+        const double sinceFrame = time_.frameSeconds(leftover);
         motion_.place(time_.time() + sinceFrame, static_cast<float>(physicsClock_ + sinceFrame));
+        // What moves once a game frame (animation, zooms) is placed by the same moment.
+        motion_.placeFrameMotion(time_.frameCount(), leftover / gameFrames_.frameSeconds());
+        forEachSystem([&](EngineSystem& s) { s.place(motion_, static_cast<float>(sinceFrame)); });
     }
     if (draw_ && !drawSuppressed_) draw_();
 }
@@ -214,6 +218,8 @@ void Engine::gameFrame(bool drawn) {
         loadSceneNow(next);
     }
     forEachSystem([](EngineSystem& s) { s.endFrame(); });
+    // Where what the every-frame calls move stands, for drawing it carried on from this game frame.
+    motion_.endGameFrame(time_.frameCount());
     if (drawn) placeAndDraw();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();

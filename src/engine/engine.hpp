@@ -32,13 +32,17 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     /// One physics step of `seconds` game time (frame step 2).
     virtual void fixedStep(float /*seconds*/) {}
-    /// Just before the every-frame calls (frame step 5): the UI turns the pointer into presses and drags
+    /// Just before the every-frame calls (frame step 4): the UI turns the pointer into presses and drags
     /// here, so components see the outcome.
     virtual void beforeUpdate() {}
-    /// Just after the every-frame calls (frame step 7).
+    /// Just after the every-frame calls (frame step 6).
     virtual void afterUpdate() {}
-    /// After destroys and a scene load, before drawing (frame step 10).
+    /// After destroys and a scene load, before drawing (frame step 9).
     virtual void endFrame() {}
+    /// In the placement (frame step 10), before drawing: where what this system moves once a game frame is
+    /// drawn at the present moment, `sinceFrame` game seconds past the last game frame (the local poses of
+    /// DrawnMotion). Only drawing reads what it sets.
+    virtual void place(DrawnMotion& /*motion*/, float /*sinceFrame*/) {}
     /// Just before every object not kept alive is destroyed for a scene load.
     virtual void beforeSceneLoad() {}
     /// Whether beforeUpdate and endFrame still run while the game is paused (Time::paused): the UI and
@@ -153,13 +157,17 @@ class Engine {
     ///  6. every system's afterUpdate (animation is evaluated here);
     ///  7. timed sequences whose waits ended, in the order they were started;
     ///  8. deferred destroys, then a scene load asked for during the frame;
-    ///  9. every system's endFrame;
+    ///  9. every system's endFrame; DrawnMotion notes where the objects it carries stand (their game
+    ///     frame's step);
     /// 10. in the display frame's last game frame only (or alone, when it completes none), the placement:
     ///     every moving object is placed for drawing where it stands at the present moment, its physics
     ///     state carried on by the part of a step the physics clock holds and the part of a game frame the
-    ///     display stands past the last one (DrawnMotion); then drawing (the draw hook). A game frame
-    ///     followed by another in the same display frame draws only when a sequence waits for the end of
-    ///     the frame (a screen capture reads the picture);
+    ///     display stands past the last one (DrawnMotion); what moves once a game frame is placed at that
+    ///     moment too: each system's place (an animator's tracks read at the present moment: the view's
+    ///     turn, a panel's pop); a view's zoom and what the every-frame calls move (DrawnMotion::carry)
+    ///     carried on by its last game frame's step (FrameCarry);
+    ///     then drawing (the draw hook). A game frame followed by another in the same display frame draws
+    ///     only when a sequence waits for the end of the frame (a screen capture reads the picture);
     /// 11. sequences waiting for the end of the frame, then their destroys; input forgets this frame's
     ///     presses.
     /// A display frame that completes no game frame starts the objects created since the last frame and
@@ -183,7 +191,7 @@ class Engine {
     void alignPhysicsClock() { physicsClock_ = 0; }
     /// True while `frame` runs (false between frames, where a script or a test presses buttons).
     bool inFrame() const { return inFrame_; }
-    /// Draws the frame (step 11 of `frame`); the front end or the headless renderer sets it.
+    /// Draws the frame (step 10 of `frame`); the front end or the headless renderer sets it.
     void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
     void requestQuit() { quitRequested_ = true; }

@@ -287,6 +287,7 @@ PhysicsWorld::StaticGroup& PhysicsWorld::groupFor(SceneObject& owner) {
     group->index = groups_.size();
     groupIndex_.emplace(key, group->index);
     groups_.push_back(std::move(group));
+    groupsChanged_ = true;
     return *groups_.back();
 }
 
@@ -304,6 +305,7 @@ void PhysicsWorld::leave(StaticGroup& group, Collider& collider) {
     group.members.pop_back();
     if (collider.loose_) std::erase(group.loose, &collider);
     collider.group_ = nullptr;
+    groupsChanged_ = true;
     if (!group.members.empty()) return;
     world_->DestroyBody(group.body);
     groupIndex_.erase(group.key);
@@ -338,7 +340,10 @@ void PhysicsWorld::syncGroup(StaticGroup& group) {
         for (Collider* c : group.loose) moved |= c->syncTransform();
     }
     // Moving the body to where it stands refreshes the broad-phase boxes of the outlines that changed.
-    if (moved) group.body->SetTransform(b2Vec2_zero, 0);
+    if (moved) {
+        group.body->SetTransform(b2Vec2_zero, 0);
+        changed();
+    }
 }
 
 void PhysicsWorld::record(bool begin, b2Fixture* a, b2Fixture* b) {
@@ -373,10 +378,45 @@ void PhysicsWorld::pushTransforms(bool checkLayers) {
         const b2Vec2 p = worldPosition(t);
         r->body_->SetTransform(p, worldAngle(t));
         r->syncedPosition_ = {p.x, p.y};
+        changed();
     }
     for (Collider* c : riders_) c->syncTransform();
-    for (size_t i = 0; i < groups_.size(); ++i) syncGroup(*groups_[i]);
+    if (!groupsStill()) {
+        for (size_t i = 0; i < groups_.size(); ++i) syncGroup(*groups_[i]);
+        noteGroupRoots();
+    }
     syncedChanges_ = changes;
+}
+
+bool PhysicsWorld::groupsStill() const {
+    if (groupsChanged_) return false;
+    for (const GroupRoot& r : groupRoots_) {
+        const auto* root = static_cast<const SceneObject*>(Object::resolve(r.root));
+        if (!root || root->parent() || root->transform().version() != r.version ||
+            root->transform().changedBelow() != r.changedBelow)
+            return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::noteGroupRoots() {
+    groupRoots_.clear();
+    groupsChanged_ = false;
+    for (const auto& group : groups_) {
+        const auto* owner = static_cast<const SceneObject*>(Object::resolve(group->owner));
+        // An orphaned group and members apart from their owner are looked at on every push.
+        if (!owner || group->orphaned || !group->loose.empty()) {
+            groupsChanged_ = true;
+            return;
+        }
+        const SceneObject* root = owner;
+        while (root->parent()) root = root->parent();
+        const bool known = std::any_of(groupRoots_.begin(), groupRoots_.end(),
+                                       [&](const GroupRoot& r) { return r.root == root->handle(); });
+        if (!known)
+            groupRoots_.push_back(
+                {root->handle(), root->transform().version(), root->transform().changedBelow()});
+    }
 }
 
 void PhysicsWorld::pullTransforms() {
@@ -396,6 +436,7 @@ void PhysicsWorld::pullTransforms() {
 void PhysicsWorld::fixedStep(float seconds) {
     pushTransforms(true);
     world_->Step(seconds, kVelocityIterations, kPositionIterations);
+    changed();
     pullTransforms();
     dispatchContacts();
 }
@@ -446,6 +487,15 @@ std::optional<RaycastHit> PhysicsWorld::lineCast(Vec2 from, Vec2 to, uint32_t la
     }
     // Casts see objects where the game has put them, even between steps.
     pushTransforms(false);
+    if (lastCast_ && lastCast_->from == from && lastCast_->to == to && lastCast_->mask == layerMask &&
+        lastCast_->changes == changes_ && lastCast_->filterChanges == SceneObject::filterChangeCount())
+        return lastCast_->hit;
+    lastCast_ =
+        LastCast{from, to, layerMask, changes_, SceneObject::filterChangeCount(), cast(from, to, layerMask)};
+    return lastCast_->hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::cast(Vec2 from, Vec2 to, uint32_t layerMask) {
     const CastFilter accepts{layerMask};
 
     const b2Vec2 start(from.x, from.y);
@@ -477,6 +527,7 @@ void Rigidbody::setBodyType(BodyType type) {
     type_ = type;
     if (!body_) return;
     body_->SetType(toBox2d(type));
+    world_->changed();
     if (type == BodyType::Static)
         engine().motion().stopFollowing(object());
     else
@@ -518,6 +569,7 @@ void Rigidbody::onEnable() {
     syncedVersion_ = transform().version();
     syncedPosition_ = {def.position.x, def.position.y};
     world_->add(*this);
+    world_->changed();
     // What moves in the steps is drawn between them.
     if (type_ != BodyType::Static) engine().motion().follow(object());
     // Colliders that came first stood on static bodies of their own; they move onto this one.
@@ -544,6 +596,7 @@ void Rigidbody::leaveWorld() {
     world_->world_->DestroyBody(body_);
     body_ = nullptr;
     world_->remove(*this);
+    world_->changed();
     // Colliders that stay in the world fall back to static bodies of their own.
     for (Collider* c : riders)
         if (c->wanted_ && c->isActiveAndEnabled()) c->enterWorld();
@@ -601,6 +654,7 @@ void Collider::leaveWorld() {
     if (!fixture_) return;
     // Box2D reports the ends of touching pairs here; they are dropped at dispatch, as this visit is over.
     body_->DestroyFixture(fixture_);
+    world_->changed();
     if (rider_) {
         Collider* last = world_->riders_.back();
         world_->riders_[memberIndex_] = last;
@@ -640,6 +694,7 @@ void Collider::createFixture() {
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     builtLayer_ = object().layer();
     fixture_ = body_->CreateFixture(&def);
+    world_->changed();
 }
 
 void Collider::setTrigger(bool trigger) {
@@ -648,6 +703,7 @@ void Collider::setTrigger(bool trigger) {
     if (!fixture_) return;
     // A new fixture, not a flag flip: touching pairs end now and meet again under the new mode.
     body_->DestroyFixture(fixture_);
+    world_->changed();
     createFixture();
 }
 
@@ -686,6 +742,7 @@ void Collider::reshape() {
     outline(*static_cast<b2PolygonShape*>(fixture_->GetShape()));
     if (body_->GetType() == b2_dynamicBody) body_->ResetMassData();
     body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+    world_->changed();
 }
 
 Bounds Collider::bounds() const {

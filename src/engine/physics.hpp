@@ -102,6 +102,8 @@ class PhysicsWorld : public EngineSystem {
     void leave(StaticGroup& group, Collider& collider);
     void syncGroup(StaticGroup& group);
     void pushTransforms(bool checkLayers);
+    /// lineCast's walk of the broad phase, transforms already pushed.
+    std::optional<RaycastHit> cast(Vec2 from, Vec2 to, uint32_t layerMask);
     void pullTransforms();
     void dispatchContacts();
     void deliver(const ContactEvent& event, bool toA);
@@ -116,9 +118,36 @@ class PhysicsWorld : public EngineSystem {
     // In creation order, so broad-phase updates come in the same order on every run and platform.
     std::vector<std::unique_ptr<StaticGroup>> groups_;
     std::unordered_map<uint64_t, size_t> groupIndex_;  // the owner's handle → index in groups_
+    /// The roots above the groups' owners as the last look at every group found them: while none of them
+    /// moved or had anything below it move, and no group came, went or has members looked at apart, no
+    /// group has anything to do.
+    struct GroupRoot {
+        Handle root;
+        unsigned version = 0;
+        uint64_t changedBelow = 0;
+    };
+    std::vector<GroupRoot> groupRoots_;
+    bool groupsChanged_ = true;
+    bool groupsStill() const;
+    void noteGroupRoots();
     std::vector<ContactEvent> events_;
     std::array<uint32_t, Layers::kCount> matrix_;
     uint64_t syncedChanges_ = 0;  // Transform::changeCount() when every body last matched its transform
+
+    /// Counts the changes to what a line cast meets: a step, a body or fixture made, moved, reshaped or
+    /// gone.
+    void changed() { ++changes_; }
+    uint64_t changes_ = 0;
+    /// The last cast and its answer: the same cast again, with nothing changed since (the world, nor any
+    /// object's layer, destroy or parent), has the same answer (the game and its look-ahead helpers cast the
+    /// same line in a frame).
+    struct LastCast {
+        Vec2 from, to;
+        uint32_t mask = 0;
+        uint64_t changes = 0, filterChanges = 0;
+        std::optional<RaycastHit> hit;
+    };
+    std::optional<LastCast> lastCast_;
 };
 
 /// The physics world of `engine`, created on first use.
@@ -129,7 +158,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 /// Makes its object a physics body: dynamic (moved by its velocity, no gravity, never asleep, rotation left
 /// to the game), kinematic or static. Colliders on the same object ride on it. The object's transform is
 /// pushed to the body before each step when it changed, and a moving body's position comes back after it.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   public:
     BodyType bodyType() const { return type_; }
     /// Allowed at any time; touching pairs that can no longer meet report their end after the next step.
@@ -224,7 +253,7 @@ class Collider : public Component {
 
 /// A rectangle collider: `size` in world units at scale 1, centred at `offset` in the object's frame (both
 /// scaled by the object's lossy scale). Changes keep touching pairs touching where the shapes still meet.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   public:
     Vec2 size() const { return size_; }
     /// Sizes below 0.001 (or not finite) count as 0.001, sizes above 1e4 as 1e4.

@@ -76,6 +76,7 @@ void Scene::removeRoot(SceneObject* object) {
 void Scene::destroy(SceneObject* object) {
     if (!object || object->destroyRequested_) return;
     object->destroyRequested_ = true;
+    ++SceneObject::filterChanges_;
     pendingDestroy_.push_back(object);
 }
 

@@ -12,7 +12,7 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(scene), name_(
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setLayer(std::string_view layerName) {
-    layer_ = Layers::id(layerName);
+    setLayer(Layers::id(layerName));
 }
 
 const std::string& SceneObject::layerName() const {
@@ -87,6 +87,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     if (parent == parent_) return;
     for (const SceneObject* p = parent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
+    ++filterChanges_;
     const Vec3 worldPosition = transform_.position();
     const Quat worldRotation = transform_.rotation();
     transform_.noteLeavingParent();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.hpp"
@@ -27,7 +29,10 @@ class SceneObject : public Object {
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     /// Layer number (see Layers for names).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        layer_ = layer;
+        ++filterChanges_;
+    }
     void setLayer(std::string_view layerName);
     const std::string& layerName() const;
 
@@ -63,17 +68,28 @@ class SceneObject : public Object {
     }
     void attach(std::unique_ptr<Component> component);
 
+    /// `component` as a T, or nullptr. A final T is matched by its exact type, which costs a small part of a
+    /// dynamic_cast's walk of the class tree (these lookups run many times a frame).
+    template <class T>
+    static T* as(Component* component) {
+        if constexpr (std::is_final_v<T>) {
+            // (A slot already emptied while the object is torn down holds no component.)
+            return component && typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    }
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (auto* t = as<T>(c.get())) found.push_back(t);
         return found;
     }
     /// This object's or a descendant's component, depth first; inactive objects only when asked.
@@ -99,6 +115,9 @@ class SceneObject : public Object {
     Scene& scene() const { return scene_; }
     /// True once a destroy has been requested (it completes at the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
+    /// Counts, over every scene, what changes which objects a line cast takes in: a layer set, a destroy
+    /// asked for, a new parent (its ancestors' destroys count for it).
+    static uint64_t filterChangeCount() { return filterChanges_; }
 
   private:
     friend class Scene;
@@ -108,7 +127,7 @@ class SceneObject : public Object {
     void collect(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (auto* t = as<T>(c.get())) found.push_back(t);
         for (SceneObject* c : children_) c->collect<T>(found, includeInactive);
     }
     void detachFromParent();
@@ -132,6 +151,7 @@ class SceneObject : public Object {
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
+    static inline uint64_t filterChanges_ = 0;
 };
 
 /// Activates or deactivates the object when it still exists; an empty reference or pointer does nothing.

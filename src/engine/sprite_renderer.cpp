@@ -125,21 +125,23 @@ struct TileSpan {
 };
 
 CameraView cameraView(const Camera& camera, float aspect, const DrawnMotion& motion) {
-    // Moving objects, the camera among them, are drawn between their physics states.
-    return {camera.halfExtents(aspect), motion.drawnPosition(camera.object()),
-            camera.transform().rotation().inverse(), camera.transform().eulerZ()};
+    // Moving objects, the camera among them, are drawn at the present moment: carried on from their
+    // physics states, and turned, zoomed and scaled as their animation stands (DrawnMotion).
+    const Quat turn = motion.drawnRotation(camera.object());
+    return {camera.drawnHalfExtents(aspect), motion.drawnPosition(camera.object()), turn.inverse(),
+            turn.eulerZ()};
 }
 
 // Nothing for a frame flattened to a line (or broken), which shows nothing.
 std::optional<SeenFrame> seenFrame(const CameraView& view, const DrawnMotion& motion,
                                    const SpriteRenderer& renderer) {
-    const Transform& t = renderer.transform();
-    const Vec3 origin = t.transformPoint({0, 0, 0});
+    const SceneObject& object = renderer.object();
+    const Vec3 origin = motion.drawnPoint(object, {0, 0, 0});
     const Vec3 unmoved = view.seen(origin);
     SeenFrame frame;
-    frame.o = view.seen(origin + motion.drawnOffset(renderer.object()));
-    frame.ex = view.seen(t.transformPoint({1, 0, 0})) - unmoved;
-    frame.ey = view.seen(t.transformPoint({0, 1, 0})) - unmoved;
+    frame.o = view.seen(origin + motion.drawnOffset(object));
+    frame.ex = view.seen(motion.drawnPoint(object, {1, 0, 0})) - unmoved;
+    frame.ey = view.seen(motion.drawnPoint(object, {0, 1, 0})) - unmoved;
     frame.det = frame.ex.x * frame.ey.y - frame.ey.x * frame.ex.y;
     if (frame.det == 0 || !std::isfinite(frame.det)) return std::nullopt;
     return frame;
@@ -183,11 +185,12 @@ bool visibleTiles(const TileGrid& g, LocalBounds view, TileSpan& span) {
 }
 
 // What every tile of a renderer shares: its sprite, turn, tint and flips.
-SpriteDraw drawOf(const SpriteRenderer& renderer, const CameraView& view, const TileGrid& g, Vec3 scale) {
+SpriteDraw drawOf(const SpriteRenderer& renderer, const CameraView& view, const DrawnMotion& motion,
+                  const TileGrid& g, Vec3 scale) {
     SpriteDraw draw;
     draw.renderer = &renderer;
     draw.sprite = renderer.sprite();
-    float angle = renderer.transform().eulerZ() - view.angle;
+    float angle = motion.drawnRotation(renderer.object()).eulerZ() - view.angle;
     if (angle < 0) angle += 360;
     draw.rotation = angle;
     draw.color = renderer.color();
@@ -199,8 +202,9 @@ SpriteDraw drawOf(const SpriteRenderer& renderer, const CameraView& view, const 
 // Adds the tiles of `span` that can be seen, in rows; false when more than kMaxTilesPerSprite were seen
 // (the rest are left out).
 bool addTiles(std::vector<Candidate>& candidates, const SpriteRenderer& renderer, const CameraView& view,
-              const SeenFrame& f, const TileGrid& g, const TileSpan& span, Vec3 scale) {
-    SpriteDraw draw = drawOf(renderer, view, g, scale);
+              const DrawnMotion& motion, const SeenFrame& f, const TileGrid& g, const TileSpan& span,
+              Vec3 scale) {
+    SpriteDraw draw = drawOf(renderer, view, motion, g, scale);
     const Vec2 half = view.half;
     const float z = renderer.transform().position().z;
     int made = 0;
@@ -255,13 +259,13 @@ const std::vector<SpriteDraw>& spriteDrawList(Engine& engine, const Camera& came
     for (SpriteRenderer* renderer : engine.scene().spriteRenderers()) {
         if (!renderer || !renderer->sprite() || !renderer->isActiveAndEnabled()) continue;
         const TileGrid grid = tileGrid(*renderer, *renderer->sprite());
-        const Vec3 scale = renderer->transform().lossyScale();
+        const Vec3 scale = motion.drawnScale(renderer->object());
         if (grid.tile.x * scale.x == 0 || grid.tile.y * scale.y == 0) continue;
         const std::optional<SeenFrame> frame = seenFrame(view, motion, *renderer);
         if (!frame) continue;
         TileSpan span;
         if (!visibleTiles(grid, viewInFrame(view, *frame), span)) continue;
-        if (!addTiles(candidates, *renderer, view, *frame, grid, span, scale) &&
+        if (!addTiles(candidates, *renderer, view, motion, *frame, grid, span, scale) &&
             renderer->tileLimitReported_.first())
             log().error("sprite renderer " + renderer->object().path() + ": more than " +
                         std::to_string(kMaxTilesPerSprite) + " tiles in view; the rest are not drawn");

@@ -20,7 +20,7 @@ struct SpriteDraw;
 /// Draws one sprite at its object's transform: tinted by a colour, stacked by a sorting order, optionally
 /// mirrored. In tiled mode the sprite repeats over a rectangle instead (a straight run of path, a wall of
 /// hazards). The sprite is owned by the engine's SpriteLibrary.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
   public:
     enum class DrawMode {
         Simple,  // the sprite once, at its natural size

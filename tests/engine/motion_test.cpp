@@ -175,6 +175,63 @@ TEST_F(DrawnMotionTest, WhatTheGameMovesInItsEveryFrameCallsIsCarriedOnAtTheRate
     }
 }
 
+// Moves its object a step along x in every game frame's update, as a particle or a tween does; `jumpAt`
+// (the game frame) puts it `jump` further at once.
+class FrameStepper : public Component {
+  public:
+    void update() override {
+        ++frames;
+        float x = transform().localPosition().x + step;
+        if (frames == jumpAt) x += jump;
+        transform().setLocalPosition({x, 5, 0});
+    }
+    float step = 0;
+    float jump = 0;
+    int frames = 0;
+    int jumpAt = -1;
+};
+
+// What carry() follows is drawn carried on from its game frame by the part of a frame the display stands past
+// it: a steady move shows in every frame alike; a jump (out of standstill or in the middle of a move) shows
+// where it lands at once, never carried beyond it.
+TEST_F(DrawnMotionTest, WhatMovesOnceAGameFrameIsCarriedOnButAJumpIsNot) {
+    struct Case {
+        const char* what;
+        float step, jump;
+    };
+    const Case cases[] = {
+        {"a steady move", 0.06f, 0}, {"a jump from standstill", 0, 3}, {"a jump on a move", 0.06f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& mover = engine.scene().create("Mover");
+        FrameStepper& stepper = mover.addComponent<FrameStepper>();
+        stepper.step = c.step;
+        stepper.jump = c.jump;
+        stepper.jumpAt = c.jump != 0 ? 20 : -1;
+        engine.motion().carry(mover);
+        std::vector<float> steps;
+        float last = engine.motion().drawnPoint(mover, {}).x;
+        while (stepper.frames < 40) {
+            engine.frame(1.0f / 144);
+            const float x = engine.motion().drawnPoint(mover, {}).x;
+            // Never drawn past where the game's next frame takes it.
+            EXPECT_LE(x, mover.transform().position().x + c.step + 1e-5f) << "game frame " << stepper.frames;
+            // The steps tell a pace from the second game frame of a move on (drawn evenly from the third),
+            // and again two after a jump.
+            const bool nearJump = stepper.frames >= stepper.jumpAt && stepper.frames <= stepper.jumpAt + 3;
+            if (stepper.frames > 3 && !nearJump) steps.push_back(x - last);
+            last = x;
+        }
+        // A steady move: every frame moves by a display frame's share of the step.
+        if (c.step > 0) {
+            for (const float s : steps)
+                EXPECT_NEAR(s, c.step * 60 / 144, 1e-4f) << testing::PrintToString(steps);
+        }
+        engine.scene().destroy(&mover);
+        frames(1);
+    }
+}
+
 TEST_F(DrawnMotionTest, ACameraThatFollowsInTheStepsHoldsItsTargetStillOnTheScreen) {
     auto& follower = cameraObject->addComponent<StepFollower>();
     follower.target = body;

@@ -652,6 +652,107 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"Beside", {0, 1}, {10, 1}, {}, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same line cast again after a change between the two: the second answer is the world's as it is now,
+// never the first one's.
+struct RecastCase {
+    const char* name;
+    std::function<void(SceneObject& near, SceneObject& far, Engine& engine)> change;
+    const char* expected;  // nullptr: no hit
+};
+
+class RecastAfterAChange : public PhysicsTest, public ::testing::WithParamInterface<RecastCase> {};
+
+TEST_P(RecastAfterAChange, SeesTheChange) {
+    SceneObject& level = engine.scene().create("Level");
+    SceneObject& group = engine.scene().create("Group", &level);
+    SceneObject& near = tile("Near", {3, 0}, false);
+    SceneObject& far = tile("Far", {6, 0}, true);
+    near.setParent(&group);
+    far.setParent(&group);
+    const uint32_t mask = Layers::defaultCastMask();
+    const auto first = world().lineCast({0, 0}, {10, 0}, mask);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->collider->object().name(), "Near");
+    GetParam().change(near, far, engine);
+    const auto again = world().lineCast({0, 0}, {10, 0}, mask);
+    if (!GetParam().expected) {
+        EXPECT_FALSE(again.has_value()) << again->collider->object().name();
+        return;
+    }
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->collider->object().name(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RecastAfterAChange,
+    ::testing::Values(
+        RecastCase{"NothingChanged", [](SceneObject&, SceneObject&, Engine&) {}, "Near"},
+        RecastCase{"MovedAway",
+                   [](SceneObject& near, SceneObject&, Engine&) {
+                       near.transform().setPosition({3, 5, 0});
+                   },
+                   "Far"},
+        RecastCase{"ParentMoved",
+                   [](SceneObject& near, SceneObject&, Engine&) {
+                       near.parent()->transform().setPosition({0, 5, 0});
+                   },
+                   nullptr},
+        RecastCase{"RootMoved",
+                   [](SceneObject& near, SceneObject&, Engine&) {
+                       near.parent()->parent()->transform().setPosition({0, 5, 0});
+                   },
+                   nullptr},
+        RecastCase{"MovedAfterAStep",
+                   [](SceneObject& near, SceneObject&, Engine& e) {
+                       e.frame(1 / 60.f);
+                       e.frame(1 / 60.f);
+                       near.transform().setPosition({3, 5, 0});
+                   },
+                   "Far"},
+        RecastCase{"LayerLeavesTheMask",
+                   [](SceneObject& near, SceneObject&, Engine&) { near.setLayer("Ignore Raycast"); }, "Far"},
+        RecastCase{"Deactivated", [](SceneObject& near, SceneObject&, Engine&) { near.setActive(false); },
+                   "Far"},
+        RecastCase{"ColliderDisabled",
+                   [](SceneObject& near, SceneObject&, Engine&) {
+                       near.getComponent<BoxCollider>()->setEnabled(false);
+                   },
+                   "Far"},
+        RecastCase{"OutlineMovedOffTheLine",
+                   [](SceneObject& near, SceneObject&, Engine&) {
+                       near.getComponent<BoxCollider>()->setOffset({0, 3});
+                   },
+                   "Far"},
+        RecastCase{"DestroyAsked",
+                   [](SceneObject& near, SceneObject&, Engine& e) { e.scene().destroy(&near); }, "Far"},
+        RecastCase{"ParentDestroyAsked",
+                   [](SceneObject& near, SceneObject&, Engine& e) { e.scene().destroy(near.parent()); },
+                   nullptr},
+        RecastCase{"MovedUnderADyingParent",
+                   [](SceneObject& near, SceneObject&, Engine& e) {
+                       SceneObject& dying = e.scene().create("Dying");
+                       e.scene().destroy(&dying);
+                       near.setParent(&dying);
+                   },
+                   "Far"},
+        RecastCase{"ACloserOneCame",
+                   [](SceneObject&, SceneObject&, Engine& e) {
+                       SceneObject& o = e.scene().create("Closer");
+                       o.transform().setPosition({1.5f, 0, 0});
+                       o.addComponent<BoxCollider>();
+                   },
+                   "Closer"},
+        RecastCase{"AStepMovedABodyIn",
+                   [](SceneObject&, SceneObject&, Engine& e) {
+                       SceneObject& o = e.scene().create("Body");
+                       o.transform().setPosition({1.5f, 2, 0});
+                       o.addComponent<Rigidbody>().setVelocity({0, -50});
+                       o.addComponent<BoxCollider>();
+                       for (int i = 0; i < 3; ++i) e.frame(1 / 60.f);
+                   },
+                   "Body"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, ALineCastWithBrokenNumbersLogsAndFindsNothing) {
     tile("Tile", {0, 0}, false);
     EXPECT_FALSE(world().lineCast({std::nanf(""), 0}, {1, 0}).has_value());

@@ -1,17 +1,22 @@
 // Drawn motion at any display rate, read from what the renderer is handed each frame: while the runner goes
 // straight, every frame moves the picture by the same step (no frame repeats the one before), the runner
-// stays put on the screen, and the game runs at the same speed whatever the rate.
+// stays put on the screen, and the game runs at the same speed whatever the rate; while the view turns and
+// zooms, every frame turns and zooms it on as well, and a burst of particles flies on in every frame.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/animation.hpp"
 #include "engine/camera.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "engine/sprite_renderer.hpp"
+#include "game/flow/change_color_camera.hpp"
 #include "game/flow/player_controller.hpp"
+#include "game/flow/rotation_camera.hpp"
+#include "game/parts/feedback.hpp"
 #include "support/game_scene.hpp"
 
 namespace engine::test {
@@ -23,21 +28,34 @@ constexpr float kScreenHeight = 960;
 struct Drawn {
     float mark;    // the screen y of a mark on the ground
     float runner;  // the screen y of the runner
+    float turn;    // the mark's angle on the screen, degrees: the view's turn the other way
+    float height;  // the mark's height on the screen: the view's zoom
 };
 
 class SmoothMotionTest : public GameTest, public testing::WithParamInterface<int> {
   protected:
     /// Where the mark and the runner are drawn in the frame that just ran.
     Drawn drawn() {
-        Drawn d{NAN, NAN};
+        Drawn d{NAN, NAN, NAN, NAN};
         const Camera* camera = mainCamera(engine);
         if (!camera) return d;
         const SpriteRenderer* runner = PlayerController::_instance->object().getComponent<SpriteRenderer>();
         for (const SpriteDraw& draw : spriteDrawList(engine, *camera, Camera::kPortraitAspect)) {
-            if (draw.renderer == mark) d.mark = draw.centre.y * kScreenHeight;
+            if (draw.renderer == mark) {
+                d.mark = draw.centre.y * kScreenHeight;
+                d.turn = draw.rotation;
+                d.height = draw.size.y * kScreenHeight;
+            }
             if (draw.renderer == runner) d.runner = draw.centre.y * kScreenHeight;
         }
         return d;
+    }
+    /// A mark on the ground `ahead` of the runner, drawn from now on.
+    void placeMark(Vec3 ahead) {
+        SceneObject& ground = engine.scene().create("Mark");
+        ground.transform().setPosition(PlayerController::_instance->object().transform().position() + ahead);
+        mark = &ground.addComponent<SpriteRenderer>();
+        mark->setSprite("Snail");
     }
 
     SpriteRenderer* mark = nullptr;
@@ -85,6 +103,108 @@ TEST_P(SmoothMotionTest, EveryFrameMovesEvenlyAtTheSameGameSpeed) {
     EXPECT_NEAR(seconds, 0.5, 1e-3);
     EXPECT_NEAR((runner.transform().position().y - startY) / seconds, PlayerController::_instance->SpeedUp,
                 0.05 * PlayerController::_instance->SpeedUp);
+}
+
+// The view's turn (an animation of the camera, stepped once a game frame) and its tap zoom (a view size eased
+// once a game frame) are drawn at the present moment as well: at any rate every frame turns the view by the
+// same angle, at 60 Hz a game frame's 3.75 degrees as before, and every frame zooms it on by about as much as
+// the frame before. The turn takes the same time at every rate.
+TEST_P(SmoothMotionTest, TheViewTurnsAndZoomsEvenly) {
+    const int hz = GetParam();
+    enterQuietLevel();
+    ASSERT_TRUE(PlayerController::_instance && RotationCamera::_instance && ChangeColorCamera::_instance);
+    RotationCamera& camera = *RotationCamera::_instance.get();
+    Animator* turn = camera._animCam.get();
+    ASSERT_NE(turn, nullptr);
+    const float frame = 1.0f / static_cast<float>(hz);
+    for (int i = 0; i < hz; ++i) engine.frame(frame);
+    placeMark({0.6f, 1, 0});
+    ASSERT_NE(mark->sprite(), nullptr);
+
+    // What a tap in the camera's modes starts: the entry zoom lets go, the view turns right and zooms in.
+    ChangeColorCamera::_instance->zoomIn = false;
+    turn->setBool("Right", true);
+    camera.isZoomin = true;
+    std::vector<float> turns, zooms;
+    Drawn before = drawn();
+    const double startTime = engine.time().time();
+    double turnedAt = -1;
+    for (int i = 0; i < hz * 6 / 10; ++i) {
+        engine.frame(frame);
+        const Drawn now = drawn();
+        ASSERT_FALSE(std::isnan(now.turn)) << "frame " << i << ": the mark is not drawn";
+        turns.push_back(now.turn - before.turn);
+        zooms.push_back(std::log(now.height / before.height));
+        if (turnedAt < 0 && std::abs(now.turn - 90) < 1e-3f) turnedAt = engine.time().time() - startTime;
+        before = now;
+    }
+    // The turn: 90 degrees in 0.4 s. Its first and last frames fall part way through a frame.
+    const float expected = 90 / 0.4f / static_cast<float>(hz);
+    const auto moving = [](float step) { return std::abs(step) > 1e-4f; };
+    const auto first = std::find_if(turns.begin(), turns.end(), moving);
+    const auto last = std::find_if(turns.rbegin(), turns.rend(), moving).base();
+    ASSERT_GT(last - first, hz / 4) << testing::PrintToString(turns);
+    for (auto step = first + 1; step < last - 1; ++step)
+        EXPECT_NEAR(*step, expected, 0.02f * expected)
+            << "frame " << step - turns.begin() << " of the turn: " << testing::PrintToString(turns);
+    EXPECT_NEAR(before.turn, 90, 1e-3f);
+    EXPECT_NEAR(turnedAt, 0.4, 2.5 / 60) << "the turn takes the same time at every rate";
+
+    // The zoom eases in: from its second game frame on (its first shows at once, from standstill), every
+    // frame zooms on, by not much more or less than the frame before.
+    const auto zoomStart = std::find_if(zooms.begin(), zooms.end(), moving);
+    ASSERT_NE(zoomStart, zooms.end());
+    const auto settled = zoomStart + 2 * hz / 60 + 1;
+    for (auto step = settled; step < zooms.end(); ++step) {
+        const auto at = step - zooms.begin();
+        ASSERT_GT(*step, 0) << "frame " << at << ": a zoom frame that repeats the one before "
+                            << testing::PrintToString(zooms);
+        EXPECT_LE(*step, 1.5f * *(step - 1)) << "frame " << at << ": " << testing::PrintToString(zooms);
+        EXPECT_LE(*(step - 1), 1.5f * *step) << "frame " << at << ": " << testing::PrintToString(zooms);
+    }
+}
+
+// Particles move a step in each game frame's every-frame calls; drawn carried on from there, each flies on
+// in every shown frame once two game frames have told its pace (its first steps show at once).
+TEST_P(SmoothMotionTest, ABurstFliesOnInEveryFrame) {
+    const int hz = GetParam();
+    enterQuietLevel();
+    ASSERT_TRUE(PlayerController::_instance && Feedback::_instance);
+    const float frame = 1.0f / static_cast<float>(hz);
+    for (int i = 0; i < hz; ++i) engine.frame(frame);
+    // The puff a tap over bare ground gives.
+    Feedback::_instance->groundTap(PlayerController::_instance->object());
+    const Camera* camera = mainCamera(engine);
+    ASSERT_NE(camera, nullptr);
+    // Where each particle is drawn in the world: its place on the screen, less the view's own motion.
+    auto particles = [&] {
+        std::vector<std::pair<const SpriteRenderer*, Vec2>> at;
+        const Vec3 view = engine.motion().drawnPosition(camera->object());
+        const Vec2 half = camera->drawnHalfExtents(Camera::kPortraitAspect);
+        for (const SpriteDraw& draw : spriteDrawList(engine, *camera, Camera::kPortraitAspect))
+            if (draw.renderer->object().name() == "Particle")
+                at.emplace_back(draw.renderer, Vec2{view.x + (draw.centre.x - 0.5f) * 2 * half.x,
+                                                    view.y + (draw.centre.y - 0.5f) * 2 * half.y});
+        return at;
+    };
+    for (int i = 0; i < 3 * hz / 60 + 1; ++i) engine.frame(frame);
+    auto before = particles();
+    ASSERT_FALSE(before.empty()) << "no particle drawn";
+    int compared = 0;
+    for (int i = 0; i < hz / 10; ++i) {
+        engine.frame(frame);
+        const auto now = particles();
+        for (const auto& [renderer, centre] : now)
+            for (const auto& [was, then] : before)
+                if (was == renderer) {
+                    ++compared;
+                    const Vec2 step{centre.x - then.x, centre.y - then.y};
+                    EXPECT_GT(std::hypot(step.x, step.y), 1e-4f)
+                        << "frame " << i << ": a particle drawn where it was in the frame before";
+                }
+        before = now;
+    }
+    EXPECT_GT(compared, hz / 10);
 }
 
 // A busy machine shows frames late and unevenly (several game frames in one, a stall past the most a frame

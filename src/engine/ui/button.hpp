@@ -39,7 +39,7 @@ class EventSystem : public EngineSystem {
 
 /// A pressable widget: when pressed it becomes the event system's selected object and its listeners run.
 /// A pointer press reaches it through the UI system when it, or a widget inside it, is the topmost one.
-class Button : public Component {
+class Button final : public Component {
   public:
     bool interactable = true;
     /// Tint of the target graphic while interactable, and while not.

@@ -8,7 +8,7 @@ namespace engine {
 /// origin top left, y down). Disabling the component hides the whole layer and takes it out of pointer
 /// hit-testing. Canvases draw in ascending `sortOrder` (ties: creation order), so later ones cover earlier
 /// ones. A canvas inside another canvas is a layer of its own, shown only while the outer ones are enabled.
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
     static constexpr float kReferenceWidth = 1080;
     static constexpr float kReferenceHeight = 1920;

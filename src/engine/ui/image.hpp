@@ -11,7 +11,7 @@ struct Sprite;
 
 /// A picture filling its object's rect, tinted by `color`; without a sprite it is a plain colour rectangle.
 /// Disabling the component hides it and takes it out of pointer hit-testing.
-class Image : public Component {
+class Image final : public Component {
   public:
     Color color;
     /// Whether the image takes pointer presses (and so covers whatever lies under it).

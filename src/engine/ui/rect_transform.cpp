@@ -49,6 +49,10 @@ void RectTransform::movePivotKeepingRect(Vec2 to) {
 }
 
 UiFrame RectTransform::layoutIn(const UiFrame& parent) const {
+    return layoutIn(parent, transform().localScale());
+}
+
+UiFrame RectTransform::layoutIn(const UiFrame& parent, Vec3 s) const {
     const Rect& p = parent.local;
     const float left = p.x + anchorMin.x * p.w;
     const float top = p.y + anchorMin.y * p.h;
@@ -63,7 +67,6 @@ UiFrame RectTransform::layoutIn(const UiFrame& parent) const {
     UiFrame frame;
     frame.local = {at.x - pivot.x * w, at.y - pivot.y * h, w, h};
     // The object's own scale acts about the pivot: canvas = parent(at + s * (q - at)).
-    const Vec3 s = transform().localScale();
     frame.scale = {parent.scale.x * s.x, parent.scale.y * s.y};
     frame.offset = {parent.offset.x + parent.scale.x * at.x * (1 - s.x),
                     parent.offset.y + parent.scale.y * at.y * (1 - s.y)};

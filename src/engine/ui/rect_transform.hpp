@@ -44,7 +44,7 @@ struct UiFrame {
 /// The object's Transform scale (x, y) scales the rect and its children about the pivot; its position and
 /// rotation play no part in layout. An object with a Canvas is always the whole reference resolution, and
 /// objects without a RectTransform take their parent's rect.
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -70,6 +70,8 @@ class RectTransform : public Component {
 
     /// This widget's frame when its parent's frame is `parent`.
     UiFrame layoutIn(const UiFrame& parent) const;
+    /// The same with the object's scale at `scale` (as it is drawn between game frames).
+    UiFrame layoutIn(const UiFrame& parent, Vec3 scale) const;
 
     /// The frame of any object: a canvas is the whole reference resolution, a RectTransform lays out in its
     /// parent's frame, anything else shares its parent's frame.

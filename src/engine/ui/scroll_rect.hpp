@@ -24,7 +24,7 @@ class RectTransform;
 /// functions run after the view has handled each event, so `begin` sees `dragging()` true and `end` may
 /// stop the movement or start a snap. Listeners live as long as the scroll view; capture only what lives
 /// as long (a component on the same object, or a Ref).
-class ScrollRect : public Component {
+class ScrollRect final : public Component {
   public:
     /// A drag event, in canvas pixels.
     struct DragEvent {

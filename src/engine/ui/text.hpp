@@ -14,7 +14,7 @@ enum class HorizontalAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
 
 /// A label drawn inside its object's rect. Style fields can be changed at any time; `lines()` follows them.
-class Text : public Component {
+class Text final : public Component {
   public:
     /// Canvas pixels at the reference resolution.
     float fontSize = 40;

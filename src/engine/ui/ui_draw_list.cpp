@@ -15,7 +15,8 @@ Color operator*(Color a, Color b) {
 }  // namespace
 
 std::vector<UiDraw> uiDrawList(Engine& engine) {
-    const std::vector<UiElement> elements = ui(engine).elements();
+    // Laid out as the frame is drawn: a panel that pops or slides shows where it stands at this moment.
+    const std::vector<UiElement> elements = ui(engine).elements(&engine.motion());
     // A button tints its target image, wherever that image sits.
     std::vector<std::pair<const Image*, Color>> tints;
     for (const UiElement& element : elements)

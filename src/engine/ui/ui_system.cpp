@@ -62,7 +62,7 @@ T* nearest(SceneObject* from) {
 }
 
 void collect(SceneObject& object, const Parts& parts, Canvas* canvas, const UiFrame& frame, const Rect& clip,
-             std::vector<UiElement>& out) {
+             const DrawnMotion* drawn, std::vector<UiElement>& out) {
     const Rect rect = frame.rect();
     out.push_back({&object, canvas, rect, clip, parts.image, parts.text, parts.widget, frame.scale});
     const Rect inner = parts.clips ? clip.intersect(rect) : clip;
@@ -71,8 +71,10 @@ void collect(SceneObject& object, const Parts& parts, Canvas* canvas, const UiFr
         const Parts childParts = partsOf(*child);
         // A canvas inside a canvas is a layer of its own.
         if (childParts.canvas) continue;
-        collect(*child, childParts, canvas, childParts.rect ? childParts.rect->layoutIn(frame) : frame, inner,
-                out);
+        const UiFrame childFrame = !childParts.rect ? frame
+                                   : drawn ? childParts.rect->layoutIn(frame, drawn->drawnLocalScale(*child))
+                                           : childParts.rect->layoutIn(frame);
+        collect(*child, childParts, canvas, childFrame, inner, drawn, out);
     }
 }
 
@@ -104,11 +106,11 @@ std::vector<Canvas*> UiSystem::canvases() const {
     return shown;
 }
 
-std::vector<UiElement> UiSystem::elements() const {
+std::vector<UiElement> UiSystem::elements(const DrawnMotion* drawn) const {
     std::vector<UiElement> out;
     const UiFrame screen = UiFrame::canvas();
     for (Canvas* canvas : canvases())
-        collect(canvas->object(), partsOf(canvas->object()), canvas, screen, screen.rect(), out);
+        collect(canvas->object(), partsOf(canvas->object()), canvas, screen, screen.rect(), drawn, out);
     return out;
 }
 

@@ -62,7 +62,9 @@ class UiSystem : public EngineSystem {
     /// The shown canvases (see Canvas::visible) in draw order.
     std::vector<Canvas*> canvases() const;
     /// Every active object of the shown canvases in draw order (parents before children), with its rect.
-    std::vector<UiElement> elements() const;
+    /// Presses find their widgets by these; with `drawn`, the rects are those of the frame being drawn
+    /// (a panel's pop at the present moment, DrawnMotion's local scales).
+    std::vector<UiElement> elements(const DrawnMotion* drawn = nullptr) const;
     /// The topmost widget under `point` (canvas pixels), or nullptr.
     SceneObject* topmostAt(Vec2 point) const;
     /// The button a press of `widget` goes to: the nearest enabled Button on it or above it in its canvas

@@ -119,6 +119,9 @@ void ChangeColorCamera::start() {
         if (renderer->isActiveAndEnabled()) sprites.emplace_back(renderer);
     _camera = object().getComponent<Camera>();
     if (!_camera) log().error("ChangeColorCamera on " + object().path() + ": no Camera on this object");
+    // The map zoom scales these a step each game frame: drawn carried on between them.
+    for (const Ref<SceneObject>& scaled : {scaleObj, scaleSnail})
+        if (scaled) engine().motion().carry(*scaled);
 }
 
 bool ChangeColorCamera::paint(int colour, const char* scheme) {

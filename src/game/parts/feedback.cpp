@@ -66,6 +66,8 @@ void Feedback::start() {
         auto& renderer = ghost.addComponent<SpriteRenderer>();
         renderer.setOrder(kPopOrder);
         ghost.setActive(false);
+        // It grows a step each game frame: drawn carried on between them.
+        engine().motion().carry(ghost);
         pops_.push_back({&renderer, {}, {}});
     }
     floating_.assign(scoreBadges.size(), {});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/engine.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
@@ -19,6 +20,8 @@ void ParticlePool::build(Scene& scene, SceneObject& parent, int size, const char
         renderer.setSprite(sprite);
         renderer.setOrder(kOrder);
         object.setActive(false);
+        // Moved once a game frame: drawn carried on between game frames on a faster display.
+        scene.engine().motion().carry(object);
         Particle& p = particles_.emplace_back();
         p.renderer = &renderer;
     }
