@@ -261,6 +261,8 @@ int runMonkeyFrom(AppOptions options) {
 int runCampaignCheck(const AppOptions& options) {
     const int64_t begun = monotonicNs();
     Engine::Options engineOptions = engine::engineOptions(options, /*headless=*/true);
+    // The check reads the game's own state only: nothing is drawn.
+    engineOptions.placesDrawnMotion = false;
     if (!options.dataDir.empty()) {
         Engine engine(engineOptions);
         if (!installKillSwitch(engine.settings())) return 2;
