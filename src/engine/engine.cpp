@@ -170,7 +170,7 @@ void Engine::frame(float displaySeconds) {
         drawSuppressed_ = false;
         if (run == kMaxFastFrames) fastForward_ = more;
     }
-    const int frames = gameFrames_.framesFor(displaySeconds);
+    const int frames = gameFrames_.framesFor(displaySeconds, input_.pressWaiting());
     for (int i = 0; i < frames; ++i) gameFrame(i + 1 == frames);
     if (frames == 0) {
         // Objects created between frames (a scene build) start before anything between frames can touch

@@ -50,15 +50,16 @@ GameFrameClock::Count GameFrameClock::count(double seconds) const {
     const double whole = std::round(shown);
     if (whole >= 1 && std::abs(shown - whole) < kSnap) shown = whole;
     const double owed = owed_ + shown;
-    const double frames = std::floor(owed);
+    const double frames = std::max(0.0, std::floor(owed));
     // Whole frames past the most are forgotten; the part of one that is left is kept, so the present the
     // drawing shows never goes back.
     if (frames > kMaxFramesPerCall) return {kMaxFramesPerCall, owed - frames};
     return {static_cast<int>(frames), owed - frames};
 }
 
-int GameFrameClock::framesFor(double seconds) {
-    const Count c = count(seconds);
+int GameFrameClock::framesFor(double seconds, bool pressWaiting) {
+    Count c = count(seconds);
+    if (c.frames == 0 && pressWaiting && seconds > 0 && c.owed >= 1 - kEarlyForPress) c = {1, c.owed - 1};
     owed_ = c.owed;
     return c.frames;
 }

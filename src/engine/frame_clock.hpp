@@ -58,17 +58,23 @@ class GameFrameClock {
     /// frames: the rounding of a frame's length passed as a float, no more (more would change the game's
     /// speed on a display near 60 Hz).
     static constexpr double kSnap = 1e-4;
+    /// How early a game frame may run for a waiting press, in game frames.
+    static constexpr double kEarlyForPress = 0.25;
     explicit GameFrameClock(int framesPerSecond = kFramesPerSecond)
         : perSecond_(framesPerSecond > 0 ? framesPerSecond : kFramesPerSecond) {}
     /// The length of one game frame in real seconds.
     float frameSeconds() const { return 1.0f / static_cast<float>(perSecond_); }
 
-    /// The game frames to run for a display frame of `seconds` real time.
-    int framesFor(double seconds);
+    /// The game frames to run for a display frame of `seconds` real time. With `pressWaiting`, a display
+    /// frame that would run none while the next is due within kEarlyForPress runs it now (the time is taken
+    /// from the next display frame): a tap is not held a display frame longer where the display's rate makes
+    /// the game skip one (above 60 Hz).
+    int framesFor(double seconds, bool pressWaiting = false);
     /// What framesFor(seconds) would answer now, without counting the frame.
     int framesIn(double seconds) const;
-    /// Real seconds the display stands past the end of the last game frame run: 0 to below one game frame.
-    double leftover() const { return owed_ / perSecond_; }
+    /// Real seconds the display stands past the end of the last game frame run: 0 to below one game frame
+    /// (0 too while a frame run early for a press is still ahead of the display).
+    double leftover() const { return owed_ > 0 ? owed_ / perSecond_ : 0; }
 
   private:
     struct Count {
@@ -78,7 +84,7 @@ class GameFrameClock {
     Count count(double seconds) const;
 
     int perSecond_;
-    double owed_ = 0;  // in game frames, 0 to below 1
+    double owed_ = 0;  // in game frames, -kEarlyForPress to below 1
 };
 
 }  // namespace engine

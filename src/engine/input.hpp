@@ -102,6 +102,11 @@ class Input {
     void loseGamepad() { gamepadLost_ = true; }
     /// Clears the went-down / went-up state once the frame has used it.
     void endFrame();
+    /// Something went down or up since the last game frame ended, for the next one to answer.
+    bool pressWaiting() const {
+        return replayTap_ || pointerDown_ || pointerUp_ || !keysDown_.empty() || !buttonsDown_.empty() ||
+               focusMove_.has_value() || confirm_ || confirmOrTap_ || pause_;
+    }
     /// The key's press this frame was answered (a panel closed by Back): later readers no longer see it.
     void consumeKey(std::string_view name) { keysDown_.erase(canonicalKey(name)); }
     /// For a text field that has the keyboard: hands over the keys that went down this frame and takes

@@ -51,6 +51,39 @@ TEST(GameFrameClock, EveryDisplayRunsSixtyGameFramesASecond) {
     }
 }
 
+// Where the display's rate makes the game skip a frame now and then (above 60 Hz), a press waiting in that
+// display frame runs the frame due within a quarter of a frame at once; the next display frame makes up for
+// it, and the game keeps real time. Further off (90 Hz, some of 144 Hz's) the press waits: the display frame
+// is short.
+TEST(GameFrameClock, APressDoesNotWaitForASkippedFrame) {
+    struct Rate {
+        const char* name;
+        double hz;
+        bool pressesRunAtOnce;
+    };
+    for (const Rate r : {Rate{"62.5 Hz", 62.5, true}, Rate{"75 Hz", 75, true}, Rate{"90 Hz", 90, false},
+                         Rate{"144 Hz", 144, false}}) {
+        SCOPED_TRACE(r.name);
+        GameFrameClock clock;
+        int frames = 0, pressesHeld = 0, pressesEarly = 0;
+        for (int i = 0; i < static_cast<int>(r.hz * 10); ++i) {
+            const bool press = i % 7 == 3;
+            const int pressless = GameFrameClock(clock).framesFor(1 / r.hz);
+            const int n = clock.framesFor(1 / r.hz, press);
+            frames += n;
+            EXPECT_GE(clock.leftover(), 0);
+            EXPECT_LT(clock.leftover(), 1.0 / 60);
+            if (press && n == 0) ++pressesHeld;
+            if (press && n > pressless) ++pressesEarly;
+        }
+        EXPECT_NEAR(frames, 600, 1);
+        if (r.pressesRunAtOnce) {
+            EXPECT_EQ(pressesHeld, 0);
+            EXPECT_GT(pressesEarly, 0);
+        }
+    }
+}
+
 TEST(GameFrameClock, AStallRunsAFewFramesAndIsNotCaughtUp) {
     GameFrameClock clock;
     EXPECT_EQ(clock.framesFor(1.0 / 60), 1);
