@@ -28,6 +28,7 @@
 #include "autoplay/campaign_check.hpp"
 #include "autoplay/monkey.hpp"
 #include "autoplay/sound_state.hpp"
+#include "autoplay/worker_pool.hpp"
 #include "backends/desktop/desktop_services.hpp"
 #include "backends/sdl/fonts.hpp"
 #include "backends/sdl/offscreen_camera.hpp"
@@ -258,7 +259,10 @@ int runMonkeyFrom(AppOptions options) {
 /// --autoplay: without --data-dir each level alone in a fresh in-memory engine, shared out to the jobs;
 /// with it, one run on that store.
 int runCampaignCheck(const AppOptions& options) {
+    const int64_t begun = monotonicNs();
     Engine::Options engineOptions = engine::engineOptions(options, /*headless=*/true);
+    // The check reads the game's own state only: nothing is drawn.
+    engineOptions.placesDrawnMotion = false;
     if (!options.dataDir.empty()) {
         Engine engine(engineOptions);
         if (!installKillSwitch(engine.settings())) return 2;
@@ -268,21 +272,33 @@ int runCampaignCheck(const AppOptions& options) {
     }
     // A check run must not touch the player's own progress.
     engineOptions.dataDir.clear();
-    // Every level is played in a fresh engine on the same content: it is hashed once here, before the
-    // workers start, not by each level's recorder (a walk over every content file each time).
-    const std::string content =
-        contentHash(Resources(engineOptions.assetsDir / "resources", engineOptions.resourceOverlay));
-    const EngineMaker makeEngine = [engineOptions, content] {
+    // Every level is played in a fresh engine on the same content. Its hash, which reads every content file,
+    // goes only into the runs that are handed on (a level died on), so it is not worked out up front, where
+    // it would hold back every job, nor by each level's recorder.
+    const EngineMaker makeEngine = [engineOptions] {
         auto engine = std::make_unique<Engine>(engineOptions);
         installDesktopServices(*engine);
         registerGame(*engine);
-        runRecorder(*engine).knownContent(content);
+        runRecorder(*engine).deferContent(true);
         engine->resources().shareAcrossEngines(true);
         return engine;
     };
     const int jobs =
         options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    return checkLevels(makeEngine, options.firstLevel, options.lastLevel, jobs, std::cout) ? 0 : 1;
+    // ARROWDASH_CAMPAIGN_TIMELINE=FILE: when each level ran, for bench_campaign to read the jobs' spread.
+    std::ofstream timeline;
+    if (const char* file = std::getenv("ARROWDASH_CAMPAIGN_TIMELINE")) {
+        timeline.open(file, std::ios::trunc);
+        if (!timeline) {
+            std::cerr << "arrowdash: cannot write the timeline to '" << file << "'\n";
+            return 2;
+        }
+        timeline << "begin " << begun << std::endl;
+    }
+    return checkLevels(makeEngine, options.firstLevel, options.lastLevel, jobs, std::cout,
+                       timeline.is_open() ? &timeline : nullptr)
+               ? 0
+               : 1;
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ std::vector<std::filesystem::path> replayFiles(const std::filesystem::path& give
 
 int runReplayCheck(const AppOptions& options) {
     Engine::Options engineOptions = engine::engineOptions(options, /*headless=*/true);
-    // Playing a replay saves nothing: its store lives in memory.
+    // Playing a replay saves nothing: its store lives in memory; nothing is drawn.
     engineOptions.dataDir.clear();
+    engineOptions.placesDrawnMotion = false;
     const EngineMaker makeEngine = [engineOptions] {
         auto engine = std::make_unique<Engine>(engineOptions);
         installDesktopServices(*engine);

@@ -185,15 +185,22 @@ bool checkCampaign(Engine& engine, int first, int last, std::ostream& out) {
     return finished == last - first + 1;
 }
 
-bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, std::ostream& out) {
+bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, std::ostream& out,
+                 std::ostream* timeline) {
     const auto started = std::chrono::steady_clock::now();
+    const int64_t checking = monotonicNs();
     const int levels = last - first + 1;
     int finished = 0;
     long frames = 0;
+    std::string spread;
     runInWorkers(
         levels, jobs, [&](int task) { return playAlone(makeEngine, first + task); },
         [&](int task, const WorkerResult& result) {
             const int level = first + task;
+            if (timeline)
+                spread += "level " + std::to_string(level) + " worker " + std::to_string(result.worker) +
+                          " " + std::to_string(result.startedNs) + " " + std::to_string(result.endedNs) +
+                          " " + std::to_string(result.cpuNs) + "\n";
             if (!result.text) {
                 out << "level " << level << ": not checked, " << result.death << std::endl;
                 return;
@@ -212,6 +219,8 @@ bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, s
     const int workers = std::max(1, std::min(jobs, levels));
     printSummary(out, finished, levels, frames, started,
                  ", " + std::to_string(workers) + (workers == 1 ? " job" : " jobs"));
+    if (timeline)
+        *timeline << "checking " << checking << "\n" << spread << "reported " << monotonicNs() << std::endl;
     return finished == levels;
 }
 

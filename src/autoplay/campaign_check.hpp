@@ -41,6 +41,11 @@ using EngineMaker = std::function<std::unique_ptr<Engine>()>;
 /// level generator checks a level. `jobs` worker processes share the levels (1: all here); the lines are
 /// those of `checkCampaign`, in level order whatever the number of jobs, then the summary (which adds the
 /// jobs). A level whose worker died is reported as not checked. Returns true when every level was finished.
-bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, std::ostream& out);
+/// With `timeline`, writes there at the end when each level ran, to see how the work spread over the jobs:
+/// "checking T" (the levels handed out from T), one "level N worker W T0 T1 CPU" per level (W from 1, 0 when
+/// played in this process; T0 to T1 on the monotonic clock, CPU its CPU time, all in ns) and "reported T"
+/// (the summary printed).
+bool checkLevels(const EngineMaker& makeEngine, int first, int last, int jobs, std::ostream& out,
+                 std::ostream* timeline = nullptr);
 
 }  // namespace engine

@@ -19,6 +19,7 @@ Engine::Options judgeOptions(const std::filesystem::path& assets) {
     options.assetsDir = assets;
     options.dataDir.clear();  // nothing a replay does is saved
     options.headless = true;
+    options.placesDrawnMotion = false;  // the judge reads the game's state, never a picture
     return options;
 }
 

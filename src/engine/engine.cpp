@@ -132,13 +132,13 @@ void Engine::physicsSteps() {
             physicsClock_ = 0;
             break;
         }
-        motion_.beginStep();
+        if (options_.placesDrawnMotion) motion_.beginStep();
         time_.setInFixedStep(true);
         time_.countStep();
         scene_->runFixedUpdates();
         forEachSystem([](EngineSystem& s) { s.fixedStep(Time::kFixedStep); });
         time_.setInFixedStep(false);
-        motion_.endStep();
+        if (options_.placesDrawnMotion) motion_.endStep();
         // Objects made by contact calls get their first call before the next step.
         scene_->runStarts();
     }
@@ -183,7 +183,7 @@ void Engine::frame(float displaySeconds) {
 
 void Engine::placeAndDraw() {
     // The drawn motion stands still with the paused game.
-    if (!time_.paused()) {
+    if (!time_.paused() && options_.placesDrawnMotion) {
         const float leftover = static_cast<float>(gameFrames_.leftover());
         const double sinceFrame = time_.frameSeconds(leftover);
         motion_.place(time_.time() + sinceFrame, static_cast<float>(physicsClock_ + sinceFrame));
@@ -219,7 +219,7 @@ void Engine::gameFrame(bool drawn) {
     }
     forEachSystem([](EngineSystem& s) { s.endFrame(); });
     // Where what the every-frame calls move stands, for drawing it carried on from this game frame.
-    motion_.endGameFrame(time_.frameCount());
+    if (options_.placesDrawnMotion) motion_.endGameFrame(time_.frameCount());
     if (drawn) placeAndDraw();
     scheduler_.runEndOfFrame(time_.frameCount());
     scene_->flushDestroys();

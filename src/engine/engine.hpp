@@ -69,6 +69,9 @@ class Engine {
         bool headless = true;
         /// The game frames a second that every display frame is counted in (see `frame`).
         int gameFramesPerSecond = GameFrameClock::kFramesPerSecond;
+        /// False where no frame is ever drawn nor a drawn pose read (a check that plays levels or replays
+        /// and reads only the game's own state): the drawn motion is neither noted nor placed.
+        bool placesDrawnMotion = true;
     };
     using SceneBuilder = std::function<void(Engine&)>;
 

@@ -75,6 +75,17 @@ TEST_F(CampaignCheck, ReportsTheSameLinesInLevelOrderWhateverTheJobs) {
     }
 }
 
+// The check's engines leave the drawn motion out; the game they play is the one a drawn game plays (levels
+// with the view turning, zooms and bursts among them).
+TEST_F(CampaignCheck, PlaysTheSameWithTheDrawnMotionLeftOut) {
+    Engine::Options undrawnOptions;
+    undrawnOptions.placesDrawnMotion = false;
+    std::ostringstream drawn, undrawn;
+    ASSERT_TRUE(checkLevels(maker(), 12, 15, 2, drawn)) << drawn.str();
+    ASSERT_TRUE(checkLevels(test::gameEnginesWith(undrawnOptions), 12, 15, 2, undrawn)) << undrawn.str();
+    EXPECT_EQ(levelLines(undrawn.str()), levelLines(drawn.str()));
+}
+
 // Level 2 of the fixture has nothing in it: it cannot be finished, the others still are, and the check fails.
 TEST_F(CampaignCheck, ALevelThatCannotBeFinishedFailsTheCheckWithAnyJobs) {
     for (const int jobs : {1, 3}) {

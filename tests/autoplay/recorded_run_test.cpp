@@ -415,6 +415,40 @@ TEST(ReplayWatchBounds, AWatchThatStandsStillEndsWhenSkipped) {
     EXPECT_TRUE(watch.difference().has_value());
 }
 
+// The campaign check hashes the content only for the runs handed on: a fall still goes out with the content's
+// hash, the one a game that hashes as each run begins puts there, and plays again on that content.
+TEST(RecordedContent, ARunHandedOnCarriesTheContentHashWhenItIsWorkedOutAtTheEnd) {
+    log().setEcho(false);
+    std::string contents[2];
+    for (const bool deferred : {false, true}) {
+        auto game = freshGame();
+        std::vector<Replay> kept;
+        RunRecorder& recorder = runRecorder(*game);
+        recorder.deferContent(deferred);
+        recorder.setSink([&](const Replay& replay) { kept.push_back(replay); });
+        game->settings().setInt(progress::kHelpPanel, 1);
+        ASSERT_TRUE(game->loadSceneNow("LevelGame"));
+        game->frame(kFrame);
+        Button* button = levelButtonOnMap(*game, 1);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->press());
+        Autoplay& player = autoplay(*game);
+        player.setLeaveOut(2);
+        player.setEnabled(true);
+        for (int i = 0; i < 60 * 60 && kept.empty(); ++i) game->frame(kFrame);
+        ASSERT_EQ(kept.size(), 1u) << "deferred " << deferred;
+        EXPECT_EQ(kept[0].outcome.end, "fall");
+        EXPECT_EQ(kept[0].content, contentHash(game->resources())) << "deferred " << deferred;
+        contents[deferred ? 1 : 0] = kept[0].content;
+        game.reset();
+        EXPECT_EQ(verifyReplay(writeReplay(kept[0]), freshGame).status, ReplayVerdict::Status::Match)
+            << "deferred " << deferred;
+    }
+    EXPECT_EQ(contents[0], contents[1]);
+    EXPECT_FALSE(contents[0].empty());
+    log().setEcho(true);
+}
+
 }  // namespace
 }  // namespace engine::test
 

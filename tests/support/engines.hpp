@@ -11,17 +11,22 @@
 
 namespace engine::test {
 
-/// Makes fresh in-memory engines on the shipped content with the game registered, `overlay` (if any) laid
-/// over its resources: what the level checks play each level in.
-inline EngineMaker gameEngines(std::filesystem::path overlay = {}) {
-    return [overlay = std::move(overlay)] {
-        Engine::Options options;
-        options.resourceOverlay = overlay;
+/// Makes fresh engines with `options` and the game registered.
+inline EngineMaker gameEnginesWith(Engine::Options options) {
+    return [options = std::move(options)] {
         auto engine = std::make_unique<Engine>(options);
         installDesktopServices(*engine);
         registerGame(*engine);
         return engine;
     };
+}
+
+/// Makes fresh in-memory engines on the shipped content with the game registered, `overlay` (if any) laid
+/// over its resources: what the level checks play each level in.
+inline EngineMaker gameEngines(std::filesystem::path overlay = {}) {
+    Engine::Options options;
+    options.resourceOverlay = std::move(overlay);
+    return gameEnginesWith(std::move(options));
 }
 
 }  // namespace engine::test

@@ -68,7 +68,7 @@ RunRecorder& runRecorder(Engine& engine) {
 void RunRecorder::beginRun(int level) {
     SettingsStore& settings = engine_.settings();
     replay_ = Replay{};
-    replay_.content = content();
+    replay_.content = deferContent_ ? std::string() : content();
     replay_.level = level;
     replay_.start = startOf(settings);
     replay_.assist = assistEnabled(settings);
@@ -220,6 +220,7 @@ void RunRecorder::finish(std::string_view end, int level, int score, int taken) 
     outcome.endStep = static_cast<uint32_t>(engine_.time().stepCount() - stepBase_);
     outcome.score = score;
     outcome.diamonds = taken;
+    if (replay_.content.empty()) replay_.content = content();
     if (muted_) return;
     // A run held past what a replay can say is neither kept nor offered to watch again.
     if (!unkept_) {

@@ -87,6 +87,10 @@ class RunRecorder : public EngineSystem {
     /// Takes `hash` as the content hash instead of working it out: for a caller that has worked it out
     /// already for engines on the same content (the board plays many replays, each in a fresh engine).
     void knownContent(std::string hash) { content_ = std::move(hash); }
+    /// With `on`, a run's content hash is worked out only when the run ends and is handed on (to the sink, as
+    /// the last one), not as it begins: for a caller that plays many runs in fresh engines and hands few of
+    /// them on (the campaign check), where hashing every content file would cost more than a level.
+    void deferContent(bool on) { deferContent_ = on; }
 
     void fixedStep(float seconds) override;
     void beforeUpdate() override;
@@ -122,6 +126,7 @@ class RunRecorder : public EngineSystem {
     bool inputInFrame_ = false;
     std::pair<float, float> lastPoint_{0, 0};
     std::string content_;
+    bool deferContent_ = false;
     bool muted_ = false;
     std::optional<Replay> lastEnded_;
     uint64_t ended_ = 0;
