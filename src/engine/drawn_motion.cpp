@@ -6,6 +6,7 @@
 #include "engine/physics.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/time.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 namespace engine {
 
@@ -22,6 +23,11 @@ constexpr float kMaxPaceChange = 2;
 // `degrees` brought within half a turn of `near`.
 float unwrapped(float degrees, float near) {
     return near + std::remainder(degrees - near, 360.0f);
+}
+
+std::optional<Vec2> anchoredPositionOf(const SceneObject& object) {
+    const auto* rect = object.getComponent<RectTransform>();
+    return rect ? std::optional<Vec2>(rect->anchoredPosition) : std::nullopt;
 }
 
 bool alive(Handle handle, const SceneObject* object) {
@@ -55,6 +61,27 @@ float FrameCarry::carried(float now, uint64_t frame, float framesAhead) const {
     if (change > kMaxPaceChange) return now;
     const float pace = std::min(change, 1.0f);
     return now + step_ * pace * std::clamp(framesAhead, 0.0f, 1.0f);
+}
+
+float FrameCarry::drawn(float now, uint64_t frame, float framesAhead, uint64_t placement,
+                        float elapsed) const {
+    if (placement != last_.placement) {
+        previous_ = last_;
+        last_.placement = placement;
+    }
+    const float target = carried(now, frame, framesAhead);
+    const Drawing& was = previous_;
+    float glide = 0;
+    // Back along the way the frame before went, by no more than the two steps a stop or a turn can leave
+    // behind (further is a jump: it shows at once).
+    if (was.placement != 0 && was.placement + 1 == placement && was.way != 0) {
+        const float gap = was.value - target;
+        const bool back = (gap > 0) == (was.way > 0) && gap != 0;
+        if (back && std::abs(gap) <= 2 * std::abs(was.way)) glide = gap * std::exp(-elapsed / kGlideSeconds);
+    }
+    last_.value = target + glide;
+    last_.way = glide != 0 ? glide : target - now;
+    return last_.value;
 }
 
 void DrawnMotion::follow(SceneObject& object) {
@@ -111,6 +138,7 @@ void DrawnMotion::place(double presentSeconds, float aheadSeconds) {
     const float ahead = std::max(aheadSeconds, 0.0f);
     const float elapsed = placedOnce_ ? static_cast<float>(std::max(presentSeconds - present_, 0.0)) : 0;
     present_ = presentSeconds;
+    placedElapsed_ = elapsed;
     placedOnce_ = true;
     const float fade = std::exp(-elapsed / kGlideSeconds);
     for (Body& b : bodies_) {
@@ -144,6 +172,7 @@ void DrawnMotion::place(double presentSeconds, float aheadSeconds) {
 
 void DrawnMotion::placeFrameMotion(uint64_t frame, float framesAhead) {
     poses_.clear();
+    ++placements_;
     placedFrame_ = frame;
     framesAhead_ = std::clamp(framesAhead, 0.0f, 1.0f);
     placeCarried();
@@ -174,6 +203,7 @@ void DrawnMotion::endGameFrame(uint64_t frame) {
         const Transform& t = c.object->transform();
         const Vec3 p = t.localPosition(), s = t.localScale();
         const float turn = unwrapped(t.localRotation().eulerZ(), c.turn);
+        const std::optional<Vec2> anchored = anchoredPositionOf(*c.object);
         if (c.noted) {
             c.x.note(c.position.x, p.x, frame);
             c.y.note(c.position.y, p.y, frame);
@@ -182,7 +212,12 @@ void DrawnMotion::endGameFrame(uint64_t frame) {
             c.sx.note(c.scale.x, s.x, frame);
             c.sy.note(c.scale.y, s.y, frame);
             c.sz.note(c.scale.z, s.z, frame);
+            if (anchored && c.anchored) {
+                c.ax.note(c.anchored->x, anchored->x, frame);
+                c.ay.note(c.anchored->y, anchored->y, frame);
+            }
         }
+        c.anchored = anchored;
         c.position = p;
         c.turn = turn;
         c.scale = s;
@@ -191,21 +226,23 @@ void DrawnMotion::endGameFrame(uint64_t frame) {
 }
 
 void DrawnMotion::placeCarried() {
-    const uint64_t frame = placedFrame_;
-    const float ahead = framesAhead_;
     for (const Carried& c : carried_) {
-        if (!alive(c.handle, c.object) || !c.noted || ahead <= 0) continue;
+        if (!alive(c.handle, c.object) || !c.noted) continue;
         const Transform& t = c.object->transform();
         // Moved since the end of its game frame (between frames): drawn as it stands.
-        if (t.localPosition() != c.position || t.localScale() != c.scale) continue;
+        if (t.localPosition() != c.position || t.localScale() != c.scale ||
+            anchoredPositionOf(*c.object) != c.anchored)
+            continue;
+        const auto at = [&](const FrameCarry& carry, float now) { return drawnValue(carry, now); };
         drawLocalPosition(*c.object, c.position,
-                          {c.x.carried(c.position.x, frame, ahead), c.y.carried(c.position.y, frame, ahead),
-                           c.z.carried(c.position.z, frame, ahead)});
-        const float turn = c.angle.carried(c.turn, frame, ahead);
+                          {at(c.x, c.position.x), at(c.y, c.position.y), at(c.z, c.position.z)});
+        const float turn = at(c.angle, c.turn);
         if (turn != c.turn) drawLocalRotation(*c.object, t.localRotation(), Quat::fromEulerZ(turn));
-        drawLocalScale(*c.object, c.scale,
-                       {c.sx.carried(c.scale.x, frame, ahead), c.sy.carried(c.scale.y, frame, ahead),
-                        c.sz.carried(c.scale.z, frame, ahead)});
+        drawLocalScale(*c.object, c.scale, {at(c.sx, c.scale.x), at(c.sy, c.scale.y), at(c.sz, c.scale.z)});
+        if (c.anchored) {
+            const Vec2 drawn{at(c.ax, c.anchored->x), at(c.ay, c.anchored->y)};
+            if (drawn != *c.anchored) poseFor(*c.object).anchored = Part<Vec2>{*c.anchored, drawn};
+        }
     }
 }
 
@@ -263,6 +300,11 @@ Vec3 DrawnMotion::drawnLocalScale(const SceneObject& object) const {
     const Vec3 held = object.transform().localScale();
     const Pose* p = poseOf(object);
     return p && p->scale && p->scale->held == held ? p->scale->drawn : held;
+}
+
+Vec2 DrawnMotion::drawnAnchoredPosition(const SceneObject& object, Vec2 held) const {
+    const Pose* p = poses_.empty() ? nullptr : poseOf(object);
+    return p && p->anchored && p->anchored->held == held ? p->anchored->drawn : held;
 }
 
 // The same chain as Transform's, with the drawn local poses.

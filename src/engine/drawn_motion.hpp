@@ -15,9 +15,10 @@ class SceneObject;
 /// two game frames can show it on its way: the step of the latest game frame, carried on by the part of a
 /// frame the display stands past it, at the pace the steps keep (an easing zoom's shrink by the same factor,
 /// at most the last step's size, so a zoom that slows does not overshoot where it settles; one that stops at
-/// full pace is drawn up to part of a step past its end until the next game frame). A change out of
-/// standstill (a size set at once) or a step far beyond the one before (a jump) is not carried: it shows at
-/// once, and from the next game frame on, when the steps tell a pace.
+/// full pace is drawn up to part of a step past its end until the next game frame, and then glides back over
+/// a few hundredths of a second, as a body does after a stop). A change out of standstill (a size set at
+/// once) or a step far beyond the one before (a jump) is not carried: it shows at once, and from the next
+/// game frame on, when the steps tell a pace.
 class FrameCarry {
   public:
     /// The value moves from `before` to `after` in game frame `frame` (several moves in one frame add up).
@@ -25,12 +26,24 @@ class FrameCarry {
     /// Where the value, `now` at the end of game frame `frame`, is drawn `framesAhead` (0 to below 1) game
     /// frames later.
     float carried(float now, uint64_t frame, float framesAhead) const;
+    /// The same in placement number `placement`, `elapsed` seconds after the one before: what the frame
+    /// before drew beyond where the value is drawn now, along the way it went, is taken back a part each
+    /// frame rather than at once. Asked again in the same placement, it answers the same.
+    float drawn(float now, uint64_t frame, float framesAhead, uint64_t placement, float elapsed) const;
 
   private:
     uint64_t frame_ = 0;
     float start_ = 0;   // the value when game frame `frame_` began moving it
     float step_ = 0;    // how far that frame moved it
     float before_ = 0;  // how far the frame before moved it (0 when it stood still)
+
+    // What a placement drew: where, and the way it was going (the step carried on, or the glide).
+    struct Drawing {
+        uint64_t placement = 0;  // 0: none
+        float value = 0;
+        float way = 0;
+    };
+    mutable Drawing last_, previous_;
 };
 
 /// Where moving things are drawn at the moment a frame is shown. Bodies move in physics steps of
@@ -85,8 +98,8 @@ class DrawnMotion {
     void drawLocalScale(const SceneObject& object, Vec3 held, Vec3 drawn);
     /// Draws `object`'s local pose (position, turn and scale), which the game moves a step in each game
     /// frame's every-frame calls (a particle, a marker that grows), carried on to the present moment by its
-    /// last game frame's step (FrameCarry), from now on until it is destroyed or let go. Carrying twice is
-    /// carrying once.
+    /// last game frame's step (FrameCarry), from now on until it is destroyed or let go; for a UI rect, its
+    /// anchored position as well (a badge that rises). Carrying twice is carrying once.
     void carry(const SceneObject& object);
     void stopCarrying(const SceneObject& object);
     /// At the end of each game frame run (Engine::frame): notes where each carried object stands.
@@ -94,7 +107,7 @@ class DrawnMotion {
 
     /// Where a value that `carry` follows, `now` in the game, is drawn in the frame last placed.
     float drawnValue(const FrameCarry& carry, float now) const {
-        return carry.carried(now, placedFrame_, framesAhead_);
+        return carry.drawn(now, placedFrame_, framesAhead_, placements_, placedElapsed_);
     }
 
     /// The drawn pose, through the parent chain, with the local poses of the frame last placed: the world
@@ -104,6 +117,8 @@ class DrawnMotion {
     Vec3 drawnScale(const SceneObject& object) const;
     Vec3 drawnPoint(const SceneObject& object, Vec3 local) const;
     Vec3 drawnLocalScale(const SceneObject& object) const;
+    /// The anchored position a UI rect `object` (whose RectTransform holds `held`) is drawn at.
+    Vec2 drawnAnchoredPosition(const SceneObject& object, Vec2 held) const;
 
     /// How far from where it stands `object` is drawn in the frame last placed: the offset of the nearest
     /// followed object at or above it, zero when there is none.
@@ -140,6 +155,7 @@ class DrawnMotion {
         std::optional<Part<Vec3>> position;
         std::optional<Part<Quat>> rotation;
         std::optional<Part<Vec3>> scale;
+        std::optional<Part<Vec2>> anchored;
     };
     // An object carry() follows: its local pose at the end of the last game frame, and each part's step.
     struct Carried {
@@ -148,7 +164,8 @@ class DrawnMotion {
         Vec3 position;
         float turn = 0;  // degrees, unwrapped: a turn across 0 / 360 goes on rather than back
         Vec3 scale;
-        FrameCarry x, y, z, angle, sx, sy, sz;
+        std::optional<Vec2> anchored;  // a UI rect's anchored position
+        FrameCarry x, y, z, angle, sx, sy, sz, ax, ay;
         bool noted = false;
     };
     void placeCarried();
@@ -165,7 +182,9 @@ class DrawnMotion {
     std::vector<Carried> carried_;
     uint64_t placedFrame_ = 0;
     float framesAhead_ = 0;
-    double present_ = 0;  // the game time the last placement stood for
+    double present_ = 0;       // the game time the last placement stood for
+    float placedElapsed_ = 0;  // and how long after the one before
+    uint64_t placements_ = 0;
     bool placedOnce_ = false;
 };
 

@@ -43,6 +43,18 @@ Vec2 SpriteRenderer::worldSize() const {
     return {std::abs(size.x * scale.x), std::abs(size.y * scale.y)};
 }
 
+void SpriteRenderer::setDrawScale(Vec2 scale) {
+    const uint64_t frame = engine().time().frameCount();
+    drawScaleX_.note(drawScale_.x, scale.x, frame);
+    drawScaleY_.note(drawScale_.y, scale.y, frame);
+    drawScale_ = scale;
+}
+
+Vec2 SpriteRenderer::drawnScale() const {
+    const DrawnMotion& motion = engine().motion();
+    return {motion.drawnValue(drawScaleX_, drawScale_.x), motion.drawnValue(drawScaleY_, drawScale_.y)};
+}
+
 void SpriteRenderer::describe(nlohmann::json& node) const {
     node["sprite"] = sprite_ ? sprite_->name : std::string();
     node["order"] = order_;
@@ -225,7 +237,7 @@ bool addTiles(std::vector<Candidate>& candidates, const SpriteRenderer& renderer
             if (made == kMaxTilesPerSprite) return false;
             ++made;
             draw.centre = {0.5f + centre.x / (2 * half.x), 0.5f + centre.y / (2 * half.y)};
-            const Vec2 stretch = renderer.drawScale();
+            const Vec2 stretch = renderer.drawnScale();
             draw.size = {size.x * stretch.x / (2 * half.x), size.y * stretch.y / (2 * half.y)};
             draw.sourceMax = {std::min(1.0f, (x1 - x0) / g.tile.x), std::min(1.0f, (y1 - y0) / g.tile.y)};
             candidates.push_back({draw, renderer.order(), z, candidates.size()});

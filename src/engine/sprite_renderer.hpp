@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/component.hpp"
+#include "engine/drawn_motion.hpp"
 #include "engine/log.hpp"
 #include "engine/vec.hpp"
 
@@ -56,9 +57,11 @@ class SpriteRenderer final : public Component {
     /// Draws the sprite once at its natural size again.
     void setSimple() { drawMode_ = DrawMode::Simple; }
     /// Stretches the drawn quad along the object's own x and y (1 = as is); the picture only, never the
-    /// transform, so colliders and children are untouched. For short squash-and-stretch cues.
+    /// transform, so colliders and children are untouched. For short squash-and-stretch cues, set a step each
+    /// game frame: drawnScale() is the stretch carried on to the frame being shown (FrameCarry).
     Vec2 drawScale() const { return drawScale_; }
-    void setDrawScale(Vec2 scale) { drawScale_ = scale; }
+    void setDrawScale(Vec2 scale);
+    Vec2 drawnScale() const;
 
     /// Size drawn in world units: the sprite's size (tiled: the tiled area) times the object's lossy scale
     /// (absolute values); zero without a sprite.
@@ -75,6 +78,7 @@ class SpriteRenderer final : public Component {
     DrawMode drawMode_ = DrawMode::Simple;
     Vec2 tiledSize_;
     Vec2 drawScale_{1, 1};
+    FrameCarry drawScaleX_, drawScaleY_;
     LogOnce tileLimitReported_;
     size_t sceneSpriteIndex_ = 0;  // its place in the scene's sprite list (kept by the scene)
 

@@ -13,6 +13,7 @@
 #include "engine/physics.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/sprite_renderer.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "support/headless.hpp"
 
 namespace engine::test {
@@ -175,57 +176,124 @@ TEST_F(DrawnMotionTest, WhatTheGameMovesInItsEveryFrameCallsIsCarriedOnAtTheRate
     }
 }
 
-// Moves its object a step along x in every game frame's update, as a particle or a tween does; `jumpAt`
-// (the game frame) puts it `jump` further at once.
+// What the game moves a step in each game frame's update: an object's place (a particle, a tween), a UI
+// rect's anchored position (a badge that rises) or a picture's stretch (a squash).
+enum class Stepped { Position, Anchored, Stretch };
+
+// Moves `what` of its object a step along x in every game frame's update; `jumpAt` (the game frame) puts it
+// `jump` further at once; from `stopAt` on it stands still.
 class FrameStepper : public Component {
   public:
     void update() override {
         ++frames;
-        float x = transform().localPosition().x + step;
+        float x = value();
+        if (stopAt < 0 || frames < stopAt) x += step;
         if (frames == jumpAt) x += jump;
-        transform().setLocalPosition({x, 5, 0});
+        switch (what) {
+            case Stepped::Position:
+                transform().setLocalPosition({x, 5, 0});
+                break;
+            case Stepped::Anchored:
+                object().getComponent<RectTransform>()->anchoredPosition = {x, 5};
+                break;
+            case Stepped::Stretch:
+                object().getComponent<SpriteRenderer>()->setDrawScale({x, 1});
+                break;
+        }
     }
+    /// Where the game has it.
+    float value() const {
+        switch (what) {
+            case Stepped::Position:
+                return transform().localPosition().x;
+            case Stepped::Anchored:
+                return object().getComponent<RectTransform>()->anchoredPosition.x;
+            case Stepped::Stretch:
+                return object().getComponent<SpriteRenderer>()->drawScale().x;
+        }
+        return 0;
+    }
+    /// Where the frame last placed draws it.
+    float drawn() const {
+        const DrawnMotion& motion = engine().motion();
+        switch (what) {
+            case Stepped::Position:
+                return motion.drawnPoint(object(), {}).x;
+            case Stepped::Anchored:
+                return motion
+                    .drawnAnchoredPosition(object(), object().getComponent<RectTransform>()->anchoredPosition)
+                    .x;
+            case Stepped::Stretch:
+                return object().getComponent<SpriteRenderer>()->drawnScale().x;
+        }
+        return 0;
+    }
+    Stepped what = Stepped::Position;
     float step = 0;
     float jump = 0;
     int frames = 0;
     int jumpAt = -1;
+    int stopAt = -1;
 };
 
-// What carry() follows is drawn carried on from its game frame by the part of a frame the display stands past
-// it: a steady move shows in every frame alike; a jump (out of standstill or in the middle of a move) shows
-// where it lands at once, never carried beyond it.
+// What carry() follows (and a picture's stretch) is drawn carried on from its game frame by the part of a
+// frame the display stands past it: a steady move shows in every frame alike; a jump (out of standstill or in
+// the middle of a move) shows where it lands at once, never carried beyond it; a stop at full pace takes
+// back what was drawn beyond the end over a few frames, never in one jump.
 TEST_F(DrawnMotionTest, WhatMovesOnceAGameFrameIsCarriedOnButAJumpIsNot) {
     struct Case {
         const char* what;
+        Stepped stepped;
         float step, jump;
+        bool stops = false;
     };
-    const Case cases[] = {
-        {"a steady move", 0.06f, 0}, {"a jump from standstill", 0, 3}, {"a jump on a move", 0.06f, 3}};
+    const Case cases[] = {{"a steady move", Stepped::Position, 0.06f, 0},
+                          {"a jump from standstill", Stepped::Position, 0, 3},
+                          {"a jump on a move", Stepped::Position, 0.06f, 3},
+                          {"a stop at full pace", Stepped::Position, 0.06f, 0, true},
+                          {"a badge that rises", Stepped::Anchored, -6, 0},
+                          {"a badge that stops", Stepped::Anchored, -6, 0, true},
+                          {"a stretch", Stepped::Stretch, 0.02f, 0},
+                          {"a stretch set at once", Stepped::Stretch, 0.02f, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SceneObject& mover = engine.scene().create("Mover");
+        if (c.stepped == Stepped::Anchored) mover.addComponent<RectTransform>();
+        if (c.stepped == Stepped::Stretch) mover.addComponent<SpriteRenderer>().setSprite("Arrow");
         FrameStepper& stepper = mover.addComponent<FrameStepper>();
+        stepper.what = c.stepped;
         stepper.step = c.step;
         stepper.jump = c.jump;
         stepper.jumpAt = c.jump != 0 ? 20 : -1;
+        stepper.stopAt = c.stops ? 20 : -1;
         engine.motion().carry(mover);
+        const float way = c.step < 0 ? -1 : 1;
+        const float frameStep = std::abs(c.step) * 60 / 144;
         std::vector<float> steps;
-        float last = engine.motion().drawnPoint(mover, {}).x;
+        float last = stepper.drawn();
         while (stepper.frames < 40) {
             engine.frame(1.0f / 144);
-            const float x = engine.motion().drawnPoint(mover, {}).x;
+            const float x = stepper.drawn();
+            const float ahead = way * (x - stepper.value());
             // Never drawn past where the game's next frame takes it.
-            EXPECT_LE(x, mover.transform().position().x + c.step + 1e-5f) << "game frame " << stepper.frames;
+            EXPECT_LE(ahead, std::abs(c.step) + 1e-4f) << "game frame " << stepper.frames;
+            // After a stop: never drawn back by more than half a frame's step at full pace.
+            if (c.stops && stepper.frames >= 20) {
+                EXPECT_GE(way * (x - last), -0.5f * frameStep)
+                    << "game frame " << stepper.frames << ": a jump back";
+            }
             // The steps tell a pace from the second game frame of a move on (drawn evenly from the third),
             // and again two after a jump.
             const bool nearJump = stepper.frames >= stepper.jumpAt && stepper.frames <= stepper.jumpAt + 3;
-            if (stepper.frames > 3 && !nearJump) steps.push_back(x - last);
+            const bool stopped = c.stops && stepper.frames >= 19;
+            if (stepper.frames > 3 && !nearJump && !stopped) steps.push_back(x - last);
             last = x;
         }
         // A steady move: every frame moves by a display frame's share of the step.
-        if (c.step > 0) {
+        if (c.step != 0) {
             for (const float s : steps)
-                EXPECT_NEAR(s, c.step * 60 / 144, 1e-4f) << testing::PrintToString(steps);
+                EXPECT_NEAR(s, c.step * 60 / 144, 1e-4f * std::max(1.0f, std::abs(c.step)))
+                    << testing::PrintToString(steps);
         }
         engine.scene().destroy(&mover);
         frames(1);

@@ -171,6 +171,8 @@ TEST_F(FeedbackTest, AFallBurstsInTheCharactersColoursShakesAndFlashesThenSettle
     run(1.0f);
     EXPECT_EQ(marker->getComponent<SpriteRenderer>()->color().a, 1.0f) << "then it shows";
     EXPECT_EQ(camera->transform().position(), settled) << "the view moves on after the shake";
+    // The shake's offsets are not carried on (noise has no pace): nothing of them is left in the drawing.
+    EXPECT_EQ(engine.motion().drawnPosition(camera->object()), settled);
     EXPECT_EQ(feedback().particles().live(), 0);
 }
 

@@ -4,6 +4,7 @@
 // zooms, every frame turns and zooms it on as well, and a burst of particles flies on in every frame.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include "engine/scene_object.hpp"
 #include "engine/sprite.hpp"
 #include "engine/sprite_renderer.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_draw_list.hpp"
 #include "game/flow/change_color_camera.hpp"
 #include "game/flow/player_controller.hpp"
 #include "game/flow/rotation_camera.hpp"
@@ -164,47 +168,87 @@ TEST_P(SmoothMotionTest, TheViewTurnsAndZoomsEvenly) {
     }
 }
 
-// Particles move a step in each game frame's every-frame calls; drawn carried on from there, each flies on
-// in every shown frame once two game frames have told its pace (its first steps show at once).
-TEST_P(SmoothMotionTest, ABurstFliesOnInEveryFrame) {
+// What a tap sets off moves a step in each game frame's every-frame calls: a burst of particles, the score
+// badge rising on the canvas, the character's squash. Drawn carried on from there, each moves on in every
+// shown frame once two game frames have told its pace (its first steps show at once).
+TEST_P(SmoothMotionTest, WhatATapSetsOffMovesOnInEveryFrame) {
     const int hz = GetParam();
     enterQuietLevel();
     ASSERT_TRUE(PlayerController::_instance && Feedback::_instance);
+    Feedback& feedback = *Feedback::_instance.get();
+    SceneObject& runner = PlayerController::_instance->object();
     const float frame = 1.0f / static_cast<float>(hz);
     for (int i = 0; i < hz; ++i) engine.frame(frame);
-    // The puff a tap over bare ground gives.
-    Feedback::_instance->groundTap(PlayerController::_instance->object());
     const Camera* camera = mainCamera(engine);
     ASSERT_NE(camera, nullptr);
-    // Where each particle is drawn in the world: its place on the screen, less the view's own motion.
-    auto particles = [&] {
-        std::vector<std::pair<const SpriteRenderer*, Vec2>> at;
-        const Vec3 view = engine.motion().drawnPosition(camera->object());
-        const Vec2 half = camera->drawnHalfExtents(Camera::kPortraitAspect);
-        for (const SpriteDraw& draw : spriteDrawList(engine, *camera, Camera::kPortraitAspect))
-            if (draw.renderer->object().name() == "Particle")
-                at.emplace_back(draw.renderer, Vec2{view.x + (draw.centre.x - 0.5f) * 2 * half.x,
-                                                    view.y + (draw.centre.y - 0.5f) * 2 * half.y});
-        return at;
+    placeMark({0.6f, 1, 0});
+    ASSERT_FALSE(feedback.scoreBadges.empty());
+    const Text* badge = feedback.scoreBadges.front()->object().child("Text")->getComponent<Text>();
+
+    // Where each thing of a case is drawn, by what draws it.
+    using Seen = std::vector<std::pair<const void*, Vec2>>;
+    struct Case {
+        const char* what;
+        std::function<void()> tap;
+        std::function<Seen()> seen;
+        int gameFrames = 6;  // how long it is watched, game frames
     };
-    for (int i = 0; i < 3 * hz / 60 + 1; ++i) engine.frame(frame);
-    auto before = particles();
-    ASSERT_FALSE(before.empty()) << "no particle drawn";
-    int compared = 0;
-    for (int i = 0; i < hz / 10; ++i) {
-        engine.frame(frame);
-        const auto now = particles();
-        for (const auto& [renderer, centre] : now)
-            for (const auto& [was, then] : before)
-                if (was == renderer) {
-                    ++compared;
-                    const Vec2 step{centre.x - then.x, centre.y - then.y};
-                    EXPECT_GT(std::hypot(step.x, step.y), 1e-4f)
-                        << "frame " << i << ": a particle drawn where it was in the frame before";
-                }
-        before = now;
+    const Case cases[] = {
+        {"a burst of particles", [&] { feedback.groundTap(runner); },
+         [&] {
+             // Where each particle is drawn in the world: its place on the screen, less the view's own
+             // motion.
+             Seen at;
+             const Vec3 view = engine.motion().drawnPosition(camera->object());
+             const Vec2 half = camera->drawnHalfExtents(Camera::kPortraitAspect);
+             for (const SpriteDraw& draw : spriteDrawList(engine, *camera, Camera::kPortraitAspect))
+                 if (draw.renderer->object().name() == "Particle")
+                     at.emplace_back(draw.renderer, Vec2{view.x + (draw.centre.x - 0.5f) * 2 * half.x,
+                                                         view.y + (draw.centre.y - 0.5f) * 2 * half.y});
+             return at;
+         }},
+        {"the score badge", [&] { feedback.arrowTap(mark->object(), 40, runner); },
+         [&] {
+             Seen at;
+             for (const UiDraw& draw : uiDrawList(engine))
+                 if (draw.text == badge) at.emplace_back(badge, Vec2{draw.rect.x, draw.rect.y});
+             return at;
+         }},
+        {"the squash", [&] { feedback.jumpTap(mark->object(), runner); },
+         [&] {
+             Seen at;
+             const SpriteRenderer* look = runner.getComponent<SpriteRenderer>();
+             for (const SpriteDraw& draw : spriteDrawList(engine, *camera, Camera::kPortraitAspect))
+                 if (draw.renderer == look) at.emplace_back(look, draw.size);
+             return at;
+         },
+         // It springs back past its rest: watched until it turns, where it stands still a moment.
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.tap();
+        for (int i = 0; i < 3 * hz / 60 + 1; ++i) engine.frame(frame);
+        Seen before = c.seen();
+        ASSERT_FALSE(before.empty()) << "not drawn";
+        int compared = 0;
+        const int watched = c.gameFrames * hz / 60;
+        for (int i = 0; i < watched; ++i) {
+            engine.frame(frame);
+            const Seen now = c.seen();
+            for (const auto& [what, at] : now)
+                for (const auto& [was, then] : before)
+                    if (was == what) {
+                        ++compared;
+                        EXPECT_GT(std::hypot(at.x - then.x, at.y - then.y), 1e-4f)
+                            << "frame " << i << ": drawn as in the frame before";
+                    }
+            before = now;
+        }
+        EXPECT_GE(compared, watched);
+        feedback.clearAll();
+        for (int i = 0; i < hz / 2; ++i) engine.frame(frame);
     }
-    EXPECT_GT(compared, hz / 10);
 }
 
 // A busy machine shows frames late and unevenly (several game frames in one, a stall past the most a frame

@@ -49,10 +49,10 @@ void RectTransform::movePivotKeepingRect(Vec2 to) {
 }
 
 UiFrame RectTransform::layoutIn(const UiFrame& parent) const {
-    return layoutIn(parent, transform().localScale());
+    return layoutIn(parent, transform().localScale(), anchoredPosition);
 }
 
-UiFrame RectTransform::layoutIn(const UiFrame& parent, Vec3 s) const {
+UiFrame RectTransform::layoutIn(const UiFrame& parent, Vec3 s, Vec2 anchored) const {
     const Rect& p = parent.local;
     const float left = p.x + anchorMin.x * p.w;
     const float top = p.y + anchorMin.y * p.h;
@@ -61,8 +61,7 @@ UiFrame RectTransform::layoutIn(const UiFrame& parent, Vec3 s) const {
     const float w = right - left + sizeDelta.x;
     const float h = bottom - top + sizeDelta.y;
     // The pivot sits at the anchor box's point of the same fractions, moved by the anchored position.
-    const Vec2 at{left + pivot.x * (right - left) + anchoredPosition.x,
-                  top + pivot.y * (bottom - top) + anchoredPosition.y};
+    const Vec2 at{left + pivot.x * (right - left) + anchored.x, top + pivot.y * (bottom - top) + anchored.y};
 
     UiFrame frame;
     frame.local = {at.x - pivot.x * w, at.y - pivot.y * h, w, h};

@@ -70,8 +70,9 @@ class RectTransform final : public Component {
 
     /// This widget's frame when its parent's frame is `parent`.
     UiFrame layoutIn(const UiFrame& parent) const;
-    /// The same with the object's scale at `scale` (as it is drawn between game frames).
-    UiFrame layoutIn(const UiFrame& parent, Vec3 scale) const;
+    /// The same with the object's scale at `scale` and its anchored position at `anchored` (as it is drawn
+    /// between game frames).
+    UiFrame layoutIn(const UiFrame& parent, Vec3 scale, Vec2 anchored) const;
 
     /// The frame of any object: a canvas is the whole reference resolution, a RectTransform lays out in its
     /// parent's frame, anything else shares its parent's frame.

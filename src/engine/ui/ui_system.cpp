@@ -71,9 +71,12 @@ void collect(SceneObject& object, const Parts& parts, Canvas* canvas, const UiFr
         const Parts childParts = partsOf(*child);
         // A canvas inside a canvas is a layer of its own.
         if (childParts.canvas) continue;
-        const UiFrame childFrame = !childParts.rect ? frame
-                                   : drawn ? childParts.rect->layoutIn(frame, drawn->drawnLocalScale(*child))
-                                           : childParts.rect->layoutIn(frame);
+        const UiFrame childFrame =
+            !childParts.rect ? frame
+            : drawn          ? childParts.rect->layoutIn(
+                                   frame, drawn->drawnLocalScale(*child),
+                                   drawn->drawnAnchoredPosition(*child, childParts.rect->anchoredPosition))
+                    : childParts.rect->layoutIn(frame);
         collect(*child, childParts, canvas, childFrame, inner, drawn, out);
     }
 }

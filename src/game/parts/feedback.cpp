@@ -72,7 +72,11 @@ void Feedback::start() {
     }
     floating_.assign(scoreBadges.size(), {});
     for (const Ref<Image>& badge : scoreBadges)
-        if (badge) badge->object().setActive(false);
+        if (badge) {
+            badge->object().setActive(false);
+            // It rises a step each game frame: drawn carried on between them.
+            engine().motion().carry(badge->object());
+        }
     if (flash) flash->object().setActive(false);
     if (toast) toast->setActive(false);
     reduceMotion_ = engine().settings().getInt(progress::kReduceMotion) == 1;
