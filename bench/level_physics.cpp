@@ -59,6 +59,9 @@ bool underWay(Engine& engine, int level) {
 Engine::Options inMemory() {
     Engine::Options o;
     o.dataDir.clear();
+    // As the headless checks run a frame (the campaign check, a replay's check, the board's judge): nothing
+    // is drawn, so the drawn motion is not placed. A drawn frame adds its placement (README).
+    o.placesDrawnMotion = false;
     return o;
 }
 
